@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs everything Zolvane needs to build, run and test on Debian 12 (run as root).
+# Idempotent: packages already present are not fetched again.
+set -euo pipefail
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config ccache git
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
+    libgs-dev ghostscript
+    libqpdf-dev qpdf
+    libssl-dev libp11-dev p11-kit p11-kit-modules opensc-pkcs11 opensc
+    softhsm2 libsimpleini-dev libicu-dev
+    libgtest-dev googletest
+    poppler-utils imagemagick libnss3-tools libpodofo-utils
+    xvfb xauth fonts-dejavu-core
+    nodejs npm
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "Instalando pacotes: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,86 @@
+#include "CliHost.h"
+
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+void cliError(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+CliHost::CliHost() : tty_(::isatty(STDERR_FILENO) == 1) {}
+
+void CliHost::setProgressText(const QString& text)
+{
+    text_ = text;
+    drawProgress();
+}
+
+void CliHost::setProgressMax(int max)
+{
+    max_ = max > 0 ? max : 1;
+    drawProgress();
+}
+
+void CliHost::setProgressPos(int pos)
+{
+    pos_ = pos;
+    drawProgress();
+}
+
+void CliHost::drawProgress()
+{
+    if (!tty_)
+        return;
+    const int pct = qBound(0, pos_ * 100 / max_, 100);
+    const QByteArray line = QStringLiteral("\r%1 %2%").arg(text_).arg(pct).toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fputs("\033[K", stderr);
+    std::fflush(stderr);
+}
+
+void CliHost::closeProgress()
+{
+    if (tty_) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+    }
+}
+
+void CliHost::showMessage(const QString&, const QString& text)
+{
+    cliError(text);
+}
+
+bool readSecret(const QString& prompt, QByteArray& secret)
+{
+    secret.clear();
+    const bool tty = ::isatty(STDIN_FILENO) == 1;
+    termios old{};
+    if (tty) {
+        cliError(prompt);
+        tcgetattr(STDIN_FILENO, &old);
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    bool gotAny = false;
+    int c;
+    while ((c = std::fgetc(stdin)) != EOF) {
+        gotAny = true;
+        if (c == '\n')
+            break;
+        secret.append(char(c));
+    }
+    if (secret.endsWith('\r'))
+        secret.chop(1);
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        std::fputc('\n', stderr);
+    }
+    return gotAny;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The table of zolvane-cli's subcommands.
+
+#include "CliCommon.h"
+
+#include <QStringList>
+#include <span>
+
+// Entry points, one per subcommand file (cli_<name>.cpp).
+int cliUnir(const QStringList& args);
+
+// Every subcommand, in the order the help lists them.
+std::span<const Subcommand> subcommands();
+
+// The subcommand called `name` (it must exist).
+const Subcommand& subcommand(const char* name);

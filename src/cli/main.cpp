@@ -1,0 +1,69 @@
+// zolvane-cli: the jobs of Zolvane for scripts and batch work.
+
+#include "CliHost.h"
+#include "Subcommands.h"
+
+#include <QCoreApplication>
+#include <cstring>
+
+namespace {
+
+const Subcommand kSubcommands[] = {
+    {"unir", "une dois ou mais arquivos PDF em um (PDF/A-2 por padrão)",
+     "Uso: zolvane-cli unir [--sem-pdfa] -o SAIDA.pdf ENTRADA.pdf ENTRADA.pdf...\n"
+     "  Une os arquivos PDF na ordem dada em SAIDA.pdf.\n"
+     "  --sem-pdfa  grava PDF comum em vez de PDF/A-2",
+     cliUnir},
+};
+
+void printHelp()
+{
+    QString text = QStringLiteral("Uso: zolvane-cli SUBCOMANDO [opções] ARQUIVOS...\n\n"
+                                  "Subcomandos:\n");
+    for (const auto& c : kSubcommands)
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromUtf8(c.name).leftJustified(14), QString::fromUtf8(c.summary));
+    text +=
+        QStringLiteral("\nUse \"zolvane-cli SUBCOMANDO --help\" para ver as opções de cada um.\n"
+                       "Saída 0: tudo processado; 1: algum arquivo falhou; 2: uso inválido.");
+    cliError(text);
+}
+
+} // namespace
+
+std::span<const Subcommand> subcommands()
+{
+    return kSubcommands;
+}
+
+const Subcommand& subcommand(const char* name)
+{
+    for (const auto& c : kSubcommands)
+        if (std::strcmp(c.name, name) == 0)
+            return c;
+    std::abort();
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") ||
+        args.first() == QLatin1String("-h")) {
+        printHelp();
+        return args.isEmpty() ? kExitUsage : kExitOk;
+    }
+    const QString name = args.takeFirst();
+    for (const auto& c : kSubcommands) {
+        if (name == QLatin1String(c.name)) {
+            if (wantsHelp(args)) {
+                cliError(QString::fromUtf8(c.usage));
+                return kExitOk;
+            }
+            return c.run(args);
+        }
+    }
+    cliError(QStringLiteral("Subcomando desconhecido: ") + name);
+    printHelp();
+    return kExitUsage;
+}

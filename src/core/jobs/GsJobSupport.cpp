@@ -1,0 +1,80 @@
+#include "GsJobSupport.h"
+
+#include "pdf/PdfInspection.h"
+#include "platform/FileOps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+int checkPdfInputs(const QStringList& files, JobReport& report)
+{
+    int total = 0;
+    bool bad = false;
+    for (const auto& f : files) {
+        const PdfInfo info = inspectPdf(f);
+        if (!info.ok()) {
+            report.fail(f, pdfStateReason(info.state));
+            bad = true;
+        } else {
+            total += info.pages;
+        }
+    }
+    return bad ? -1 : total;
+}
+
+QString ghostscriptFailureReason(const GhostscriptResult& result, bool outputExists)
+{
+    const QString gsLine = result.firstErrorLine();
+    if (!gsLine.isEmpty())
+        return gsLine;
+    if (!outputExists)
+        return QStringLiteral("não foi possível gravar o arquivo de destino");
+    return QStringLiteral("nenhuma página foi gerada");
+}
+
+GsOutcome runGhostscriptToPdf(
+    const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs,
+    const QString& finalPath, int expectedPages, const std::function<void()>& afterInstance)
+{
+    GsOutcome outcome;
+    if (!QFileInfo(QFileInfo(finalPath).absolutePath()).isDir()) {
+        outcome.reason = QStringLiteral("não foi possível gravar o arquivo de destino");
+        if (afterInstance)
+            afterInstance();
+        return outcome;
+    }
+    const QString temp = temporarySibling(finalPath);
+    const GhostscriptResult result = runGhostscript(buildArgs(temp), afterInstance);
+    const bool exists = QFileInfo(temp).isFile() && QFileInfo(temp).size() > 0;
+    const PdfInfo written = exists ? inspectPdf(temp) : PdfInfo{};
+    const bool pagesOk =
+        written.ok() && (expectedPages > 0 ? written.pages == expectedPages : written.pages >= 1);
+    if (!pagesOk || !result.ok()) {
+        QFile::remove(temp);
+        if (result.ok() && written.ok())
+            outcome.reason = QStringLiteral("o arquivo gerado tem %1 página(s), eram esperadas %2")
+                                 .arg(written.pages)
+                                 .arg(expectedPages);
+        else
+            outcome.reason = ghostscriptFailureReason(result, exists);
+        return outcome;
+    }
+    if (!replaceFile(temp, finalPath)) {
+        QFile::remove(temp);
+        outcome.reason = QStringLiteral("não foi possível gravar o arquivo de destino");
+        return outcome;
+    }
+    outcome.ok = true;
+    outcome.pages = written.pages;
+    return outcome;
+}
+
+std::vector<std::string> utf8Args(const QStringList& items)
+{
+    std::vector<std::string> out;
+    out.reserve(size_t(items.size()));
+    for (const auto& i : items)
+        out.push_back(i.toStdString());
+    return out;
+}

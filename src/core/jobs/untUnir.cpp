@@ -1,0 +1,110 @@
+#include "untUnir.h"
+
+#include "GsJobSupport.h"
+#include "ghostscript/PdfA.h"
+#include "platform/AppPaths.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+std::optional<Refusal> validarQuantidadeUnir(int count)
+{
+    if (count < 2)
+        return Refusal{QStringLiteral("Aviso"),
+                       QStringLiteral("Informe dois ou mais arquivos PDFs para serem unidos !")};
+    return std::nullopt;
+}
+
+static bool samePath(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+std::optional<Refusal> validarUnir(const QString& outputBoxText, const QStringList& files)
+{
+    if (outputBoxText.trimmed().isEmpty())
+        return Refusal{QStringLiteral("Aviso"),
+                       QStringLiteral("Informe o nome do arquivo PDF destino !")};
+    if (auto r = checkListedPdfs(files))
+        return r;
+    for (const auto& f : files)
+        if (samePath(f, outputBoxText))
+            return Refusal{QStringLiteral("Aviso"),
+                           QStringLiteral("O arquivo final não pode ser um dos arquivos a serem "
+                                          "unidos !")};
+    return std::nullopt;
+}
+
+std::vector<std::string> vetorUnir(const QString& outPdf, const QStringList& files, bool pdfa,
+                                   const QString& pdfaDefinition)
+{
+    std::vector<std::string> v{"gs", "-dBATCH",           "-dNOPAUSE",
+                               "-q", "-sDEVICE=pdfwrite", "-dAutoRotatePages=/None"};
+    if (pdfa) {
+        v.push_back("-dPDFA=2");
+        v.push_back("-dPDFACompatibilityPolicy=1");
+        for (auto& a : pdfaOptionArgs())
+            v.push_back(a);
+    }
+    v.push_back(gsOutputFileArg(outPdf));
+    if (pdfa && !pdfaDefinition.isEmpty())
+        v.push_back(pdfaDefinition.toStdString());
+    for (const auto& f : files)
+        v.push_back(f.toStdString());
+    return v;
+}
+
+TUnir::TUnir(JobHost& host, ParametrosUnir params, QObject* hostContext)
+    : Job(host, hostContext), params_(std::move(params))
+{
+}
+
+JobReport TUnir::work(JobUi& ui)
+{
+    return JuntaPdfs(ui, params_.outPdf, params_.files, params_.pdfa);
+}
+
+JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& files, bool pdfa)
+{
+    JobReport report;
+    report.locationLines << QStringLiteral("O Arquivo final foi salvo como :") << outPdf;
+    report.folderToOpen = AppPaths::folderPart(outPdf);
+
+    ui.setDescricao(QStringLiteral("Unindo os arquivos informados."));
+    ui.setGaugeMax(100);
+    ui.setGaugePos(0);
+    ui.setGaugePos(10);
+    ui.repaintGauge();
+    ui.setGaugePos(30);
+    ui.repaintGauge();
+
+    const int expected = checkPdfInputs(files, report);
+    if (expected < 0) {
+        ui.setGaugePos(50);
+        ui.repaintGauge();
+        ui.setGaugePos(100);
+        return report; // a merge with a bad input would silently lose its pages
+    }
+    QTemporaryDir defDir;
+    const QString def = pdfa ? writePdfaDefinition(defDir.path()) : QString();
+    if (pdfa && def.isEmpty()) {
+        report.fail(outPdf, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
+        return report;
+    }
+    const GsOutcome out = runGhostscriptToPdf(
+        [&](const QString& temp) { return vetorUnir(temp, files, pdfa, def); }, outPdf, expected,
+        [&] {
+            ui.setGaugePos(50);
+            ui.repaintGauge();
+        });
+    ui.repaintGauge();
+    ui.setGaugePos(100);
+    if (out.ok)
+        report.outputsWritten = 1;
+    else
+        report.fail(outPdf, out.reason);
+    return report;
+}

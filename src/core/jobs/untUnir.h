@@ -1,0 +1,47 @@
+#pragma once
+// Merge: several PDF files into one, in list order, optionally as PDF/A-2.
+
+#include "Job.h"
+#include "StartCheck.h"
+
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The start button's first check: at least two files listed.
+std::optional<Refusal> validarQuantidadeUnir(int count);
+
+// `unir`'s checks after the save dialog, in order: an output name that is blank after
+// trimming, the lock test of each listed file (stopping at the first bad one), and an output
+// that is one of the inputs.
+std::optional<Refusal> validarUnir(const QString& outputBoxText, const QStringList& files);
+
+// The merge vector: "gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite",
+// "-dAutoRotatePages=/None", [PDF/A: "-dPDFA=2", "-dPDFACompatibilityPolicy=1", the colour
+// and profile options], "-sOutputFile=" + output, [PDF/A: the definition file], the inputs.
+std::vector<std::string> vetorUnir(const QString& outPdf, const QStringList& files, bool pdfa,
+                                   const QString& pdfaDefinition = QString());
+
+struct ParametrosUnir
+{
+    QString outPdf;    // strArquivoFinal
+    QStringList files; // arrArquivos
+    bool pdfa = true;  // chckbxUnircomPDFA
+};
+
+class TUnir : public Job
+{
+    Q_OBJECT
+public:
+    TUnir(JobHost& host, ParametrosUnir params, QObject* hostContext = nullptr);
+
+    // The work method: one Ghostscript run writing `outPdf` from `files`.
+    JobReport JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& files, bool pdfa);
+
+protected:
+    JobReport work(JobUi& ui) override;
+
+private:
+    ParametrosUnir params_;
+};

@@ -1,0 +1,102 @@
+#include "PdfInspection.h"
+
+#include <QFileInfo>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFSystemError.hh>
+
+namespace {
+
+// Sums the top level of the page tree (leaf pages count 1, inner nodes their /Count) and
+// trusts the root's /Count only when both agree.
+int fastPageCount(QPDF& pdf)
+{
+    QPDFObjectHandle pages = pdf.getRoot().getKey("/Pages");
+    if (!pages.isDictionary())
+        return -1;
+    QPDFObjectHandle count = pages.getKey("/Count");
+    QPDFObjectHandle kids = pages.getKey("/Kids");
+    if (!count.isInteger() || !kids.isArray())
+        return -1;
+    long long sum = 0;
+    for (int i = 0; i < kids.getArrayNItems(); ++i) {
+        QPDFObjectHandle kid = kids.getArrayItem(i);
+        if (!kid.isDictionary())
+            return -1;
+        QPDFObjectHandle type = kid.getKey("/Type");
+        if (type.isName() && type.getName() == "/Pages") {
+            QPDFObjectHandle c = kid.getKey("/Count");
+            if (!c.isInteger() || c.getIntValue() < 0)
+                return -1;
+            sum += c.getIntValue();
+        } else {
+            sum += 1;
+        }
+    }
+    if (sum != count.getIntValue() || sum <= 0 || sum > 10'000'000)
+        return -1;
+    return int(sum);
+}
+
+} // namespace
+
+PdfInfo inspectPdf(const QString& path)
+{
+    PdfInfo info;
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) {
+        info.state = PdfState::Missing;
+        return info;
+    }
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(QFile::encodeName(path).constData(), "");
+        int pages = fastPageCount(pdf);
+        if (pages < 0)
+            pages = int(QPDFPageDocumentHelper(pdf).getAllPages().size());
+        if (pages <= 0) {
+            info.state = PdfState::Damaged;
+            info.detail = QStringLiteral("no pages");
+            return info;
+        }
+        info.state = PdfState::Ok;
+        info.pages = pages;
+    } catch (const QPDFExc& e) {
+        info.state = e.getErrorCode() == qpdf_e_password ? PdfState::Locked : PdfState::Damaged;
+        info.detail = QString::fromUtf8(e.what());
+    } catch (const QPDFSystemError& e) {
+        info.state = PdfState::Missing;
+        info.detail = QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        info.state = PdfState::Damaged;
+        info.detail = QString::fromUtf8(e.what());
+    }
+    return info;
+}
+
+bool verificaExistenciaBloqueio(const QString& NomeArquivoPDF)
+{
+    return !inspectPdf(NomeArquivoPDF).ok();
+}
+
+int TotalPaginasPDF(const QString& NomeArquivoPDF)
+{
+    return inspectPdf(NomeArquivoPDF).pages;
+}
+
+QString pdfStateReason(PdfState state)
+{
+    switch (state) {
+    case PdfState::Ok:
+        return {};
+    case PdfState::Locked:
+        return QStringLiteral("arquivo bloqueado por senha");
+    case PdfState::Damaged:
+        return QStringLiteral("arquivo danificado ou ilegível");
+    case PdfState::Missing:
+        return QStringLiteral("arquivo não encontrado");
+    }
+    return {};
+}

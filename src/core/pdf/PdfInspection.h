@@ -1,0 +1,36 @@
+#pragma once
+// Opening a PDF file to learn whether it needs a password and how many pages it has (qpdf).
+
+#include <QString>
+
+enum class PdfState
+{
+    Ok,      // opens without a password and its pages can be read
+    Locked,  // needs a user (opening) password
+    Damaged, // not a PDF, 0 bytes, truncated, or its page tree cannot be read
+    Missing, // no such file, or it cannot be read at all
+};
+
+struct PdfInfo
+{
+    PdfState state = PdfState::Missing;
+    int pages = 0;  // 0 unless state is Ok
+    QString detail; // the library's own message when the file did not open
+
+    bool ok() const { return state == PdfState::Ok; }
+};
+
+// Opens the file once with an empty password and reads its page count. Never throws.
+// Owner-password-only files open. The count comes from the page tree's /Count where the tree's
+// top level agrees with it, otherwise from walking every page.
+PdfInfo inspectPdf(const QString& path);
+
+// True when the PDF file cannot be opened without a password, or cannot be opened at all.
+bool verificaExistenciaBloqueio(const QString& NomeArquivoPDF);
+
+// The number of pages, or 0 when the file is locked or cannot be opened.
+int TotalPaginasPDF(const QString& NomeArquivoPDF);
+
+// The Portuguese reason shown for a file in this state ("arquivo bloqueado por senha", ...);
+// empty for Ok.
+QString pdfStateReason(PdfState state);

@@ -1,0 +1,76 @@
+#include "AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+bool writableFolder(const QString& folder)
+{
+    const QFileInfo fi(folder);
+    return fi.isDir() && fi.isWritable();
+}
+
+QString overrideHome()
+{
+    const QString home = qEnvironmentVariable("ZOLVANE_HOME");
+    return home.isEmpty() ? QString() : AppPaths::withTrailingSeparator(home);
+}
+
+} // namespace
+
+namespace AppPaths {
+
+QString withTrailingSeparator(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+QString programFolder()
+{
+    return withTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+QString configFolder()
+{
+    if (const QString home = overrideHome(); !home.isEmpty())
+        return home;
+    if (writableFolder(programFolder()))
+        return programFolder();
+    return withTrailingSeparator(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/Zolvane"));
+}
+
+QString configFile()
+{
+    return configFolder() + QStringLiteral("config.ini");
+}
+
+QString workFolder()
+{
+    if (const QString home = overrideHome(); !home.isEmpty())
+        return home + QStringLiteral("Temp");
+    if (writableFolder(programFolder()))
+        return programFolder() + QStringLiteral("Temp");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/Zolvane/Temp");
+}
+
+QString folderPart(const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString baseName(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.left(qMax(0, name.size() - 4));
+}
+
+} // namespace AppPaths

@@ -1,0 +1,30 @@
+#pragma once
+// Where the program keeps its settings file and its work folder.
+
+#include <QString>
+
+namespace AppPaths {
+
+// The folder of the running executable, with a trailing separator.
+QString programFolder();
+
+// Where "config.ini" and the work folder live, with a trailing separator: the program's
+// folder when it is writable (a portable copy), else $XDG_CONFIG_HOME/Zolvane/ for the
+// settings. ZOLVANE_HOME, when set, overrides both (tests and portable use).
+QString configFolder();
+QString configFile();
+
+// The work folder, without a trailing separator: "<program folder>Temp" for a portable copy,
+// else $XDG_CACHE_HOME/Zolvane/Temp.
+QString workFolder();
+
+// Appends the platform separator unless `folder` already ends with one.
+QString withTrailingSeparator(const QString& folder);
+
+// The folder part of `path`, up to and including its last separator ("" when it has none).
+QString folderPart(const QString& path);
+
+// The file name without its folder and without its last four characters (".pdf").
+QString baseName(const QString& path);
+
+} // namespace AppPaths

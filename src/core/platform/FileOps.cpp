@@ -1,0 +1,50 @@
+#include "FileOps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+
+void ApagaArquivos(const QString& diretorio)
+{
+    const QDir dir(diretorio);
+    const auto entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const auto& entry : entries)
+        QFile::remove(entry.absoluteFilePath());
+}
+
+QString temporarySibling(const QString& finalPath)
+{
+    const QFileInfo fi(finalPath);
+    return fi.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + fi.fileName() +
+           QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36) +
+           QStringLiteral(".tmp");
+}
+
+bool replaceFile(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
+    return !ec;
+}
+
+void shredFile(const QString& path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadWrite)) {
+        const QByteArray zeros(64 * 1024, '\0');
+        qint64 left = f.size();
+        while (left > 0) {
+            const qint64 n = qMin<qint64>(left, zeros.size());
+            f.write(zeros.constData(), n);
+            left -= n;
+        }
+        f.flush();
+        f.close();
+    }
+    QFile::remove(path);
+}

@@ -1,0 +1,39 @@
+#include "TDadosConfiguracao.h"
+
+QString* TDadosConfiguracao::field(const QString& key)
+{
+    return const_cast<QString*>(std::as_const(*this).field(key));
+}
+
+const QString* TDadosConfiguracao::field(const QString& key) const
+{
+    const struct
+    {
+        const char* name;
+        const QString TDadosConfiguracao::*member;
+    } table[] = {
+        {"caminhoarquivos", &TDadosConfiguracao::caminhoarquivos},
+        {"caminhocarimboassinatura", &TDadosConfiguracao::caminhocarimboassinatura},
+        {"aparencia", &TDadosConfiguracao::aparencia},
+        {"abapadrao", &TDadosConfiguracao::abapadrao},
+        {"exibircarimbo", &TDadosConfiguracao::exibircarimbo},
+        {"paginaassinatura", &TDadosConfiguracao::paginaassinatura},
+        {"posicaovertical", &TDadosConfiguracao::posicaovertical},
+        {"posicaohorizontal", &TDadosConfiguracao::posicaohorizontal},
+        {"opacidade", &TDadosConfiguracao::opacidade},
+        {"fonte", &TDadosConfiguracao::fonte},
+        {"posicaocarimbo", &TDadosConfiguracao::posicaocarimbo},
+        {"relatoriopreview", &TDadosConfiguracao::relatoriopreview},
+        {"avisotipotoken", &TDadosConfiguracao::avisotipotoken},
+    };
+    for (const auto& row : table)
+        if (key == QLatin1String(row.name))
+            return &(this->*row.member);
+    return nullptr;
+}
+
+TDadosConfiguracao& dadosConfiguracao()
+{
+    static TDadosConfiguracao dados;
+    return dados;
+}

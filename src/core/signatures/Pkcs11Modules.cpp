@@ -1,0 +1,32 @@
+#include "Pkcs11Modules.h"
+
+#include <QFileInfo>
+
+QStringList pkcs11ModuleCandidates()
+{
+    const QStringList dirs = {
+        QStringLiteral("/usr/lib/x86_64-linux-gnu/"),
+        QStringLiteral("/usr/lib/x86_64-linux-gnu/pkcs11/"),
+        QStringLiteral("/usr/lib64/"),
+        QStringLiteral("/usr/lib64/pkcs11/"),
+        QStringLiteral("/usr/lib/"),
+        QStringLiteral("/usr/lib/pkcs11/"),
+    };
+    const QStringList names = {
+        QStringLiteral("p11-kit-proxy.so"),
+        QStringLiteral("opensc-pkcs11.so"),
+    };
+    QStringList out;
+    for (const auto& n : names)
+        for (const auto& d : dirs)
+            out << d + n;
+    return out;
+}
+
+QString findPkcs11Module()
+{
+    for (const auto& c : pkcs11ModuleCandidates())
+        if (QFileInfo::exists(c))
+            return c;
+    return {};
+}

@@ -1,0 +1,93 @@
+#include "Dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+
+class QtDialogs final : public Dialogs
+{
+public:
+    void message(QWidget* parent, const QString& title, const QString& text, Icon icon) override
+    {
+        QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    bool question(QWidget* parent, const QString& title, const QString& text) override
+    {
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    }
+
+    QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
+                          const QString& folder, bool multiple) override
+    {
+        if (multiple)
+            return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+        const QString one = QFileDialog::getOpenFileName(parent, title, folder, filter);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
+
+    QString saveFile(QWidget* parent, const QString& title, const QString& filter,
+                     const QString& folder, const QString& defaultSuffix) override
+    {
+        QFileDialog dialog(parent, title, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        dialog.setDefaultSuffix(defaultSuffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().first();
+    }
+
+    QString folder(QWidget* parent, const QString& title) override
+    {
+        return QFileDialog::getExistingDirectory(parent, title);
+    }
+
+    std::optional<QString> secret(QWidget* parent, const QString& title,
+                                  const QString& label) override
+    {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    }
+
+private:
+    static QMessageBox::Icon toQt(Icon icon)
+    {
+        switch (icon) {
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Critical:
+            return QMessageBox::Critical;
+        case Icon::None:
+            break;
+        }
+        return QMessageBox::NoIcon;
+    }
+};
+
+Dialogs* installed = nullptr;
+
+} // namespace
+
+Dialogs& Dialogs::instance()
+{
+    static QtDialogs qt;
+    return installed ? *installed : qt;
+}
+
+void Dialogs::install(Dialogs* dialogs)
+{
+    installed = dialogs;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Every message box, file dialog, folder picker and password prompt of the windows goes
+// through this interface, so that window tests script the answers instead of blocking.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+class Dialogs
+{
+public:
+    enum class Icon
+    {
+        None,
+        Information,
+        Warning,
+        Critical
+    };
+
+    virtual ~Dialogs() = default;
+
+    // A message box with one OK button.
+    virtual void message(QWidget* parent, const QString& title, const QString& text,
+                         Icon icon = Icon::None) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+    // File-open dialog; empty when cancelled.
+    virtual QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
+                                  const QString& folder, bool multiple) = 0;
+    // File-save dialog (no overwrite question); empty when cancelled. `defaultSuffix` is added
+    // to a name typed without an extension.
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& folder, const QString& defaultSuffix) = 0;
+    // Folder picker; empty when cancelled.
+    virtual QString folder(QWidget* parent, const QString& title) = 0;
+    // A masked text prompt (PIN); nullopt when cancelled.
+    virtual std::optional<QString> secret(QWidget* parent, const QString& title,
+                                          const QString& label) = 0;
+
+    // The dialogs in use (Qt's by default).
+    static Dialogs& instance();
+    // Replaces them (tests); nullptr restores Qt's.
+    static void install(Dialogs* dialogs);
+};
