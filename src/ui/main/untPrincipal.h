@@ -30,6 +30,10 @@ public:
     void showMessage(const QString& title, const QString& text) override;
     void openFolder(const QString& folder) override;
 
+    // The start sequence: shows the progress window and the hourglass and starts `job` (one
+    // job at a time). Returns false (progress window closed again) when another job runs.
+    bool iniciarJob(class Job* job);
+
     void btbtnIncluirPDFClick();
     void btbtnSalvarPDFClick();
     void unir();
@@ -42,6 +46,4 @@ public:
     QLabel* stctxtlblTotal = nullptr;
     QPointer<TfrmAviso> frmAviso;
 
-private:
-    void showProgressWindow();
 };
