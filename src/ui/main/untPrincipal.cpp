@@ -80,16 +80,24 @@ void TfrmPrincipal::unir()
         Dialogs::instance().message(this, r->title, r->text);
         return;
     }
-    showProgressWindow();
-    JobRunner::start(new TUnir(
+    iniciarJob(new TUnir(
         *this, ParametrosUnir{edtArquivofinal->text(), files, chckbxUnircomPDFA->isChecked()}));
 }
 
-void TfrmPrincipal::showProgressWindow()
+bool TfrmPrincipal::iniciarJob(Job* job)
 {
+    if (JobRunner::isBusy()) {
+        delete job;
+        return false;
+    }
     frmAviso = new TfrmAviso();
     frmAviso->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!JobRunner::start(job)) {
+        frmAviso->close();
+        return false;
+    }
+    return true;
 }
 
 void TfrmPrincipal::desabilitacontrols()
