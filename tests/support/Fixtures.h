@@ -2,6 +2,8 @@
 // Test material made on the spot: small PDFs, locked and damaged copies, and the real
 // command-line tools (qpdf, pdfinfo, pdftotext, ...) used to judge outputs.
 
+#include "QtPrinters.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

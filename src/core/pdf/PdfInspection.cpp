@@ -63,6 +63,7 @@ PdfInfo inspectPdf(const QString& path)
         }
         info.state = PdfState::Ok;
         info.pages = pages;
+        info.encrypted = pdf.isEncrypted();
     } catch (const QPDFExc& e) {
         info.state = e.getErrorCode() == qpdf_e_password ? PdfState::Locked : PdfState::Damaged;
         info.detail = QString::fromUtf8(e.what());

@@ -15,6 +15,7 @@ struct PdfInfo
 {
     PdfState state = PdfState::Missing;
     int pages = 0;  // 0 unless state is Ok
+    bool encrypted = false; // opens without a password but is encrypted (owner password only)
     QString detail; // the library's own message when the file did not open
 
     bool ok() const { return state == PdfState::Ok; }

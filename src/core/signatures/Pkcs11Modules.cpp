@@ -11,9 +11,14 @@ QStringList pkcs11ModuleCandidates()
         QStringLiteral("/usr/lib64/pkcs11/"),
         QStringLiteral("/usr/lib/"),
         QStringLiteral("/usr/lib/pkcs11/"),
+        QStringLiteral("/usr/local/lib/"),
     };
+    // The proxy, the SafeNet Authentication Client's two modules (eToken and IDPrime
+    // families), then OpenSC.
     const QStringList names = {
         QStringLiteral("p11-kit-proxy.so"),
+        QStringLiteral("libeTPkcs11.so"),
+        QStringLiteral("libIDPrimePKCS11.so"),
         QStringLiteral("opensc-pkcs11.so"),
     };
     QStringList out;
@@ -23,10 +28,17 @@ QStringList pkcs11ModuleCandidates()
     return out;
 }
 
-QString findPkcs11Module()
+QStringList installedPkcs11Modules()
 {
+    QStringList out;
     for (const auto& c : pkcs11ModuleCandidates())
         if (QFileInfo::exists(c))
-            return c;
-    return {};
+            out << c;
+    return out;
+}
+
+QString findPkcs11Module()
+{
+    const QStringList found = installedPkcs11Modules();
+    return found.isEmpty() ? QString() : found.first();
 }

@@ -1,12 +1,16 @@
 #pragma once
 // Finding the PKCS#11 module that gives access to the user's token, with no setting:
-// the p11-kit proxy first (it aggregates every module the system registers), then OpenSC.
+// the p11-kit proxy first (it aggregates every module the system registers), then the
+// middleware of the supported token models (SafeNet eToken 5100/5110), then OpenSC.
 
 #include <QString>
 #include <QStringList>
 
 // Candidate module paths in the order they are tried.
 QStringList pkcs11ModuleCandidates();
+
+// The candidates that exist on this machine, in the order they are tried.
+QStringList installedPkcs11Modules();
 
 // The first candidate that exists, or "" when none is installed.
 QString findPkcs11Module();

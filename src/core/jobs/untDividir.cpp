@@ -1,0 +1,393 @@
+#include "untDividir.h"
+
+#include "GsJobSupport.h"
+#include "ghostscript/PdfA.h"
+#include "pdf/PdfInspection.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+// The fixed dummy password of the page run: a blank, a symbol, a blank.
+const char kSenhaFicticia[] = "-sPDFPassword= ! ";
+
+QString textoParada()
+{
+    return QStringLiteral("ATENÇÃO! Erro ao unir partes do arquivo.\n"
+                          "Os arquivos não foram gerados pois há páginas do arquivo original "
+                          "maiores que o limite estipulado para os arquivos finais! Tente um "
+                          "tamanho maior para os arquivos finais.!");
+}
+
+std::vector<std::string> vetorJuntar(const QString& parte, const QStringList& paginas, bool pdfa,
+                                     const QString& pdfaDefinition, bool ultima)
+{
+    std::vector<std::string> v{"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET"};
+    if (!ultima)
+        v.push_back("-dBATCH");
+    if (pdfa) {
+        v.push_back("-dPDFA=2");
+        if (!ultima)
+            v.push_back("-dPDFACompatibilityPolicy=1");
+        for (auto& a : pdfaOptionArgs())
+            v.push_back(a);
+    }
+    if (ultima)
+        v.push_back("-dBATCH");
+    v.push_back(gsOutputFileArg(parte));
+    if (pdfa && !pdfaDefinition.isEmpty())
+        v.push_back(pdfaDefinition.toStdString());
+    for (const auto& p : paginas)
+        v.push_back(p.toStdString());
+    return v;
+}
+
+} // namespace
+
+QString Strzero(const QString& S, int T)
+{
+    bool ok = false;
+    const qlonglong value = S.trimmed().toLongLong(&ok);
+    if (!ok || value == 0)
+        return {};
+    const QString digits = QString::number(value);
+    return digits.size() >= T ? digits : QString(T - digits.size(), QLatin1Char('0')) + digits;
+}
+
+QString GeraKey()
+{
+    auto* rng = QRandomGenerator::system();
+    QString key;
+    for (int i = 0; i < 3; ++i)
+        key += Strzero(QString::number(rng->bounded(1'000'000)), 7);
+    return key;
+}
+
+int ContaArquivo(const QString& Pasta, const QString& Nome)
+{
+    const QDir dir(Pasta);
+    return int(dir.entryList(QStringList{Nome}, QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                    QDir::NoDotAndDotDot | QDir::CaseSensitive)
+                   .size());
+}
+
+qint64 limiteBytes(int tamanhomaximo)
+{
+    return qint64(tamanhomaximo) * 1'000'000;
+}
+
+QString arquivoPagina(const QString& diretorio, const QString& chave, int p)
+{
+    return diretorio + QStringLiteral("/Temp") + chave + Strzero(QString::number(p), 5) +
+           QStringLiteral(".pdf");
+}
+
+QString nomeParte(const QString& outDrct, const QString& inputFile, TipoParte tipo, int numero)
+{
+    const QString base = outDrct + AppPaths::baseName(inputFile);
+    switch (tipo) {
+    case TipoParte::Impares:
+        return base + QStringLiteral("-Parte-PáginasÍmpares.pdf");
+    case TipoParte::Pares:
+        return base + QStringLiteral("-Parte-PáginasPares.pdf");
+    case TipoParte::Numerada:
+        break;
+    }
+    return base + QStringLiteral("-Parte") + QString::number(numero) + QStringLiteral(".pdf");
+}
+
+PlanoDividir agruparPorTamanho(const std::vector<qint64>& tamanhos, qint64 limite)
+{
+    PlanoDividir plano;
+    ParteDividir atual;
+    atual.numero = 1;
+    qint64 soma = 0;
+    const int total = int(tamanhos.size());
+    int p = 1;
+    while (p <= total) {
+        const qint64 tamanho = tamanhos[size_t(p - 1)];
+        if (tamanho > limite) {
+            plano.paginaAcimaDoLimite = p;
+            return plano;
+        }
+        soma += tamanho;
+        if (soma > limite) {
+            // The part is complete; the same page is examined again for the next part.
+            atual.posicao = p;
+            plano.partes.push_back(atual);
+            atual.paginas.clear();
+            atual.numero += 1;
+            soma = 0;
+        } else {
+            atual.paginas.push_back(p);
+            ++p;
+        }
+    }
+    atual.ultima = true;
+    atual.posicao = total;
+    plano.partes.push_back(atual);
+    return plano;
+}
+
+PlanoDividir agruparPorQuantidade(int total, int n)
+{
+    n = qMax(1, n);
+    PlanoDividir plano;
+    ParteDividir atual;
+    atual.numero = 1;
+    int c = 1;
+    int p = 1;
+    while (p <= total) {
+        if (c <= n) {
+            atual.paginas.push_back(p);
+            ++p;
+            ++c;
+        } else {
+            atual.posicao = p;
+            plano.partes.push_back(atual);
+            atual.paginas.clear();
+            atual.numero += 1;
+            c = 1;
+        }
+    }
+    atual.ultima = true;
+    atual.posicao = total;
+    plano.partes.push_back(atual);
+    return plano;
+}
+
+PlanoDividir agruparParesImpares(int total)
+{
+    PlanoDividir plano;
+    for (int q = 1; q <= 2; ++q) {
+        ParteDividir parte;
+        parte.tipo = q == 1 ? TipoParte::Impares : TipoParte::Pares;
+        parte.posicao = q;
+        for (int i = q; i <= total; i += 2)
+            parte.paginas.push_back(i);
+        plano.partes.push_back(parte);
+    }
+    return plano;
+}
+
+std::vector<std::string> vetorPaginas(const QString& inputFile, const QString& diretorio,
+                                      const QString& chave, bool senhaFicticia)
+{
+    std::vector<std::string> v{"gs",        "-sDEVICE=pdfwrite", "-dBATCH",
+                               "-dSAFER",   "-dNOPAUSE",         "-dQUIET"};
+    if (senhaFicticia)
+        v.push_back(kSenhaFicticia);
+    v.push_back("-dFirstPage=1");
+    v.push_back(gsOutputFilePatternArg(diretorio + QStringLiteral("/Temp") + chave,
+                                       QStringLiteral("%05d.pdf")));
+    v.push_back(inputFile.toStdString());
+    return v;
+}
+
+std::vector<std::string> vetorJuntarParte(const QString& parte, const QStringList& paginas,
+                                          bool pdfa, const QString& pdfaDefinition)
+{
+    return vetorJuntar(parte, paginas, pdfa, pdfaDefinition, false);
+}
+
+std::vector<std::string> vetorJuntarUltimaParte(const QString& parte, const QStringList& paginas,
+                                                bool pdfa, const QString& pdfaDefinition)
+{
+    return vetorJuntar(parte, paginas, pdfa, pdfaDefinition, true);
+}
+
+std::optional<Refusal> validarArquivoEscolhido(const QString& arquivo)
+{
+    const PdfInfo info = inspectPdf(arquivo);
+    if (info.state == PdfState::Locked)
+        return Refusal{QStringLiteral("ALERTA"),
+                       QStringLiteral("Atenção!\nO arquivo:") + arquivo +
+                           QStringLiteral(" está bloqueado por senha. Desbloqueie o arquivo "
+                                          "antes de prosseguir.")};
+    if (!info.ok())
+        return Refusal{QStringLiteral("ALERTA"), damagedListMessage(arquivo)};
+    return std::nullopt;
+}
+
+std::optional<Refusal> validarDividir(const EntradaDividir& e, CampoDividir* foco)
+{
+    const auto recusa = [&](CampoDividir campo, const QString& titulo, const QString& texto) {
+        if (foco)
+            *foco = campo;
+        return std::optional<Refusal>(Refusal{titulo, texto});
+    };
+    const QString aviso = QStringLiteral("Aviso");
+    if (e.arquivo.trimmed().isEmpty())
+        return recusa(CampoDividir::Arquivo, aviso, QStringLiteral("Informe o arquivo PDF !"));
+    if (e.diretorio.trimmed().isEmpty())
+        return recusa(CampoDividir::Diretorio, aviso,
+                      QStringLiteral("Informe o diretório (pasta) para os arquivos PDFs a serem "
+                                     "gerados !"));
+    if (e.modoTamanho) {
+        if (e.tamanhoTexto.trimmed().isEmpty())
+            return recusa(CampoDividir::Tamanho, aviso,
+                          QStringLiteral("Informe o tamanho final máximo para cada arquivo "
+                                         "gerado !"));
+        const int tamanho = e.tamanhoTexto.trimmed().toInt();
+        if (tamanho <= 0)
+            return recusa(CampoDividir::Tamanho, aviso,
+                          QStringLiteral("Informe um valor válido para o tamanho final máximo "
+                                         "para cada arquivo a ser gerado !"));
+        const QFileInfo fi(e.arquivo);
+        if (!fi.isFile() || !fi.isReadable())
+            return recusa(CampoDividir::Arquivo, QStringLiteral("ALERTA"),
+                          damagedListMessage(e.arquivo));
+        if (fi.size() <= limiteBytes(tamanho))
+            return recusa(CampoDividir::Arquivo, aviso,
+                          QStringLiteral("Atenção! O tamanho atual do arquivo informado para "
+                                         "divisão é igual ou menor ao informado para o TAMANHO "
+                                         "MÁXIMO !"));
+    } else if (e.modopaginas != kParesImpares && e.paginasTexto.trimmed().toInt() < 1) {
+        return recusa(CampoDividir::Paginas, aviso,
+                      QStringLiteral("Informe a quantidade de páginas por arquivo !"));
+    }
+    return std::nullopt;
+}
+
+TDividir::TDividir(JobHost& host, ParametrosDividir params, QObject* hostContext)
+    : Job(host, hostContext), params_(std::move(params))
+{
+}
+
+JobReport TDividir::work(JobUi& ui)
+{
+    return DividePdf(ui, params_.outDrct, params_.inputFile, params_.diretorio, params_.pdfa,
+                     params_.porpagina);
+}
+
+void TDividir::cleanup()
+{
+    if (!params_.apagarPaginasAoFinal || chave_.isEmpty())
+        return;
+    const QDir dir(params_.diretorio);
+    for (const auto& name :
+         dir.entryList(QStringList{QStringLiteral("Temp") + chave_ + QLatin1Char('*')},
+                       QDir::Files | QDir::Hidden | QDir::CaseSensitive))
+        QFile::remove(dir.filePath(name));
+}
+
+JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& inputFile,
+                              const QString& diretorio, bool pdfa, bool porpagina)
+{
+    // A folder typed without its separator still gets the parts inside it.
+    const QString pasta = AppPaths::withTrailingSeparator(outDrct);
+    const QString entrada = QFileInfo(inputFile).absoluteFilePath();
+    JobReport report;
+    report.locationLines << QStringLiteral("Os Arquivos foram gerados em :") << outDrct;
+    report.folderToOpen = AppPaths::folderPart(pasta);
+
+    ui.setDescricao(QStringLiteral("Dividindo o arquivo."));
+    ui.setGaugeMax(100);
+    ui.setGaugePos(10);
+
+    // A locked input must never reach Ghostscript: a wrong password crashes it.
+    const PdfInfo info = inspectPdf(entrada);
+    if (!info.ok()) {
+        report.fail(inputFile, pdfStateReason(info.state));
+        ui.setGaugePos(100);
+        return report;
+    }
+    if (!QFileInfo(pasta).isDir()) {
+        report.fail(pasta, QStringLiteral("não foi possível gravar o arquivo de destino"));
+        ui.setGaugePos(100);
+        return report;
+    }
+    QDir().mkpath(diretorio);
+
+    // A key whose page files already exist (an earlier run's) is drawn again.
+    do {
+        chave_ = GeraKey();
+    } while (ContaArquivo(diretorio + QLatin1Char('/'), QStringLiteral("Temp") + chave_ +
+                                                            QLatin1Char('*')) > 0);
+
+    const auto vetor = vetorPaginas(entrada, diretorio, chave_, !info.encrypted);
+    ui.setGaugePos(15);
+    ui.setGaugePos(20);
+    const GhostscriptResult passo1 = runGhostscript(vetor, [&] { ui.setGaugePos(30); });
+    ui.setGaugePos(40);
+    ui.setGaugePos(50);
+    ui.setGaugePos(100);
+
+    const int N = ContaArquivo(diretorio + QLatin1Char('/'),
+                               QStringLiteral("Temp") + chave_ + QLatin1Char('*'));
+    if (!passo1.ok() || N != info.pages) {
+        // Parts joined from an incomplete set of pages would silently lose pages.
+        QString motivo = passo1.firstErrorLine();
+        if (motivo.isEmpty())
+            motivo = N == 0 ? QStringLiteral("nenhuma página foi gerada")
+                            : QStringLiteral("foram geradas %1 de %2 páginas")
+                                  .arg(N)
+                                  .arg(info.pages);
+        report.fail(inputFile, motivo);
+        return report;
+    }
+
+    ui.setDescricao(QStringLiteral("Unindo os arquivos gerados."));
+    ui.setGaugeMax(N);
+    ui.setGaugePos(0);
+
+    PlanoDividir plano;
+    if (!porpagina) {
+        std::vector<qint64> tamanhos;
+        tamanhos.reserve(size_t(N));
+        for (int p = 1; p <= N; ++p) {
+            const QString arquivo = arquivoPagina(diretorio, chave_, p);
+            tamanhos.push_back(tamanhoPagina_ ? tamanhoPagina_(arquivo)
+                                              : QFileInfo(arquivo).size());
+        }
+        plano = agruparPorTamanho(tamanhos, limiteBytes(params_.tamanhomaximo));
+    } else if (params_.modopaginas == kParesImpares) {
+        plano = agruparParesImpares(N);
+    } else {
+        plano = agruparPorQuantidade(N, params_.paginasporarquivo);
+    }
+
+    QTemporaryDir defDir;
+    const QString def = pdfa ? writePdfaDefinition(defDir.path()) : QString();
+    if (pdfa && def.isEmpty()) {
+        report.fail(inputFile, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
+        return report;
+    }
+
+    for (const auto& parte : plano.partes) {
+        ui.setGaugePos(parte.posicao);
+        if (parte.paginas.empty())
+            continue; // nothing to join (the even pages of a one-page file)
+        QStringList paginas;
+        for (int p : parte.paginas)
+            paginas << arquivoPagina(diretorio, chave_, p);
+        const QString nome = nomeParte(pasta, inputFile, parte.tipo, parte.numero);
+        const GsOutcome out = runGhostscriptToPdf(
+            [&](const QString& temp) {
+                return parte.ultima ? vetorJuntarUltimaParte(temp, paginas, pdfa, def)
+                                    : vetorJuntarParte(temp, paginas, pdfa, def);
+            },
+            nome, int(paginas.size()));
+        if (out.ok)
+            ++report.outputsWritten;
+        else
+            report.fail(nome, out.reason);
+    }
+
+    if (plano.paginaAcimaDoLimite > 0) {
+        ui.setGaugePos(plano.paginaAcimaDoLimite);
+        QStringList linhas{textoParada()};
+        for (const auto& f : report.failures)
+            linhas << QStringLiteral("O arquivo:") + f.path +
+                          QStringLiteral(" não pôde ser processado: ") + f.reason;
+        report.overrideText = linhas.join(QLatin1Char('\n'));
+        return report;
+    }
+    ui.setGaugePos(N);
+    return report;
+}

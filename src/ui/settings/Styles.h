@@ -1,0 +1,76 @@
+#pragma once
+// The program's visual styles: one look (Qt's Fusion) with a palette per style name, read from
+// the table stored in the resources (":/ui/styles.json"), plus the platform's own style.
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QWidget;
+
+namespace Styles {
+
+// One stored style.
+struct Style
+{
+    QString name;
+    QPalette palette;
+};
+
+// The stored styles, or what went wrong reading them (`error` empty when all is well).
+struct StyleTable
+{
+    std::vector<Style> styles;
+    QString error;
+};
+
+// Reads a style table: {"styles": [{"name": ..., "colors": {<role>: "#rrggbb", ...},
+// "disabled": {<role>: "#rrggbb", ...}}, ...]}. Role names are those of QPalette::ColorRole.
+// Every style must give every role of requiredRoles() in "colors" and every role of
+// requiredDisabledRoles() in "disabled"; "colors" apply to the active and inactive groups,
+// "disabled" to the disabled group. The first fault found is named in `error` (Portuguese) and
+// no styles are returned.
+StyleTable parseStyleTable(const QByteArray& json);
+QList<QPalette::ColorRole> requiredRoles();
+QList<QPalette::ColorRole> requiredDisabledRoles();
+
+// The table stored with the program, read once.
+const StyleTable& storedStyles();
+
+// The name under which the platform's own style (its default look and palette) is offered.
+QString systemStyleName();
+
+// Every style name offered: the platform's own and the stored ones, sorted alphabetically
+// (case ignored).
+QStringList styleNames();
+
+// The palette of the stored style `name` (case ignored); nullptr when no stored style has it.
+const QPalette* storedPalette(const QString& name);
+
+// The name, as offered, of the style `name` (case ignored); empty when it is unknown.
+QString canonicalName(const QString& name);
+
+// WCAG relative luminance of a colour (0 black .. 1 white).
+double relativeLuminance(const QColor& color);
+// WCAG contrast ratio of two colours (1 .. 21), the same whichever comes first.
+double contrastRatio(const QColor& a, const QColor& b);
+// `wanted`, or, when it does not reach `minimum` contrast on `background`, the nearest colour
+// on the way from `wanted` to black (light background) or white (dark background) that does.
+// Windows that show a text in a fixed colour (red warnings, black titles) pass it through this
+// so that it stays readable in every style.
+QColor readableOn(const QColor& wanted, const QColor& background, double minimum = 4.5);
+
+// The message shown when a style name is not offered.
+QString unknownStyleMessage(const QString& name);
+
+// Makes `name` the style of the whole program (Fusion with its palette, or the platform's
+// own style). An unknown name keeps the current style and is reported in a message box
+// (through Dialogs, owned by `messageParent`); returns false then.
+bool apply(const QString& name, QWidget* messageParent = nullptr);
+
+// The name of the style applied last (empty before the first apply).
+QString activeStyle();
+
+} // namespace Styles
