@@ -178,8 +178,8 @@ PlanoDividir agruparParesImpares(int total)
 std::vector<std::string> vetorPaginas(const QString& inputFile, const QString& diretorio,
                                       const QString& chave, bool senhaFicticia)
 {
-    std::vector<std::string> v{"gs",        "-sDEVICE=pdfwrite", "-dBATCH",
-                               "-dSAFER",   "-dNOPAUSE",         "-dQUIET"};
+    std::vector<std::string> v{"gs",      "-sDEVICE=pdfwrite", "-dBATCH",
+                               "-dSAFER", "-dNOPAUSE",         "-dQUIET"};
     if (senhaFicticia)
         v.push_back(kSenhaFicticia);
     v.push_back("-dFirstPage=1");
@@ -307,8 +307,8 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     // A key whose page files already exist (an earlier run's) is drawn again.
     do {
         chave_ = GeraKey();
-    } while (ContaArquivo(diretorio + QLatin1Char('/'), QStringLiteral("Temp") + chave_ +
-                                                            QLatin1Char('*')) > 0);
+    } while (ContaArquivo(diretorio + QLatin1Char('/'),
+                          QStringLiteral("Temp") + chave_ + QLatin1Char('*')) > 0);
 
     const auto vetor = vetorPaginas(entrada, diretorio, chave_, !info.encrypted);
     ui.setGaugePos(15);
@@ -324,10 +324,9 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
         // Parts joined from an incomplete set of pages would silently lose pages.
         QString motivo = passo1.firstErrorLine();
         if (motivo.isEmpty())
-            motivo = N == 0 ? QStringLiteral("nenhuma página foi gerada")
-                            : QStringLiteral("foram geradas %1 de %2 páginas")
-                                  .arg(N)
-                                  .arg(info.pages);
+            motivo = N == 0
+                         ? QStringLiteral("nenhuma página foi gerada")
+                         : QStringLiteral("foram geradas %1 de %2 páginas").arg(N).arg(info.pages);
         report.fail(inputFile, motivo);
         return report;
     }

@@ -52,17 +52,16 @@ enum class TipoParte
 
 // The output path of a part: `outDrct` + the input's name without folder and last four
 // characters + the suffix (`numero` in plain decimal for numbered parts: 1, 2, ..., 10, 11).
-QString nomeParte(const QString& outDrct, const QString& inputFile, TipoParte tipo,
-                  int numero = 0);
+QString nomeParte(const QString& outDrct, const QString& inputFile, TipoParte tipo, int numero = 0);
 
 // One part of a split plan.
 struct ParteDividir
 {
     TipoParte tipo = TipoParte::Numerada;
-    int numero = 0;            // part number for numbered parts
-    std::vector<int> paginas;  // page numbers (from 1), ascending
-    bool ultima = false;       // joined with the last-part vector (size and every-n rules)
-    int posicao = 0;           // the progress bar's position when this part is joined
+    int numero = 0;           // part number for numbered parts
+    std::vector<int> paginas; // page numbers (from 1), ascending
+    bool ultima = false;      // joined with the last-part vector (size and every-n rules)
+    int posicao = 0;          // the progress bar's position when this part is joined
 };
 
 // The joins a split makes, in order, and where it stops.
@@ -110,12 +109,12 @@ std::vector<std::string> vetorJuntarUltimaParte(const QString& parte, const QStr
 // What the split tab (and zolvane-cli) hands over for validation.
 struct EntradaDividir
 {
-    QString arquivo;           // edtArquivoDividir
-    QString diretorio;         // edtDiretorioDividir
-    bool modoTamanho = true;   // grpbxDividirTamanhoMaximo enabled
-    QString tamanhoTexto;      // spndtTamanho's text
-    int modopaginas = 0;       // cmbxDivirPorPagina's index
-    QString paginasTexto;      // cmbxPaginas' selected text (empty when the list is empty)
+    QString arquivo;         // edtArquivoDividir
+    QString diretorio;       // edtDiretorioDividir
+    bool modoTamanho = true; // grpbxDividirTamanhoMaximo enabled
+    QString tamanhoTexto;    // spndtTamanho's text
+    int modopaginas = 0;     // cmbxDivirPorPagina's index
+    QString paginasTexto;    // cmbxPaginas' selected text (empty when the list is empty)
 };
 
 // Where the focus goes after a refused start.

@@ -13,10 +13,10 @@
 // One row of the kind table.
 struct TipoExportacao
 {
-    const char* exportarpara;           // "PDF", "JPG", "PNG", "TIFF", "TXT"
-    const char* dispositivo;            // "-sDEVICE=..."
-    std::vector<const char*> extras;    // arguments after the device ("-r300" for images)
-    const char* terminacao;             // the output pattern's ending ("%05d.png")
+    const char* exportarpara;        // "PDF", "JPG", "PNG", "TIFF", "TXT"
+    const char* dispositivo;         // "-sDEVICE=..."
+    std::vector<const char*> extras; // arguments after the device ("-r300" for images)
+    const char* terminacao;          // the output pattern's ending ("%05d.png")
 };
 
 // The kind table, in the order of the tab's buttons (PDF, JPG, PNG, TIFF, TXT).

@@ -1,0 +1,221 @@
+#include "untExportar.h"
+
+#include "GsJobSupport.h"
+#include "ghostscript/PdfA.h"
+#include "pdf/PdfInspection.h"
+#include "platform/AppPaths.h"
+#include "platform/FileOps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kNaoGravou = QStringLiteral("não foi possível gravar o arquivo de destino");
+
+// Ghostscript closes the document at every page of a numbered output, so the output intent
+// declared once before the first page would reach the first file only. This wraps our PDF/A
+// definition into a procedure that every page runs as it begins.
+QString writePdfaDefinitionPerPage(const QString& folder)
+{
+    const QString once = writePdfaDefinition(folder);
+    if (once.isEmpty())
+        return {};
+    QFile in(once);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray body = in.readAll();
+    in.close();
+    const QByteArray text = "%!\n/ZolvaneOutputIntent {\n" + body +
+                            "\n} bind def\n"
+                            "<< /BeginPage { pop ZolvaneOutputIntent } bind >> setpagedevice\n";
+    const QString path = QDir(folder).filePath(QStringLiteral("PDFA_def_paginas.ps"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size())
+        return {};
+    return path;
+}
+
+// Whether the file Ghostscript wrote for one page is usable.
+bool paginaValida(const QString& arquivo, const TipoExportacao& tipo)
+{
+    const QFileInfo fi(arquivo);
+    if (!fi.isFile())
+        return false;
+    if (qstrcmp(tipo.exportarpara, "PDF") == 0) {
+        const PdfInfo info = inspectPdf(arquivo);
+        return info.ok() && info.pages == 1;
+    }
+    if (qstrcmp(tipo.exportarpara, "TXT") == 0)
+        return true; // a page without text gives an empty text file
+    return fi.size() > 0;
+}
+
+} // namespace
+
+const std::vector<TipoExportacao>& tiposExportacao()
+{
+    static const std::vector<TipoExportacao> tipos{
+        {"PDF", "-sDEVICE=pdfwrite", {}, "%05d.pdf"},
+        {"JPG", "-sDEVICE=jpeg", {"-r300"}, "%05d.jpg"},
+        {"PNG", "-sDEVICE=pngalpha", {"-r300"}, "%05d.png"},
+        {"TIFF", "-sDEVICE=tiff32nc", {"-r300"}, "%05d.tif"},
+        {"TXT", "-sDEVICE=txtwrite", {}, "%05d.txt"},
+    };
+    return tipos;
+}
+
+const TipoExportacao* tipoExportacao(const QString& exportarpara)
+{
+    for (const auto& t : tiposExportacao())
+        if (exportarpara == QLatin1String(t.exportarpara))
+            return &t;
+    return nullptr;
+}
+
+QString baseExportar(const QString& outDrct, const QString& inputFile)
+{
+    return outDrct + AppPaths::baseName(inputFile) + QStringLiteral("-Pagina");
+}
+
+QString arquivoExportado(const QString& base, const TipoExportacao& tipo, int pagina)
+{
+    const QString extensao = QString::fromLatin1(tipo.terminacao).mid(4); // after "%05d"
+    return base + QString::number(pagina).rightJustified(5, QLatin1Char('0')) + extensao;
+}
+
+std::vector<std::string> vetorExportar(const QString& base, const QString& inputFile,
+                                       const QString& exportarpara, bool pdfa,
+                                       const QString& pdfaDefinition)
+{
+    const TipoExportacao* tipo = tipoExportacao(exportarpara);
+    if (!tipo)
+        return {};
+    const bool comPdfa = pdfa && exportarpara == QLatin1String("PDF");
+    std::vector<std::string> v{"gs", "-dNOPAUSE", "-dQUIET", tipo->dispositivo};
+    for (const char* e : tipo->extras)
+        v.push_back(e);
+    if (comPdfa) {
+        v.push_back("-dPDFA=2");
+        v.push_back("-dPDFACompatibilityPolicy=1");
+        for (auto& a : pdfaOptionArgs())
+            v.push_back(a);
+    }
+    v.push_back("-dBATCH");
+    v.push_back("-dFirstPage=1");
+    v.push_back(gsOutputFilePatternArg(base, QString::fromLatin1(tipo->terminacao)));
+    if (comPdfa && !pdfaDefinition.isEmpty())
+        v.push_back(pdfaDefinition.toStdString());
+    v.push_back(inputFile.toStdString());
+    return v;
+}
+
+std::optional<Refusal> validarExportar(const QString& arquivo, const QString& diretorio,
+                                       CampoExportar* foco)
+{
+    if (arquivo.trimmed().isEmpty()) {
+        if (foco)
+            *foco = CampoExportar::Arquivo;
+        return Refusal{QStringLiteral("Aviso"), QStringLiteral("Informe o arquivo PDF !")};
+    }
+    if (diretorio.trimmed().isEmpty()) {
+        if (foco)
+            *foco = CampoExportar::Diretorio;
+        return Refusal{QStringLiteral("Aviso"),
+                       QStringLiteral("Informe o diretório (pasta) para os arquivos a serem "
+                                      "exportados !")};
+    }
+    return std::nullopt;
+}
+
+TExportar::TExportar(JobHost& host, ParametrosExportar params, QObject* hostContext)
+    : Job(host, hostContext), params_(std::move(params))
+{
+}
+
+JobReport TExportar::work(JobUi& ui)
+{
+    return ExportarPdf(ui, params_.outDrct, params_.inputFile, params_.diretorio,
+                       params_.exportarpara, params_.pdfa);
+}
+
+JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QString& inputFile,
+                                 const QString& diretorio, const QString& exportarpara, bool pdfa)
+{
+    Q_UNUSED(diretorio);
+    // A folder typed without its separator still gets the pages inside it.
+    const QString pasta = AppPaths::withTrailingSeparator(outDrct);
+    const QString entrada = QFileInfo(inputFile).absoluteFilePath();
+    const QString base = baseExportar(pasta, inputFile);
+    JobReport report;
+    report.locationLines << QStringLiteral("Os Arquivos foram gerados em :") << outDrct;
+    report.folderToOpen = AppPaths::folderPart(pasta);
+
+    ui.setDescricao(QStringLiteral("Exportando o arquivo."));
+    ui.setGaugeMax(100);
+    ui.setGaugePos(10);
+
+    const TipoExportacao* tipo = tipoExportacao(exportarpara);
+    const PdfInfo info = inspectPdf(entrada);
+    if (!info.ok() || !tipo) {
+        report.fail(inputFile, tipo ? pdfStateReason(info.state)
+                                    : QStringLiteral("tipo de exportação desconhecido"));
+        ui.setGaugePos(100);
+        return report;
+    }
+    if (!QFileInfo(pasta).isDir()) {
+        report.fail(pasta, kNaoGravou);
+        ui.setGaugePos(100);
+        return report;
+    }
+    // Pages are written into a hidden folder beside their final place and moved in once all of
+    // them are there; the folder goes away with everything left in it.
+    QTemporaryDir staging(pasta + QStringLiteral(".zolvane-exportar-XXXXXX"));
+    QTemporaryDir defDir;
+    if (!staging.isValid()) {
+        report.fail(pasta, kNaoGravou);
+        ui.setGaugePos(100);
+        return report;
+    }
+    const bool comPdfa = pdfa && exportarpara == QLatin1String("PDF");
+    const QString def = comPdfa ? writePdfaDefinitionPerPage(defDir.path()) : QString();
+    if (comPdfa && def.isEmpty()) {
+        report.fail(inputFile, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
+        return report;
+    }
+    const QString baseTemp =
+        baseExportar(AppPaths::withTrailingSeparator(staging.path()), inputFile);
+    const auto vetor = vetorExportar(baseTemp, entrada, exportarpara, pdfa, def);
+    ui.setGaugePos(30);
+    ui.setGaugePos(50);
+    ui.setGaugePos(70);
+    const GhostscriptResult result = runGhostscript(vetor, [&] { ui.setGaugePos(80); });
+    ui.setGaugePos(90);
+
+    const int escritos = int(QDir(staging.path()).entryList(QDir::Files | QDir::Hidden).size());
+    bool completo = result.ok() && escritos == info.pages;
+    for (int p = 1; completo && p <= info.pages; ++p)
+        completo = paginaValida(arquivoExportado(baseTemp, *tipo, p), *tipo);
+    if (!completo) {
+        QString motivo = result.firstErrorLine();
+        if (motivo.isEmpty())
+            motivo = escritos == 0 ? QStringLiteral("nenhuma página foi gerada")
+                                   : QStringLiteral("foram geradas %1 de %2 páginas")
+                                         .arg(escritos)
+                                         .arg(info.pages);
+        report.fail(inputFile, motivo);
+        ui.setGaugePos(100);
+        return report;
+    }
+    for (int p = 1; p <= info.pages; ++p) {
+        const QString final = arquivoExportado(base, *tipo, p);
+        if (!replaceFile(arquivoExportado(baseTemp, *tipo, p), final))
+            report.fail(final, kNaoGravou);
+        else
+            ++report.outputsWritten;
+    }
+    ui.setGaugePos(100);
+    return report;
+}
