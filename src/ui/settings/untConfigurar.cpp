@@ -1,0 +1,357 @@
+#include "untConfigurar.h"
+
+#include "Styles.h"
+#include "main/Dialogs.h"
+#include "platform/AppPaths.h"
+#include "settings/TDadosConfiguracao.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAviso = QStringLiteral("Aviso");
+
+QFrame* separator(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLineEdit* pathBox(QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    box->setFrame(false);
+    box->setMinimumWidth(380);
+    return box;
+}
+
+// A flag as the settings window writes it: "-1" true, "0" false.
+QString flag(bool on)
+{
+    return on ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+// A flag read back: not blank and not "0".
+bool flagSet(const QString& value)
+{
+    return !value.trimmed().isEmpty() && value != QLatin1String("0");
+}
+
+} // namespace
+
+TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      principal(principal)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Configurar"));
+
+    stctxtSkins = boldLabel(QStringLiteral("Alterar aparência do aplicativo"), this);
+    stctxtTotalEstilos = new QLabel(QStringLiteral("0 estilos disponíveis"), this);
+    QFont underlined = stctxtTotalEstilos->font();
+    underlined.setUnderline(true);
+    stctxtTotalEstilos->setFont(underlined);
+    cmbxAparencia = new QComboBox(this);
+    cmbxAparencia->setEditable(false);
+    cmbxAparencia->setMaxVisibleItems(16);
+
+    chckbxPastaPadrao = new QCheckBox(QStringLiteral("Informar diretório (pasta) padrão"), this);
+    stctxtPastaPadrao = boldLabel(
+        QStringLiteral("Definir o diretório (pasta) padrão para os arquivos processados"), this);
+    btbtnPastaPadrao = new QPushButton(QStringLiteral("&Definir"), this);
+    btbtnPastaPadrao->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    edtDiretorioPadrao = pathBox(this);
+
+    chckbxArquivoCarimboAssinatura =
+        new QCheckBox(QStringLiteral("Escolher arquivo para a imagem do carimbo"), this);
+    stctxtImagemCarimbo = boldLabel(
+        QStringLiteral("Definir arquivo para a imagem do carimbo nas assinaturas digitais"), this);
+    btbtnArquivoCarimbo = new QPushButton(QStringLiteral("&Escolher"), this);
+    btbtnArquivoCarimbo->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    edtArquivoImagemCarimbo = pathBox(this);
+
+    chckbxGerarArquivoPDF =
+        new QCheckBox(QStringLiteral("Relatórios: Gerar arquivo PDF ao invés de Preview"), this);
+    chckbxTipoDoToken =
+        new QCheckBox(QStringLiteral("Inibir aviso compatibilidade tipo do Token"), this);
+
+    btbtnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
+    btbtnFechar->setToolTip(QStringLiteral("Fechar"));
+    btbtnFechar->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    btbtnFechar->setMinimumSize(110, 32);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addWidget(stctxtSkins);
+    layout->addWidget(stctxtTotalEstilos);
+    layout->addWidget(cmbxAparencia);
+    layout->addWidget(separator(this));
+    const auto group = [this, layout](QCheckBox* box, QLabel* label, QPushButton* button,
+                                      QLineEdit* edit) {
+        layout->addWidget(box);
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(22, 0, 0, 0);
+        grid->addWidget(label, 0, 0, 1, 2);
+        grid->addWidget(button, 1, 0);
+        grid->addWidget(edit, 1, 1);
+        grid->setColumnStretch(1, 1);
+        layout->addLayout(grid);
+        layout->addWidget(separator(this));
+    };
+    group(chckbxPastaPadrao, stctxtPastaPadrao, btbtnPastaPadrao, edtDiretorioPadrao);
+    group(chckbxArquivoCarimboAssinatura, stctxtImagemCarimbo, btbtnArquivoCarimbo,
+          edtArquivoImagemCarimbo);
+    layout->addWidget(chckbxGerarArquivoPDF);
+    layout->addWidget(chckbxTipoDoToken);
+    layout->addSpacing(8);
+    layout->addWidget(btbtnFechar, 0, Qt::AlignRight);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    FormCreate();
+
+    connect(cmbxAparencia, &QComboBox::currentIndexChanged, this,
+            &TfrmConfigurar::cmbxAparenciaChange);
+    connect(chckbxPastaPadrao, &QCheckBox::toggled, this, &TfrmConfigurar::chckbxPastaPadraoClick);
+    connect(btbtnPastaPadrao, &QPushButton::clicked, this, &TfrmConfigurar::btbtnPastaPadraoClick);
+    connect(edtDiretorioPadrao, &QLineEdit::textChanged, this,
+            &TfrmConfigurar::edtDiretorioPadraoChange);
+    connect(chckbxArquivoCarimboAssinatura, &QCheckBox::toggled, this,
+            &TfrmConfigurar::chckbxArquivoCarimboAssinaturaClick);
+    connect(btbtnArquivoCarimbo, &QPushButton::clicked, this,
+            &TfrmConfigurar::btbtnArquivoCarimboClick);
+    connect(edtArquivoImagemCarimbo, &QLineEdit::textChanged, this,
+            &TfrmConfigurar::edtArquivoImagemCarimboChange);
+    connect(chckbxGerarArquivoPDF, &QCheckBox::toggled, this,
+            &TfrmConfigurar::chckbxGerarArquivoPDFClick);
+    connect(chckbxTipoDoToken, &QCheckBox::toggled, this, &TfrmConfigurar::chckbxTipoDoTokenClick);
+    connect(btbtnFechar, &QPushButton::clicked, this, &QWidget::close);
+
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TfrmConfigurar* TfrmConfigurar::abrir(QPointer<TfrmConfigurar>& atual,
+                                      SettingsStore::Target& principal, QWidget* parent)
+{
+    if (!atual)
+        atual = new TfrmConfigurar(principal, parent);
+    atual->show();
+    atual->raise();
+    atual->activateWindow();
+    return atual;
+}
+
+void TfrmConfigurar::FormCreate()
+{
+    TDadosConfiguracao& dados = dadosConfiguracao();
+    // 1. The snapshot that No on closing, and re-checking a group, put back.
+    snapshot = {dados.caminhoarquivos, dados.caminhocarimboassinatura, dados.relatoriopreview,
+                dados.avisotipotoken, dados.aparencia};
+
+    // The reactions are connected after these steps and run here by hand where a check
+    // runs its click reaction.
+    // 2. Everything off.
+    chckbxPastaPadrao->setChecked(false);
+    chckbxArquivoCarimboAssinatura->setChecked(false);
+    chckbxGerarArquivoPDF->setChecked(false);
+    for (QWidget* w :
+         {static_cast<QWidget*>(btbtnPastaPadrao), static_cast<QWidget*>(edtDiretorioPadrao),
+          static_cast<QWidget*>(stctxtPastaPadrao), static_cast<QWidget*>(btbtnArquivoCarimbo),
+          static_cast<QWidget*>(edtArquivoImagemCarimbo),
+          static_cast<QWidget*>(stctxtImagemCarimbo)})
+        w->setEnabled(false);
+
+    // 3. and 4. A group with a value starts checked and filled.
+    if (!dados.caminhoarquivos.trimmed().isEmpty()) {
+        chckbxPastaPadrao->setChecked(true);
+        chckbxPastaPadraoClick();
+    }
+    if (!dados.caminhocarimboassinatura.trimmed().isEmpty()) {
+        chckbxArquivoCarimboAssinatura->setChecked(true);
+        chckbxArquivoCarimboAssinaturaClick();
+    }
+
+    // 5. and 6. Checking a flag box writes it back in the window's own form ("1" -> "-1");
+    // a blank or "0" value leaves the box unchecked and the value as it is.
+    if (flagSet(dados.relatoriopreview)) {
+        chckbxGerarArquivoPDF->setChecked(true);
+        chckbxGerarArquivoPDFClick();
+    }
+    if (flagSet(dados.avisotipotoken)) {
+        chckbxTipoDoToken->setChecked(true);
+        chckbxTipoDoTokenClick();
+    }
+
+    // 7. and 8.
+    preencherEstilos();
+    Styles::apply(dados.aparencia, this);
+}
+
+void TfrmConfigurar::preencherEstilos()
+{
+    const QStringList names = Styles::styleNames();
+    cmbxAparencia->clear();
+    cmbxAparencia->addItems(names);
+    cmbxAparencia->setCurrentIndex(cmbxAparencia->findText(Styles::activeStyle()));
+    stctxtTotalEstilos->setText(QString::number(names.size()) +
+                                QStringLiteral(" estilos disponíveis"));
+}
+
+void TfrmConfigurar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    TDadosConfiguracao& dados = dadosConfiguracao();
+    edtDiretorioPadrao->setText(dados.caminhoarquivos);
+    edtArquivoImagemCarimbo->setText(dados.caminhocarimboassinatura);
+    const QSignalBlocker block(chckbxGerarArquivoPDF);
+    chckbxGerarArquivoPDF->setChecked(flagSet(dados.relatoriopreview));
+    // The window takes the focus when it appears (not on later repaints, which would pull
+    // the focus away from the main window the user is typing in).
+    activateWindow();
+    raise();
+}
+
+void TfrmConfigurar::cmbxAparenciaChange()
+{
+    const QString name = cmbxAparencia->currentText();
+    Styles::apply(name, this);
+    dadosConfiguracao().aparencia = name;
+}
+
+void TfrmConfigurar::chckbxPastaPadraoClick()
+{
+    const bool on = chckbxPastaPadrao->isChecked();
+    btbtnPastaPadrao->setEnabled(on);
+    edtDiretorioPadrao->setEnabled(on);
+    stctxtPastaPadrao->setEnabled(on);
+    edtDiretorioPadrao->setText(on ? snapshot.caminhoarquivos : QString());
+    edtDiretorioPadraoChange();
+}
+
+void TfrmConfigurar::btbtnPastaPadraoClick()
+{
+    const QString chosen =
+        Dialogs::instance().folder(this, QStringLiteral("Informe o diretório (pasta)"));
+    if (chosen.isEmpty()) {
+        Dialogs::instance().message(
+            this, kAviso,
+            QStringLiteral("Informe o diretório (pasta) para os arquivos PDFs processados!"));
+        return;
+    }
+    edtDiretorioPadrao->setText(AppPaths::withTrailingSeparator(chosen));
+    activateWindow();
+}
+
+void TfrmConfigurar::edtDiretorioPadraoChange()
+{
+    dadosConfiguracao().caminhoarquivos = edtDiretorioPadrao->text();
+}
+
+void TfrmConfigurar::chckbxArquivoCarimboAssinaturaClick()
+{
+    const bool on = chckbxArquivoCarimboAssinatura->isChecked();
+    btbtnArquivoCarimbo->setEnabled(on);
+    edtArquivoImagemCarimbo->setEnabled(on);
+    stctxtImagemCarimbo->setEnabled(on);
+    edtArquivoImagemCarimbo->setText(on ? snapshot.caminhocarimboassinatura : QString());
+    edtArquivoImagemCarimboChange();
+}
+
+void TfrmConfigurar::btbtnArquivoCarimboClick()
+{
+    const QStringList chosen = Dialogs::instance().openFiles(
+        this, QStringLiteral("Abrir"),
+        QStringLiteral("Arquivos JPG (*.jpg);;Arquivos JPEG (*.jpeg)"), QString(), false);
+    if (chosen.isEmpty()) {
+        Dialogs::instance().message(this, kAviso, QStringLiteral("Informe o arquivo JPG/JPEG !"));
+        return;
+    }
+    const QString file = chosen.first();
+    const QString extension = QFileInfo(file).suffix().toLower();
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) {
+        edtArquivoImagemCarimbo->setText(file);
+        edtArquivoImagemCarimbo->setFocus();
+    } else {
+        edtArquivoImagemCarimbo->clear();
+    }
+}
+
+void TfrmConfigurar::edtArquivoImagemCarimboChange()
+{
+    dadosConfiguracao().caminhocarimboassinatura = edtArquivoImagemCarimbo->text();
+}
+
+void TfrmConfigurar::chckbxGerarArquivoPDFClick()
+{
+    dadosConfiguracao().relatoriopreview = flag(chckbxGerarArquivoPDF->isChecked());
+}
+
+void TfrmConfigurar::chckbxTipoDoTokenClick()
+{
+    dadosConfiguracao().avisotipotoken = flag(chckbxTipoDoToken->isChecked());
+}
+
+bool TfrmConfigurar::FormCloseQuery()
+{
+    Dialogs& dialogs = Dialogs::instance();
+    if (chckbxPastaPadrao->isChecked() && edtDiretorioPadrao->text().trimmed().isEmpty()) {
+        dialogs.message(
+            this, kAviso,
+            QStringLiteral("Informe o diretório (pasta) para os arquivos PDFs processados!"));
+        return false;
+    }
+    if (chckbxArquivoCarimboAssinatura->isChecked() &&
+        edtArquivoImagemCarimbo->text().trimmed().isEmpty()) {
+        dialogs.message(
+            this, kAviso,
+            QStringLiteral("Informe o arquivo .JPG  para a imagem do carimbo de assinatura!"));
+        return false;
+    }
+    TDadosConfiguracao& dados = dadosConfiguracao();
+    if (dialogs.question(this, QStringLiteral("Confirmação"),
+                         QStringLiteral(" Salvar as configurações ? "))) {
+        principal.setDefaultFolder(dados.caminhoarquivos);
+    } else {
+        dados.caminhoarquivos = snapshot.caminhoarquivos;
+        dados.caminhocarimboassinatura = snapshot.caminhocarimboassinatura;
+        dados.relatoriopreview = snapshot.relatoriopreview;
+        dados.avisotipotoken = snapshot.avisotipotoken;
+        dados.aparencia = snapshot.aparencia;
+        Styles::apply(snapshot.aparencia, this);
+    }
+    return true;
+}
+
+void TfrmConfigurar::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The settings window: the style, the default folder, the stamp image, how the verification
+// report is delivered and whether the token-model warning is shown. Each change goes into the
+// settings record at once; closing asks whether to keep them (No puts back what was there when
+// the window opened). It never writes "config.ini" itself.
+
+#include "settings/SettingsStore.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TfrmConfigurar : public QWidget
+{
+    Q_OBJECT
+public:
+    // Creates the window (snapshot of the five settings, then the creation steps), not shown.
+    // `principal` is told the default folder when the user keeps the settings; it must outlive
+    // the window (the main window, which is also the usual `parent`). The window frees itself
+    // when closed.
+    TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent = nullptr);
+
+    // The "&Configurações" button: focuses the open window held in `atual`, or creates one,
+    // keeps it in `atual` (cleared again when it is freed) and shows it. Returns the window.
+    static TfrmConfigurar* abrir(QPointer<TfrmConfigurar>& atual, SettingsStore::Target& principal,
+                                 QWidget* parent);
+
+    // Reactions (the controls run them; tests may call them directly).
+    void cmbxAparenciaChange();
+    void chckbxPastaPadraoClick();
+    void btbtnPastaPadraoClick();
+    void edtDiretorioPadraoChange();
+    void chckbxArquivoCarimboAssinaturaClick();
+    void btbtnArquivoCarimboClick();
+    void edtArquivoImagemCarimboChange();
+    void chckbxGerarArquivoPDFClick();
+    void chckbxTipoDoTokenClick();
+
+    QLabel* stctxtSkins = nullptr;
+    QLabel* stctxtTotalEstilos = nullptr;
+    QComboBox* cmbxAparencia = nullptr;
+    QCheckBox* chckbxPastaPadrao = nullptr;
+    QLabel* stctxtPastaPadrao = nullptr;
+    QPushButton* btbtnPastaPadrao = nullptr;
+    QLineEdit* edtDiretorioPadrao = nullptr;
+    QCheckBox* chckbxArquivoCarimboAssinatura = nullptr;
+    QLabel* stctxtImagemCarimbo = nullptr;
+    QPushButton* btbtnArquivoCarimbo = nullptr;
+    QLineEdit* edtArquivoImagemCarimbo = nullptr;
+    QCheckBox* chckbxGerarArquivoPDF = nullptr;
+    QCheckBox* chckbxTipoDoToken = nullptr;
+    QPushButton* btbtnFechar = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The five settings as they were when the window was created.
+    struct Snapshot
+    {
+        QString caminhoarquivos;
+        QString caminhocarimboassinatura;
+        QString relatoriopreview;
+        QString avisotipotoken;
+        QString aparencia;
+    };
+
+    void FormCreate();
+    void preencherEstilos();
+    // The closing steps; false when the window must stay open.
+    bool FormCloseQuery();
+
+    SettingsStore::Target& principal;
+    Snapshot snapshot;
+};
