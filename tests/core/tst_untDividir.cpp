@@ -1,0 +1,599 @@
+// Split: helpers, part names, grouping rules, the exact vectors, validation and real
+// Ghostscript runs whose parts are judged by pdfinfo, pdftotext and qpdf.
+
+#include "Fixtures.h"
+#include "RecordingHost.h"
+#include "jobs/untDividir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> strings(std::initializer_list<const char*> items)
+{
+    return {items.begin(), items.end()};
+}
+
+// Page lists of a plan, for comparison.
+std::vector<std::vector<int>> paginas(const PlanoDividir& plano)
+{
+    std::vector<std::vector<int>> out;
+    for (const auto& p : plano.partes)
+        out.push_back(p.paginas);
+    return out;
+}
+
+const QString kCompleto = "Processamento concluído.\nSempre verifique os arquivos gerados antes "
+                          "de utilizá-los!\nOs Arquivos foram gerados em :\n";
+const QString kParada =
+    "ATENÇÃO! Erro ao unir partes do arquivo.\nOs arquivos não foram gerados pois há páginas do "
+    "arquivo original maiores que o limite estipulado para os arquivos finais! Tente um tamanho "
+    "maior para os arquivos finais.!";
+
+TEST(Strzero, PadsWithZerosAndNeverCuts)
+{
+    const struct
+    {
+        const char* s;
+        int t;
+        const char* expected;
+    } cases[] = {
+        {"7", 5, "00007"},  {"123456", 5, "123456"}, {"0", 5, ""},
+        {"12", 5, "00012"}, {"99999", 5, "99999"},   {"100000", 5, "100000"},
+        {"5", 0, "5"},      {"000", 7, ""},          {"999999", 7, "0999999"},
+        {"x", 3, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Strzero(c.s, c.t), QString(c.expected)) << c.s << " " << c.t;
+}
+
+TEST(GeraKey, DecimalGroupsOfSevenStartingWithZeroAndDifferentEachRun)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString key = GeraKey();
+        ASSERT_TRUE(QRegularExpression("^[0-9]+$").match(key).hasMatch()) << key.toStdString();
+        ASSERT_TRUE(key.size() == 21 || key.size() == 14 || key.size() == 7);
+        for (int g = 0; g < key.size(); g += 7)
+            EXPECT_EQ(key[g], QChar('0')) << key.toStdString();
+        seen.insert(key);
+    }
+    EXPECT_EQ(seen.size(), 200);
+}
+
+TEST(ContaArquivo, CountsFilesAndFoldersMatchingTheMask)
+{
+    QTemporaryDir dir;
+    const QString pasta = dir.path() + "/pasta [x]*/";
+    QDir().mkpath(pasta + "Temp42sub");
+    for (const char* name :
+         {"Temp4200001.pdf", "Temp4200002.pdf", ".Temp42oculto", "Temp43.pdf", "outro.pdf"})
+        fixtures::writeFile(pasta + name, "x");
+    EXPECT_EQ(ContaArquivo(pasta, "Temp42*"), 3);
+    EXPECT_EQ(ContaArquivo(pasta, "Temp4?0000?.pdf"), 2);
+    EXPECT_EQ(ContaArquivo(pasta, "*"), 6);
+    EXPECT_EQ(ContaArquivo(pasta, "Temp99*"), 0);
+    EXPECT_EQ(ContaArquivo(dir.path() + "/nao-existe/", "*"), 0);
+}
+
+TEST(NomeParte, PlainNumbersAndOddEvenSuffixes)
+{
+    const struct
+    {
+        TipoParte tipo;
+        int numero;
+        const char* expected;
+    } cases[] = {
+        {TipoParte::Numerada, 1, "/saida/Contrato-Parte1.pdf"},
+        {TipoParte::Numerada, 10, "/saida/Contrato-Parte10.pdf"},
+        {TipoParte::Numerada, 12, "/saida/Contrato-Parte12.pdf"},
+        {TipoParte::Impares, 0, "/saida/Contrato-Parte-PáginasÍmpares.pdf"},
+        {TipoParte::Pares, 0, "/saida/Contrato-Parte-PáginasPares.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nomeParte("/saida/", "/entrada/Contrato.PDF", c.tipo, c.numero),
+                  QString::fromUtf8(c.expected));
+    EXPECT_EQ(arquivoPagina("/w/Temp", "0012345", 12), QString("/w/Temp/Temp001234500012.pdf"));
+    EXPECT_EQ(arquivoPagina("/w", "07", 123456), QString("/w/Temp07123456.pdf"));
+}
+
+TEST(DividirVectors, ExactElements)
+{
+    EXPECT_EQ(vetorPaginas("/e/Relatório.pdf", "/w/Temp", "0000001"),
+              strings({"gs", "-sDEVICE=pdfwrite", "-dBATCH", "-dSAFER", "-dNOPAUSE", "-dQUIET",
+                       "-sPDFPassword= ! ", "-dFirstPage=1",
+                       "-sOutputFile=/w/Temp/Temp0000001%05d.pdf", "/e/Relatório.pdf"}));
+    EXPECT_EQ(vetorPaginas("/e/a.pdf", "/w 50%/Temp", "07", false),
+              strings({"gs", "-sDEVICE=pdfwrite", "-dBATCH", "-dSAFER", "-dNOPAUSE", "-dQUIET",
+                       "-dFirstPage=1", "-sOutputFile=/w 50%%/Temp/Temp07%05d.pdf", "/e/a.pdf"}));
+
+    const QStringList pages{"/w/T1.pdf", "/w/T2.pdf"};
+    EXPECT_EQ(vetorJuntarParte("/s/A-Parte1.pdf", pages, false),
+              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
+                       "-sOutputFile=/s/A-Parte1.pdf", "/w/T1.pdf", "/w/T2.pdf"}));
+    EXPECT_EQ(vetorJuntarUltimaParte("/s/100%/A-Parte2.pdf", pages, false),
+              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
+                       "-sOutputFile=/s/100%%/A-Parte2.pdf", "/w/T1.pdf", "/w/T2.pdf"}));
+
+    // PDF/A: the listed options, then the colour strategy and the profile's folder, and our
+    // definition file before the first page file.
+    const auto v2 = vetorJuntarParte("/s/A-Parte1.pdf", pages, true, "/d/PDFA_def.ps");
+    ASSERT_EQ(v2.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(v2.begin(), v2.begin() + 7),
+              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH", "-dPDFA=2",
+                       "-dPDFACompatibilityPolicy=1"}));
+    EXPECT_EQ(v2[7], "-sColorConversionStrategy=RGB");
+    EXPECT_EQ(v2[8].rfind("--permit-file-read=", 0), 0u);
+    EXPECT_EQ(
+        std::vector<std::string>(v2.begin() + 9, v2.end()),
+        strings({"-sOutputFile=/s/A-Parte1.pdf", "/d/PDFA_def.ps", "/w/T1.pdf", "/w/T2.pdf"}));
+
+    // The last part: "-dPDFA=2" without the compatibility policy, and "-dBATCH" after it.
+    const auto v3 = vetorJuntarUltimaParte("/s/A-Parte2.pdf", pages, true, "/d/PDFA_def.ps");
+    ASSERT_EQ(v3.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(v3.begin(), v3.begin() + 5),
+              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dPDFA=2"}));
+    EXPECT_EQ(v3[5], "-sColorConversionStrategy=RGB");
+    EXPECT_EQ(v3[6].rfind("--permit-file-read=", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(v3.begin() + 7, v3.end()),
+              strings({"-dBATCH", "-sOutputFile=/s/A-Parte2.pdf", "/d/PDFA_def.ps", "/w/T1.pdf",
+                       "/w/T2.pdf"}));
+    for (const auto& v : {vetorJuntarParte("/s/x.pdf", pages, true),
+                          vetorJuntarUltimaParte("/s/x.pdf", pages, true)})
+        for (const auto& e : v)
+            EXPECT_TRUE(e != "-dSAFER" && e.rfind("-sPDFPassword", 0) != 0);
+}
+
+TEST(DividirPlans, SizeRule)
+{
+    const qint64 L = limiteBytes(1);
+    EXPECT_EQ(L, 1'000'000);
+    {
+        const auto plano = agruparPorTamanho({400'000, 400'000, 200'000, 500'000}, L);
+        EXPECT_EQ(paginas(plano), (std::vector<std::vector<int>>{{1, 2, 3}, {4}}));
+        EXPECT_FALSE(plano.partes[0].ultima);
+        EXPECT_TRUE(plano.partes[1].ultima);
+        EXPECT_EQ(plano.partes[1].numero, 2);
+        EXPECT_EQ(plano.paginaAcimaDoLimite, 0);
+    }
+    // A page of exactly the limit is accepted and forms a part of its own.
+    EXPECT_EQ(paginas(agruparPorTamanho({300'000, 1'000'000, 1}, L)),
+              (std::vector<std::vector<int>>{{1}, {2}, {3}}));
+    {
+        const auto plano = agruparPorTamanho({600'000, 600'000, 1'200'000}, L);
+        EXPECT_EQ(paginas(plano), (std::vector<std::vector<int>>{{1}}));
+        EXPECT_FALSE(plano.partes[0].ultima);
+        EXPECT_EQ(plano.paginaAcimaDoLimite, 3);
+    }
+    EXPECT_EQ(agruparPorTamanho({1'000'001}, L).paginaAcimaDoLimite, 1);
+    EXPECT_TRUE(agruparPorTamanho({1'000'001}, L).partes.empty());
+}
+
+TEST(DividirPlans, EveryNAndOddEven)
+{
+    const auto sete = agruparPorQuantidade(7, 3);
+    EXPECT_EQ(paginas(sete), (std::vector<std::vector<int>>{{1, 2, 3}, {4, 5, 6}, {7}}));
+    EXPECT_EQ(sete.partes.back().ultima, true);
+    EXPECT_EQ(sete.partes.front().ultima, false);
+    EXPECT_EQ(paginas(agruparPorQuantidade(3, 1)), (std::vector<std::vector<int>>{{1}, {2}, {3}}));
+    EXPECT_EQ(paginas(agruparPorQuantidade(6, 3)),
+              (std::vector<std::vector<int>>{{1, 2, 3}, {4, 5, 6}}));
+    EXPECT_EQ(paginas(agruparPorQuantidade(2, 0)), (std::vector<std::vector<int>>{{1}, {2}}));
+    const auto doze = agruparPorQuantidade(12, 1);
+    ASSERT_EQ(doze.partes.size(), 12u);
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(doze.partes[size_t(k)].numero, k + 1);
+
+    const auto uma = agruparParesImpares(1);
+    EXPECT_EQ(paginas(uma), (std::vector<std::vector<int>>{{1}, {}}));
+    EXPECT_EQ(uma.partes[0].tipo, TipoParte::Impares);
+    EXPECT_EQ(uma.partes[1].tipo, TipoParte::Pares);
+    EXPECT_EQ(paginas(agruparParesImpares(5)), (std::vector<std::vector<int>>{{1, 3, 5}, {2, 4}}));
+}
+
+class DividirTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(saida());
+        QDir().mkpath(trabalho());
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString saida() const { return dir.path() + "/saída 50%/"; }
+    QString trabalho() const { return dir.path() + "/Temp"; }
+
+    // Runs a split job to its end; `ajuste` may change the job before it starts.
+    RecordingHost dividir(ParametrosDividir params, const TDividir::TamanhoPagina& tamanhos = {})
+    {
+        if (params.outDrct.isEmpty())
+            params.outDrct = saida();
+        if (params.diretorio.isEmpty())
+            params.diretorio = trabalho();
+        RecordingHost host;
+        auto* job = new TDividir(host, params);
+        EXPECT_TRUE(job->usesWorkFolder());
+        if (tamanhos)
+            job->setTamanhoPagina(tamanhos);
+        EXPECT_TRUE(runJobToEnd(job));
+        return host;
+    }
+    QStringList partes() const
+    {
+        return QDir(saida()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    int paginasDeTrabalho() const
+    {
+        return int(QDir(trabalho()).entryList({"Temp*.pdf"}, QDir::Files).size());
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(DividirTest, EveryThreePagesOfSevenAsPdfA)
+{
+    fixtures::makePdf(path("Relatório.pdf"), 7, "Rel");
+    ParametrosDividir p;
+    p.inputFile = path("Relatório.pdf");
+    p.porpagina = true;
+    p.modopaginas = kCadaNPaginas;
+    p.paginasporarquivo = 3;
+    const auto host = dividir(p);
+
+    EXPECT_EQ(partes(), (QStringList{"Relatório-Parte1.pdf", "Relatório-Parte2.pdf",
+                                     "Relatório-Parte3.pdf"}));
+    const int expected[] = {3, 3, 1};
+    for (int k = 1; k <= 3; ++k) {
+        const QString part = saida() + QString("Relatório-Parte%1.pdf").arg(k);
+        EXPECT_EQ(fixtures::pdfinfoPages(part), expected[k - 1]);
+        EXPECT_TRUE(fixtures::qpdfCheck(part));
+        EXPECT_TRUE(fixtures::runTool("pdfinfo", {"-meta", part}).out.contains("pdfaid:part='2'"));
+        EXPECT_TRUE(fixtures::runTool("qpdf", {"--json", "--json-key=qpdf", part})
+                        .out.contains("/OutputIntents"));
+    }
+    EXPECT_EQ(fixtures::pdfText(saida() + "Relatório-Parte2.pdf").simplified(),
+              QString("Rel pagina 4 Rel pagina 5 Rel pagina 6"));
+    EXPECT_EQ(fixtures::pdfText(saida() + "Relatório-Parte3.pdf").simplified(),
+              QString("Rel pagina 7"));
+
+    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+    EXPECT_EQ(host.folders, QStringList{saida()});
+    // The progress of step 1, then the joining scale of one step per page.
+    const QStringList inicio{"desabilitacontrols",
+                             "texto:Dividindo o arquivo.",
+                             "max:100",
+                             "pos:10",
+                             "pos:15",
+                             "pos:20",
+                             "pos:30",
+                             "pos:40",
+                             "pos:50",
+                             "pos:100",
+                             "texto:Unindo os arquivos gerados.",
+                             "max:7",
+                             "pos:0"};
+    EXPECT_EQ(host.calls.mid(0, inicio.size()), inicio);
+    EXPECT_EQ(
+        host.calls.mid(host.calls.size() - 5),
+        (QStringList{"pos:7", "fechar", "habilitacontrols", "mensagem:Aviso", "pasta:" + saida()}));
+    // The page files of the run stay in the work folder for the window to empty.
+    EXPECT_EQ(paginasDeTrabalho(), 7);
+}
+
+TEST_F(DividirTest, EveryPageGivesTwelvePartsNumberedPlainly)
+{
+    fixtures::makePdf(path("Doze.pdf"), 12, "D");
+    ParametrosDividir p;
+    p.inputFile = path("Doze.pdf");
+    p.pdfa = false;
+    p.porpagina = true;
+    p.modopaginas = kCadaPagina;
+    p.paginasporarquivo = 1;
+    p.apagarPaginasAoFinal = true;
+    const auto host = dividir(p);
+
+    QStringList expected;
+    for (int k = 1; k <= 12; ++k)
+        expected << QString("Doze-Parte%1.pdf").arg(k);
+    expected.sort();
+    EXPECT_EQ(partes(), expected);
+    EXPECT_EQ(fixtures::pdfText(saida() + "Doze-Parte10.pdf").simplified(), QString("D pagina 10"));
+    EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Doze-Parte12.pdf"), 1);
+    EXPECT_FALSE(fixtures::runTool("pdfinfo", {"-meta", saida() + "Doze-Parte1.pdf"})
+                     .out.contains("pdfaid"));
+    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+    EXPECT_EQ(paginasDeTrabalho(), 0); // asked to remove its page files at the end
+}
+
+TEST_F(DividirTest, OddAndEvenPages)
+{
+    const struct
+    {
+        int pages;
+        const char* odd;
+        const char* even; // nullptr: no even part is written
+    } cases[] = {
+        {5, "Par pagina 1 Par pagina 3 Par pagina 5", "Par pagina 2 Par pagina 4"},
+        {1, "Par pagina 1", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages);
+        for (const auto& f : partes())
+            QFile::remove(saida() + f);
+        fixtures::makePdf(path("Par.pdf"), c.pages, "Par");
+        ParametrosDividir p;
+        p.inputFile = path("Par.pdf");
+        p.pdfa = c.pages == 1;
+        p.porpagina = true;
+        p.modopaginas = kParesImpares;
+        const auto host = dividir(p);
+
+        const QString odd = saida() + "Par-Parte-PáginasÍmpares.pdf";
+        const QString even = saida() + "Par-Parte-PáginasPares.pdf";
+        EXPECT_EQ(fixtures::pdfText(odd).simplified(), QString(c.odd));
+        if (c.even)
+            EXPECT_EQ(fixtures::pdfText(even).simplified(), QString(c.even));
+        else
+            EXPECT_FALSE(QFileInfo::exists(even));
+        // An empty even part is no failure.
+        EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+        EXPECT_EQ(partes().size(), c.even ? 2 : 1);
+    }
+}
+
+TEST_F(DividirTest, SizeRuleOnGivenPageSizes)
+{
+    fixtures::makePdf(path("Tam.pdf"), 4, "T");
+    const std::vector<qint64> sizes{400'000, 400'000, 200'000, 500'000};
+    ParametrosDividir p;
+    p.inputFile = path("Tam.pdf");
+    p.pdfa = false;
+    p.tamanhomaximo = 1;
+    QStringList seen;
+    const auto host = dividir(p, [&](const QString& page) {
+        seen << QFileInfo(page).fileName();
+        return sizes[size_t(seen.size() - 1)];
+    });
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_TRUE(seen[3].endsWith("00004.pdf"));
+    EXPECT_EQ(partes(), (QStringList{"Tam-Parte1.pdf", "Tam-Parte2.pdf"}));
+    EXPECT_EQ(fixtures::pdfText(saida() + "Tam-Parte1.pdf").simplified(),
+              QString("T pagina 1 T pagina 2 T pagina 3"));
+    EXPECT_EQ(fixtures::pdfText(saida() + "Tam-Parte2.pdf").simplified(), QString("T pagina 4"));
+    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+}
+
+TEST_F(DividirTest, APageAboveTheLimitStopsWithItsMessage)
+{
+    fixtures::makePdf(path("Grande.pdf"), 3, "G");
+    const std::vector<qint64> sizes{600'000, 600'000, 1'200'000};
+    ParametrosDividir p;
+    p.inputFile = path("Grande.pdf");
+    p.pdfa = false;
+    p.tamanhomaximo = 1;
+    const auto host = dividir(
+        p, [&](const QString& page) { return sizes[size_t(page.right(9).left(5).toInt() - 1)]; });
+    EXPECT_EQ(partes(), QStringList{"Grande-Parte1.pdf"});
+    EXPECT_EQ(fixtures::pdfText(saida() + "Grande-Parte1.pdf").simplified(), QString("G pagina 1"));
+    EXPECT_EQ(host.messages, QStringList{kParada});
+    EXPECT_TRUE(host.folders.isEmpty());
+    // The progress window closes before the message.
+    EXPECT_LT(host.calls.indexOf("fechar"), host.calls.indexOf("mensagem:Aviso"));
+}
+
+TEST_F(DividirTest, SizeRuleOnRealPageFiles)
+{
+    // Three pages of incompressible image data, each page file between a third and a half of
+    // a megabyte: two fit under 1 MB, the third starts the next part.
+    fixtures::makePdf(path("Imagens.pdf"), 3, "I", 200'000);
+    ParametrosDividir p;
+    p.inputFile = path("Imagens.pdf");
+    p.pdfa = false;
+    p.tamanhomaximo = 1;
+    std::vector<qint64> sizes;
+    const auto host = dividir(p, [&](const QString& page) {
+        sizes.push_back(QFileInfo(page).size());
+        return sizes.back();
+    });
+    ASSERT_EQ(sizes.size(), 3u);
+    for (qint64 s : sizes) {
+        EXPECT_GT(s, 334'000);
+        EXPECT_LT(s, 500'000);
+    }
+    EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Imagens-Parte1.pdf"), 2);
+    EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Imagens-Parte2.pdf"), 1);
+    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+}
+
+TEST_F(DividirTest, BadInputsNeverReachGhostscriptAndLeaveNothing)
+{
+    fixtures::makePdf(path("ok.pdf"), 3);
+    fixtures::makeLockedPdf(path("ok.pdf"), path("trancado.pdf"));
+    fixtures::makeTruncatedPdf(path("ok.pdf"), path("cortado.pdf"), 200);
+    fixtures::writeFile(path("vazio.pdf"), {});
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"trancado.pdf", "arquivo bloqueado por senha"},
+        {"cortado.pdf", "arquivo danificado ou ilegível"},
+        {"vazio.pdf", "arquivo danificado ou ilegível"},
+        {"sumiu.pdf", "arquivo não encontrado"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParametrosDividir p;
+        p.inputFile = path(c.name);
+        p.porpagina = true;
+        p.modopaginas = kCadaPagina;
+        const auto host = dividir(p);
+        EXPECT_EQ(host.messages,
+                  QStringList{"ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" +
+                              path(c.name) + " não pôde ser processado: " + c.reason});
+        EXPECT_TRUE(host.folders.isEmpty());
+        EXPECT_TRUE(partes().isEmpty());
+        EXPECT_EQ(paginasDeTrabalho(), 0);
+    }
+}
+
+TEST_F(DividirTest, AnOwnerPasswordOnlyFileIsSplit)
+{
+    // Ghostscript crashes on any wrong password for an AES-256 file, also one that opens
+    // without a password: such a file must still split.
+    fixtures::makePdf(path("plano.pdf"), 2, "Dono");
+    const auto r = fixtures::runTool("qpdf", {"--encrypt", "", "senha-do-dono", "256", "--",
+                                              path("plano.pdf"), path("Dono.pdf")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ParametrosDividir p;
+    p.inputFile = path("Dono.pdf");
+    p.pdfa = false;
+    p.porpagina = true;
+    const auto host = dividir(p);
+    EXPECT_EQ(fixtures::pdfText(saida() + "Dono-Parte2.pdf").simplified(),
+              QString("Dono pagina 2"));
+    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+}
+
+TEST_F(DividirTest, NoPageFilesIsAFailureNotAnEmptyJoin)
+{
+    fixtures::makePdf(path("Nada.pdf"), 2);
+    fixtures::writeFile(path("nao-e-pasta"), "x"); // the work folder cannot be created
+    ParametrosDividir p;
+    p.inputFile = path("Nada.pdf");
+    p.diretorio = path("nao-e-pasta");
+    p.porpagina = true;
+    const auto host = dividir(p);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith(
+        "ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" + path("Nada.pdf") +
+        " não pôde ser processado: "));
+    EXPECT_TRUE(partes().isEmpty());
+    EXPECT_TRUE(host.folders.isEmpty());
+}
+
+TEST_F(DividirTest, MissingOutputFolderIsReportedOnce)
+{
+    fixtures::makePdf(path("a.pdf"), 3);
+    ParametrosDividir p;
+    p.inputFile = path("a.pdf");
+    p.outDrct = path("nao/existe/");
+    p.porpagina = true;
+    const auto host = dividir(p);
+    EXPECT_EQ(host.messages, QStringList{"ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" +
+                                         path("nao/existe/") +
+                                         " não pôde ser processado: não foi possível gravar o "
+                                         "arquivo de destino"});
+    EXPECT_EQ(paginasDeTrabalho(), 0);
+}
+
+TEST_F(DividirTest, PercentInWorkFolderAndNames)
+{
+    fixtures::makePdf(path("100% certo.pdf"), 2, "Cem");
+    ParametrosDividir p;
+    p.inputFile = path("100% certo.pdf");
+    p.diretorio = path("trabalho %d 5%");
+    p.pdfa = false;
+    p.porpagina = true;
+    const auto host = dividir(p);
+    EXPECT_EQ(partes(), (QStringList{"100% certo-Parte1.pdf", "100% certo-Parte2.pdf"}));
+    EXPECT_EQ(fixtures::pdfText(saida() + "100% certo-Parte2.pdf").simplified(),
+              QString("Cem pagina 2"));
+    EXPECT_EQ(QDir(p.diretorio).entryList({"Temp*"}, QDir::Files).size(), 2);
+    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+}
+
+TEST_F(DividirTest, AFolderWithoutItsSeparatorStillHoldsTheParts)
+{
+    fixtures::makePdf(path("Sem.pdf"), 1);
+    ParametrosDividir p;
+    p.inputFile = path("Sem.pdf");
+    p.outDrct = dir.path() + "/saída 50%"; // no trailing separator
+    p.pdfa = false;
+    p.porpagina = true;
+    dividir(p);
+    EXPECT_EQ(partes(), QStringList{"Sem-Parte1.pdf"});
+}
+
+TEST_F(DividirTest, Validation)
+{
+    fixtures::makePdf(path("pequeno.pdf"), 1);
+    fixtures::writeFile(path("tres-mb.pdf"), QByteArray(3'000'000, 'x'));
+    const struct
+    {
+        EntradaDividir e;
+        const char* text; // nullptr: accepted
+        CampoDividir foco;
+    } cases[] = {
+        {{" ", "/s/", true, "10", 0, "1"}, "Informe o arquivo PDF !", CampoDividir::Arquivo},
+        {{path("pequeno.pdf"), "  ", true, "10", 0, "1"},
+         "Informe o diretório (pasta) para os arquivos PDFs a serem gerados !",
+         CampoDividir::Diretorio},
+        {{path("pequeno.pdf"), "/s/", true, " ", 0, "1"},
+         "Informe o tamanho final máximo para cada arquivo gerado !",
+         CampoDividir::Tamanho},
+        {{path("pequeno.pdf"), "/s/", true, "0", 0, "1"},
+         "Informe um valor válido para o tamanho final máximo para cada arquivo a ser gerado !",
+         CampoDividir::Tamanho},
+        {{path("tres-mb.pdf"), "/s/", true, "3", 0, "1"},
+         "Atenção! O tamanho atual do arquivo informado para divisão é igual ou menor ao "
+         "informado para o TAMANHO MÁXIMO !",
+         CampoDividir::Arquivo},
+        {{path("tres-mb.pdf"), "/s/", true, "2", 0, "1"}, nullptr, CampoDividir::Arquivo},
+        // Pages mode checks no size, but wants pages per part for the first two rules.
+        {{path("pequeno.pdf"), "/s/", false, "1", 1, "2"}, nullptr, CampoDividir::Arquivo},
+        {{path("pequeno.pdf"), "/s/", false, "1", 0, ""},
+         "Informe a quantidade de páginas por arquivo !",
+         CampoDividir::Paginas},
+        {{path("pequeno.pdf"), "/s/", false, "1", 1, ""},
+         "Informe a quantidade de páginas por arquivo !",
+         CampoDividir::Paginas},
+        {{path("pequeno.pdf"), "/s/", false, "1", 2, ""}, nullptr, CampoDividir::Arquivo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "aceito");
+        CampoDividir foco = CampoDividir::Arquivo;
+        const auto r = validarDividir(c.e, &foco);
+        if (!c.text) {
+            EXPECT_FALSE(r.has_value());
+            continue;
+        }
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->title, QString("Aviso"));
+        EXPECT_EQ(r->text, QString(c.text));
+        EXPECT_EQ(foco, c.foco);
+    }
+    // A file that cannot be read for the size check.
+    const auto missing = validarDividir({path("sumiu.pdf"), "/s/", true, "1", 0, "1"});
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->title, QString("ALERTA"));
+    EXPECT_TRUE(missing->text.startsWith("O arquivo:" + path("sumiu.pdf") +
+                                         " está danificado ou não foi encontrado."));
+}
+
+TEST_F(DividirTest, ChosenFileTest)
+{
+    fixtures::makePdf(path("bom.pdf"), 1);
+    fixtures::makeLockedPdf(path("bom.pdf"), path("trancado.pdf"));
+    fixtures::writeFile(path("lixo.pdf"), "lixo");
+    EXPECT_FALSE(validarArquivoEscolhido(path("bom.pdf")).has_value());
+    const auto locked = validarArquivoEscolhido(path("trancado.pdf"));
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(locked->title, QString("ALERTA"));
+    EXPECT_EQ(locked->text, "Atenção!\nO arquivo:" + path("trancado.pdf") +
+                                " está bloqueado por senha. Desbloqueie o arquivo antes de "
+                                "prosseguir.");
+    const auto damaged = validarArquivoEscolhido(path("lixo.pdf"));
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->title, QString("ALERTA"));
+    EXPECT_TRUE(damaged->text.contains("está danificado ou não foi encontrado"));
+}
+
+} // namespace
