@@ -13,7 +13,6 @@ PACKAGES=(
     libgtest-dev googletest
     poppler-utils imagemagick libnss3-tools libpodofo-utils
     xvfb xauth fonts-dejavu-core
-    nodejs npm
 )
 
 missing=()
@@ -28,4 +27,11 @@ if [ "${#missing[@]}" -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm (for the independent PDF signers used by the tests) only when the machine has none.
+if ! command -v npm >/dev/null 2>&1; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends nodejs npm
 fi
