@@ -37,10 +37,15 @@ QString programFolder()
 
 QString configFolder()
 {
+    return configFolderFor(programFolder());
+}
+
+QString configFolderFor(const QString& program)
+{
     if (const QString home = overrideHome(); !home.isEmpty())
         return home;
-    if (writableFolder(programFolder()))
-        return programFolder();
+    if (writableFolder(program))
+        return program;
     return withTrailingSeparator(
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
         QStringLiteral("/Zolvane"));
@@ -53,10 +58,15 @@ QString configFile()
 
 QString workFolder()
 {
+    return workFolderFor(programFolder());
+}
+
+QString workFolderFor(const QString& program)
+{
     if (const QString home = overrideHome(); !home.isEmpty())
         return home + QStringLiteral("Temp");
-    if (writableFolder(programFolder()))
-        return programFolder() + QStringLiteral("Temp");
+    if (writableFolder(program))
+        return program + QStringLiteral("Temp");
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
            QStringLiteral("/Zolvane/Temp");
 }

@@ -14,6 +14,10 @@ QString programFolder();
 QString configFolder();
 QString configFile();
 
+// The same rule for a given program folder (`programFolder` with a trailing separator).
+QString configFolderFor(const QString& programFolder);
+QString workFolderFor(const QString& programFolder);
+
 // The work folder, without a trailing separator: "<program folder>Temp" for a portable copy,
 // else $XDG_CACHE_HOME/Zolvane/Temp.
 QString workFolder();

@@ -1,0 +1,72 @@
+// Where settings and work files live, base names, and emptying the work folder.
+
+#include "Fixtures.h"
+#include "platform/AppPaths.h"
+#include "platform/FileOps.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(AppPaths, PortableCopyKeepsItsFilesBesideTheProgram)
+{
+    qunsetenv("ZOLVANE_HOME");
+    QTemporaryDir dir;
+    const QString program = dir.path() + "/";
+    EXPECT_EQ(AppPaths::configFolderFor(program), program);
+    EXPECT_EQ(AppPaths::workFolderFor(program), program + "Temp");
+}
+
+TEST(AppPaths, InstalledCopyUsesTheUsersFolders)
+{
+    qunsetenv("ZOLVANE_HOME");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+    const QString readOnly = "/proc/1/"; // not writable, even by root
+    EXPECT_EQ(AppPaths::configFolderFor(readOnly), home.path() + "/config/Zolvane/");
+    EXPECT_EQ(AppPaths::workFolderFor(readOnly), home.path() + "/cache/Zolvane/Temp");
+
+    qputenv("ZOLVANE_HOME", home.path().toUtf8());
+    EXPECT_EQ(AppPaths::configFile(), home.path() + "/config.ini");
+    EXPECT_EQ(AppPaths::workFolder(), home.path() + "/Temp");
+    qunsetenv("ZOLVANE_HOME");
+}
+
+TEST(AppPaths, NamesAndFolders)
+{
+    EXPECT_EQ(AppPaths::baseName("/docs/Contrato.PDF"), QString("Contrato"));
+    EXPECT_EQ(AppPaths::baseName("/docs/relatório 2024.pdf"), QString("relatório 2024"));
+    EXPECT_EQ(AppPaths::folderPart("/docs/sub/a.pdf"), QString("/docs/sub/"));
+    EXPECT_EQ(AppPaths::folderPart("a.pdf"), QString());
+    EXPECT_EQ(AppPaths::withTrailingSeparator("/saida"), QString("/saida/"));
+    EXPECT_EQ(AppPaths::withTrailingSeparator("/saida/"), QString("/saida/"));
+}
+
+TEST(FileOps, ApagaArquivosDeletesFilesButNotFolders)
+{
+    QTemporaryDir dir;
+    fixtures::writeFile(dir.filePath("a.pdf"), "x");
+    fixtures::writeFile(dir.filePath(".oculto"), "x");
+    fixtures::writeFile(dir.filePath("sub/dentro.pdf"), "x");
+    ApagaArquivos(dir.path() + "/");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("a.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(".oculto")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("sub/dentro.pdf")));
+    ApagaArquivos(dir.filePath("nao-existe/")); // nothing to do, nothing reported
+}
+
+TEST(FileOps, ReplaceFileSwapsInOneStep)
+{
+    QTemporaryDir dir;
+    fixtures::writeFile(dir.filePath("novo"), "novo");
+    fixtures::writeFile(dir.filePath("velho"), "velho");
+    EXPECT_TRUE(replaceFile(dir.filePath("novo"), dir.filePath("velho")));
+    QFile f(dir.filePath("velho"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("novo"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("novo")));
+    EXPECT_TRUE(temporarySibling(dir.filePath("x.pdf")).startsWith(dir.path() + "/.x.pdf."));
+}
