@@ -8,6 +8,9 @@
 
 // Entry points, one per subcommand file (cli_<name>.cpp).
 int cliUnir(const QStringList& args);
+int cliOtimizar(const QStringList& args);
+int cliProteger(const QStringList& args);
+int cliConverterJpg(const QStringList& args);
 
 // Every subcommand, in the order the help lists them.
 std::span<const Subcommand> subcommands();

@@ -14,6 +14,26 @@ const Subcommand kSubcommands[] = {
      "  Une os arquivos PDF na ordem dada em SAIDA.pdf.\n"
      "  --sem-pdfa  grava PDF comum em vez de PDF/A-2",
      cliUnir},
+    {"otimizar", "reduz o tamanho de arquivos PDF (-Otimizado.pdf)",
+     "Uso: zolvane-cli otimizar [--nivel (alto|medio|baixo)] [--sem-pdfa] [-d PASTA] "
+     "ENTRADA.pdf...\n"
+     "  Grava cada ENTRADA como <nome>-Otimizado.pdf, ao lado dela ou em PASTA.\n"
+     "  --nivel      força a redução no nível dado (alto é a maior redução)\n"
+     "  --sem-pdfa   grava PDF comum em vez de PDF/A-2\n"
+     "  -d PASTA     pasta dos arquivos gerados",
+     cliOtimizar},
+    {"proteger", "protege arquivos PDF com senha (-Protegido.pdf, AES-256)",
+     "Uso: zolvane-cli proteger [--nivel (alto|medio|baixo)] [-d PASTA] ENTRADA.pdf...\n"
+     "  Grava cada ENTRADA como <nome>-Protegido.pdf, ao lado dela ou em PASTA.\n"
+     "  A senha (até 15 caracteres) é pedida no terminal, sem eco, ou lida da primeira\n"
+     "  linha da entrada padrão; nunca da linha de comando.\n"
+     "  --nivel      força a redução no nível dado (alto é a maior redução)\n"
+     "  -d PASTA     pasta dos arquivos gerados",
+     cliProteger},
+    {"converter-jpg", "converte imagens JPEG em um arquivo PDF, uma página por imagem",
+     "Uso: zolvane-cli converter-jpg -o SAIDA.pdf IMAGEM.jpg...\n"
+     "  Grava as imagens, na ordem dada, em SAIDA.pdf (uma página A4 por imagem).",
+     cliConverterJpg},
 };
 
 void printHelp()

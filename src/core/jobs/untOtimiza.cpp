@@ -23,6 +23,27 @@ std::optional<std::string> argumentoReducao(bool pdfatamanho, int nivelreducao)
     return std::string(niveis[nivelreducao]);
 }
 
+QStringList itensNivelReducao()
+{
+    return {QStringLiteral("Alto"), QStringLiteral("Médio"), QStringLiteral("Baixo")};
+}
+
+int indiceNivelReducao(const QString& nome)
+{
+    const auto semAcento = [](const QString& s) {
+        QString out;
+        for (const QChar c : s.normalized(QString::NormalizationForm_D))
+            if (c.category() != QChar::Mark_NonSpacing)
+                out += c.toLower();
+        return out;
+    };
+    const QStringList itens = itensNivelReducao();
+    for (int i = 0; i < itens.size(); ++i)
+        if (semAcento(itens[i]) == semAcento(nome))
+            return i;
+    return -1;
+}
+
 QString nomeArquivoSaida(const QString& input, const QString& pastaPadrao, const QString& sufixo)
 {
     const QString pasta = pastaPadrao.trimmed();
@@ -39,9 +60,8 @@ std::optional<Refusal> validarOtimizar(const QStringList& files)
     return checkListedPdfs(files);
 }
 
-std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& input,
-                                      bool pdfatamanho, bool pdfa, int nivelreducao,
-                                      const QString& pdfaDefinition)
+std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& input, bool pdfatamanho,
+                                      bool pdfa, int nivelreducao, const QString& pdfaDefinition)
 {
     std::vector<std::string> v{"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET"};
     if (auto reducao = argumentoReducao(pdfatamanho, nivelreducao))
@@ -76,11 +96,10 @@ static QString identidade(const QString& path)
     return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
 }
 
-JobReport processarPorArquivo(
-    JobUi& ui, const QString& descricao, const QStringList& files, const QString& pastaPadrao,
-    const QString& sufixo,
-    const std::function<bool(const QString& input, const QString& output, JobReport& report)>&
-        perFile)
+JobReport processarPorArquivo(JobUi& ui, const QString& descricao, const QStringList& files,
+                              const QString& pastaPadrao, const QString& sufixo,
+                              const std::function<bool(const QString& input, const QString& output,
+                                                       JobReport& report)>& perFile)
 {
     JobReport report;
     ui.setDescricao(descricao);
@@ -136,8 +155,7 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
                 return false;
             }
             if (pdfa && def.isEmpty()) {
-                rep.fail(input,
-                         QStringLiteral("não foi possível preparar a conversão para PDF/A"));
+                rep.fail(input, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
                 return false;
             }
             const GsOutcome out = runGhostscriptToPdf(

@@ -16,6 +16,13 @@
 // argument at all (nullopt) for any other index.
 std::optional<std::string> argumentoReducao(bool pdfatamanho, int nivelreducao);
 
+// The items of the reduction level lists, in index order: "Alto", "Médio", "Baixo".
+QStringList itensNivelReducao();
+
+// The index of the level called `nome` in any letter case, with or without its accent
+// ("alto", "medio", "Médio", ...), or -1.
+int indiceNivelReducao(const QString& nome);
+
 // The output path of `input` with `sufixo` ("-Otimizado.pdf", "-Protegido.pdf", ...): beside
 // the input (its path without the last four characters, then the suffix) when `pastaPadrao`
 // is blank after trimming, else in that folder (one separator between folder and name).
@@ -29,8 +36,8 @@ std::optional<Refusal> validarOtimizar(const QStringList& files);
 // "-dQUIET", the reduction setting (when there is one), [PDF/A: "-dPDFA=2",
 // "-dPDFACompatibilityPolicy=1", the colour and profile options], "-sOutputFile=" + output,
 // [PDF/A: the definition file], the input.
-std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& input,
-                                      bool pdfatamanho, bool pdfa, int nivelreducao,
+std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& input, bool pdfatamanho,
+                                      bool pdfa, int nivelreducao,
                                       const QString& pdfaDefinition = QString());
 
 // The location line of the end message for the default folder `caminhoarquivos` (blank: the
@@ -39,7 +46,7 @@ QString linhaLocalOtimiza(const QString& caminhoarquivos);
 
 struct ParametrosOtimiza
 {
-    QStringList files;       // arrArquivos
+    QStringList files;        // arrArquivos
     bool pdfatamanho = false; // chckbxQualidadePDFA
     bool pdfa = true;         // chckbxCompactarcomPDFA
     int nivelreducao = 0;     // cmbxNivelReducaoCompactar
@@ -69,8 +76,7 @@ private:
 // the count-scale progress: description `descricao`, maximum the number of files, position i
 // before file i. An output that another input of the same run already wrote is refused instead
 // of being replaced. Returns the report with the outputs written and the failures.
-JobReport processarPorArquivo(
-    JobUi& ui, const QString& descricao, const QStringList& files, const QString& pastaPadrao,
-    const QString& sufixo,
-    const std::function<bool(const QString& input, const QString& output, JobReport& report)>&
-        perFile);
+JobReport processarPorArquivo(JobUi& ui, const QString& descricao, const QStringList& files,
+                              const QString& pastaPadrao, const QString& sufixo,
+                              const std::function<bool(const QString& input, const QString& output,
+                                                       JobReport& report)>& perFile);

@@ -1,0 +1,72 @@
+#pragma once
+// Images to PDF: JPEG images into one PDF file, one page per image in list order, drawn by
+// Ghostscript's viewjpeg.ps from plain-named copies in the work folder.
+
+#include "Job.h"
+#include "StartCheck.h"
+
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The start button's first check: the list holds images.
+std::optional<Refusal> validarQuantidadeJPG(int count);
+
+// `converterJPG`'s check: an output name that is blank after trimming.
+std::optional<Refusal> validarConverterJPG(const QString& outputBoxText);
+
+// The copy of the image at list position `indice`: the work folder, "/", "ArqIMG-", the index
+// in plain decimal and ".jpeg".
+QString caminhoCopiaJPG(const QString& pastaTrabalho, int indice);
+
+// A path as a PostScript string literal's contents: the platform's separators as "/", and
+// every "\", "(" and ")" escaped with "\" so that no name can end the string early.
+QString caminhoPostScript(const QString& path);
+
+// The command text: for each copy, in order, " (" + its PostScript path + ") " +
+// " viewJPEG showpage ".
+QString textoComandoJPG(const QStringList& copias);
+
+// The vector: "gs", "-sDEVICE=pdfwrite", "-dBATCH", "-dNOPAUSE", "-dSAFER",
+// "--permit-file-read=" + work folder + "/", "-sPAPERSIZE=a4", "-sOutputFile=" + output,
+// "viewjpeg.ps", "-c", the command text, "-f".
+std::vector<std::string> vetorJPG(const QString& outPdf, const QString& pastaTrabalho,
+                                  const QString& textoComando);
+
+// Why a file cannot be drawn by viewjpeg.ps ("" when it can): it must start with a JPEG
+// signature, have a baseline, extended or progressive frame of 8 bits with a width, a height
+// and 1, 3 or 4 components, and end its last scan with the end-of-image marker (a truncated
+// file does not).
+QString motivoJPEGInvalido(const QString& path);
+
+struct ParametrosConverterJPG
+{
+    QString outPdf;               // strArquivoFinal
+    QStringList files;            // arrArquivos
+    bool paginasseparadas = true; // chckbxPaginasSeparadas (every image on a page of its own)
+    QString pastaTrabalho;        // the work folder; empty: AppPaths::workFolder()
+};
+
+class TconverterJPG : public Job
+{
+    Q_OBJECT
+public:
+    TconverterJPG(JobHost& host, ParametrosConverterJPG params, QObject* hostContext = nullptr);
+
+    bool usesWorkFolder() const override { return true; }
+
+    // The work method: copies every image into the work folder, checks each copy, and runs
+    // Ghostscript once; the output is checked (one page per image) and moved into place. When
+    // any image cannot be used, nothing is written and each such image is reported.
+    JobReport JuntaJPGs(JobUi& ui, const QString& outPdf, const QStringList& files,
+                        bool paginasseparadas);
+
+protected:
+    JobReport work(JobUi& ui) override;
+    // Empties the work folder (every file directly in it).
+    void cleanup() override;
+
+private:
+    ParametrosConverterJPG params_;
+};

@@ -1,0 +1,224 @@
+#include "untProtege.h"
+
+#include "GsJobSupport.h"
+#include "pdf/PdfInspection.h"
+#include "platform/AppPaths.h"
+#include "platform/FileOps.h"
+#include "untOtimiza.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFWriter.hh>
+
+std::optional<Refusal> validarQuantidadeProteger(int count)
+{
+    if (count < 1)
+        return Refusal{QStringLiteral("Aviso"),
+                       QStringLiteral("Informe um ou mais arquivos PDFs para serem protegidos !")};
+    return std::nullopt;
+}
+
+std::optional<Refusal> validarSenhaProteger(const QString& senha)
+{
+    if (senha.trimmed().isEmpty())
+        return Refusal{
+            QStringLiteral("Aviso"),
+            QStringLiteral("Informe a senha a ser atribuída aos arquivos PDFs selecionados !")};
+    if (senha.size() > kSenhaMaxCaracteres)
+        return Refusal{
+            QStringLiteral("Aviso"),
+            QStringLiteral("A senha pode ter no máximo %1 caracteres !").arg(kSenhaMaxCaracteres)};
+    return std::nullopt;
+}
+
+std::optional<Refusal> validarProteger(const QStringList& files, const QString& senha)
+{
+    if (auto r = validarQuantidadeProteger(int(files.size())))
+        return r;
+    if (auto r = validarSenhaProteger(senha))
+        return r;
+    return checkListedPdfs(files);
+}
+
+std::vector<std::string> vetorProtege(const QString& outPdf, const QString& input, bool pdfatamanho,
+                                      int nivelreducao)
+{
+    std::vector<std::string> v{"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET"};
+    if (auto reducao = argumentoReducao(pdfatamanho, nivelreducao))
+        v.push_back(*reducao);
+    v.push_back(gsOutputFileArg(outPdf));
+    v.push_back(input.toStdString());
+    return v;
+}
+
+QString linhaLocalProtege(const QString& caminhoarquivos)
+{
+    const QString pasta = caminhoarquivos.trimmed();
+    if (pasta.isEmpty())
+        return QStringLiteral("O(s) Arquivo(s) protegido(s) foram gerados no diretório (pasta) "
+                              "original dos arquivos com sufixo -PROTEGIDO.");
+    return QStringLiteral("O(s) Arquivo(s) protegidos(s) foram gerados no diretório (pasta) ") +
+           pasta + QStringLiteral(" com sufixo -PROTEGIDO.");
+}
+
+namespace {
+
+// The unencrypted intermediate: created empty and readable by the user only before
+// Ghostscript writes into it (Ghostscript keeps the permissions of a file it overwrites), and
+// overwritten with zeros and removed when this object goes, whatever happened.
+class Intermediario
+{
+public:
+    explicit Intermediario(const QString& pasta)
+    {
+        if (!QDir().mkpath(pasta))
+            return;
+        for (int tentativa = 0; tentativa < 8 && path_.isEmpty(); ++tentativa) {
+            const QString candidate =
+                QDir(pasta).filePath(QStringLiteral("ArqPROT-") +
+                                     QString::number(QRandomGenerator::global()->generate64(), 36) +
+                                     QStringLiteral(".pdf"));
+            QFile f(candidate);
+            if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                path_ = candidate;
+        }
+    }
+    ~Intermediario()
+    {
+        if (!path_.isEmpty())
+            shredFile(path_);
+    }
+    Intermediario(const Intermediario&) = delete;
+    Intermediario& operator=(const Intermediario&) = delete;
+
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+QByteArray nativo(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Encrypts `plain` into `out` with AES-256 (revision 6), user and owner password `senha`,
+// every permission granted (the owner password is the same). Returns "" or the reason.
+QString cifrarAes256(const QString& plain, const QString& out, const SecretBytes& senha)
+{
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(nativo(plain).constData());
+        QPDFWriter writer(pdf, nativo(out).constData());
+        writer.setR6EncryptionParameters(senha.c_str(), senha.c_str(), true, true, true, true, true,
+                                         true, qpdf_r3p_full, true);
+        writer.write();
+        return {};
+    } catch (const std::exception& e) {
+        return QStringLiteral("não foi possível proteger o arquivo (") +
+               QString::fromUtf8(e.what()) + QLatin1Char(')');
+    }
+}
+
+// Pages of the encrypted file opened with `senha`, or -1.
+int paginasComSenha(const QString& path, const SecretBytes& senha)
+{
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(nativo(path).constData(), senha.c_str());
+        if (!pdf.isEncrypted())
+            return -1;
+        return int(pdf.getAllPages().size());
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+} // namespace
+
+TProtege::TProtege(JobHost& host, ParametrosProtege params, QObject* hostContext)
+    : Job(host, hostContext), params_(std::move(params)),
+      pastaPadrao_(params_.caminhoarquivos.trimmed())
+{
+    if (params_.pastaTrabalho.isEmpty())
+        params_.pastaTrabalho = AppPaths::workFolder();
+}
+
+JobReport TProtege::work(JobUi& ui)
+{
+    JobReport report =
+        ProtegePdfs(ui, params_.files, params_.pdfatamanho, params_.senha, params_.nivelreducao);
+    params_.senha.clear();
+    return report;
+}
+
+JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfatamanho,
+                                const SecretBytes& senha, int nivelreducao)
+{
+    const QString pastaTrabalho = params_.pastaTrabalho;
+    JobReport report = processarPorArquivo(
+        ui, QStringLiteral("Convertendo para PDF/A os arquivos informados."), files, pastaPadrao_,
+        QStringLiteral("-Protegido.pdf"),
+        [&](const QString& input, const QString& output, JobReport& rep) {
+            const PdfInfo info = inspectPdf(input);
+            if (!info.ok()) {
+                rep.fail(input, pdfStateReason(info.state));
+                return false;
+            }
+            if (senha.isEmpty()) {
+                rep.fail(input, QStringLiteral("nenhuma senha foi informada"));
+                return false;
+            }
+            if (!QFileInfo(QFileInfo(output).absolutePath()).isDir()) {
+                rep.fail(input, QStringLiteral("não foi possível gravar o arquivo de destino"));
+                return false;
+            }
+            const Intermediario plain(pastaTrabalho);
+            if (plain.path().isEmpty()) {
+                rep.fail(input, QStringLiteral("não foi possível gravar na pasta de trabalho ") +
+                                    pastaTrabalho);
+                return false;
+            }
+            const GhostscriptResult gs =
+                runGhostscript(vetorProtege(plain.path(), input, pdfatamanho, nivelreducao));
+            const bool exists = QFileInfo(plain.path()).size() > 0;
+            const PdfInfo written = exists ? inspectPdf(plain.path()) : PdfInfo{};
+            if (!gs.ok() || !written.ok()) {
+                rep.fail(input, ghostscriptFailureReason(gs, exists));
+                return false;
+            }
+            if (written.pages != info.pages) {
+                rep.fail(input,
+                         QStringLiteral("o arquivo gerado tem %1 página(s), eram esperadas %2")
+                             .arg(written.pages)
+                             .arg(info.pages));
+                return false;
+            }
+            const QString temp = temporarySibling(output);
+            const QString erro = cifrarAes256(plain.path(), temp, senha);
+            const bool cifrado = erro.isEmpty() && inspectPdf(temp).state == PdfState::Locked &&
+                                 paginasComSenha(temp, senha) == info.pages;
+            if (!cifrado || !replaceFile(temp, output)) {
+                QFile::remove(temp);
+                rep.fail(input, !erro.isEmpty()
+                                    ? erro
+                                    : (cifrado ? QStringLiteral("não foi possível gravar o "
+                                                                "arquivo de destino")
+                                               : QStringLiteral("não foi possível proteger o "
+                                                                "arquivo")));
+                return false;
+            }
+            return true;
+        });
+    report.locationLines << linhaLocalProtege(pastaPadrao_);
+    report.folderToOpen = pastaPadrao_;
+    return report;
+}

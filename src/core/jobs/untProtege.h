@@ -1,0 +1,74 @@
+#pragma once
+// Protect: each PDF file rewritten through Ghostscript's PDF writer (with the chosen reduction
+// setting) and then encrypted by qpdf with AES-256 (revision 6), one password serving as both
+// the user and the owner password, into "<name>-Protegido.pdf".
+
+#include "Job.h"
+#include "StartCheck.h"
+#include "platform/SecretBytes.h"
+
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The password field takes at most this many characters.
+constexpr int kSenhaMaxCaracteres = 15;
+
+// The start button's first check: the list holds files.
+std::optional<Refusal> validarQuantidadeProteger(int count);
+
+// The second check: a password that is blank after trimming is refused (leading and trailing
+// blanks of a password with other characters are kept); so is one longer than the field takes
+// (only zolvane-cli can pass one).
+std::optional<Refusal> validarSenhaProteger(const QString& senha);
+
+// Every start check in order: the list, the password, then the lock test of each listed file
+// (stopping at the first locked, damaged or missing one).
+std::optional<Refusal> validarProteger(const QStringList& files, const QString& senha);
+
+// The Ghostscript vector for one file: "gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+// "-dQUIET", the reduction setting (when there is one), "-sOutputFile=" + output, the input.
+// It carries no password: the encryption is done afterwards by qpdf, so the password never
+// reaches Ghostscript.
+std::vector<std::string> vetorProtege(const QString& outPdf, const QString& input, bool pdfatamanho,
+                                      int nivelreducao);
+
+// The location line of the end message for the default folder `caminhoarquivos`.
+QString linhaLocalProtege(const QString& caminhoarquivos);
+
+struct ParametrosProtege
+{
+    QStringList files;        // arrArquivos
+    bool pdfatamanho = false; // chckbxQualidadeProtegerPDFA
+    SecretBytes senha;        // mskdtSenha, untrimmed; wiped when the job no longer needs it
+    int nivelreducao = 0;     // cmbxNivelReducaoProteger
+    QString caminhoarquivos;  // the default folder, taken when the job is created
+    QString pastaTrabalho;    // where the unencrypted intermediate lives; empty: the work folder
+};
+
+class TProtege : public Job
+{
+    Q_OBJECT
+public:
+    TProtege(JobHost& host, ParametrosProtege params, QObject* hostContext = nullptr);
+
+    // The unencrypted intermediate of each file sits in the work folder while the job runs.
+    bool usesWorkFolder() const override { return true; }
+
+    // The work method: for each file in list order, Ghostscript writes the rewritten file into
+    // the work folder (readable by the user only), qpdf encrypts it into a temporary name beside
+    // the output, the encrypted file is checked (it refuses an empty password, opens with
+    // `senha` and has the input's page count) and moved into place. The unencrypted
+    // intermediate is overwritten and removed in every outcome. A failed file is reported and
+    // the next one follows.
+    JobReport ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfatamanho,
+                          const SecretBytes& senha, int nivelreducao);
+
+protected:
+    JobReport work(JobUi& ui) override;
+
+private:
+    ParametrosProtege params_;
+    QString pastaPadrao_;
+};

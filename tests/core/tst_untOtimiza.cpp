@@ -1,0 +1,285 @@
+// Optimise: the reduction table, the vectors, output names, messages, and real Ghostscript runs
+// judged by qpdf and poppler.
+
+#include "Fixtures.h"
+#include "ImageFixtures.h"
+#include "RecordingHost.h"
+#include "jobs/untOtimiza.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> strings(std::initializer_list<const char*> items)
+{
+    return {items.begin(), items.end()};
+}
+
+int countPrefix(const std::vector<std::string>& v, const std::string& prefix)
+{
+    return int(std::count_if(v.begin(), v.end(),
+                             [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
+}
+
+const QString kSucesso = "Processamento concluído.\nSempre verifique os arquivos gerados antes de "
+                         "utilizá-los!\n";
+const QString kOriginal = "O(s) Arquivo(s) otimizado(s) foram gerados no diretório (pasta) "
+                          "original dos arquivos com sufixo -Otimizado.";
+
+TEST(OtimizaReducao, OneArgumentPerBoxAndLevel)
+{
+    const struct
+    {
+        bool box;
+        int level;
+        const char* arg; // nullptr: no reduction argument at all
+    } cases[] = {
+        {false, 0, "-dPDFSETTINGS=/default"},
+        {false, 1, "-dPDFSETTINGS=/default"},
+        {false, 2, "-dPDFSETTINGS=/default"},
+        {false, 7, "-dPDFSETTINGS=/default"},
+        {false, -1, "-dPDFSETTINGS=/default"},
+        {true, 0, "-dPDFSETTINGS=/screen"},
+        {true, 1, "-dPDFSETTINGS=/ebook"},
+        {true, 2, "-dPDFSETTINGS=/printer"},
+        {true, 3, nullptr},
+        {true, -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.box << " " << c.level);
+        const auto arg = argumentoReducao(c.box, c.level);
+        for (bool pdfa : {false, true}) {
+            const auto v = vetorOtimiza("/s/o.pdf", "/e/i.pdf", c.box, pdfa, c.level);
+            if (c.arg) {
+                ASSERT_TRUE(arg);
+                EXPECT_EQ(*arg, c.arg);
+                EXPECT_EQ(countPrefix(v, "-dPDFSETTINGS="), 1);
+                EXPECT_EQ(v[5], c.arg);
+            } else {
+                EXPECT_FALSE(arg);
+                EXPECT_EQ(countPrefix(v, "-dPDFSETTINGS="), 0);
+            }
+        }
+    }
+}
+
+TEST(OtimizaVetor, ExactElementsWithAndWithoutPdfA)
+{
+    EXPECT_EQ(
+        vetorOtimiza("/s/a b-Otimizado.pdf", "/e/a b.pdf", false, 0, false),
+        strings({"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
+                 "-dPDFSETTINGS=/default", "-sOutputFile=/s/a b-Otimizado.pdf", "/e/a b.pdf"}));
+    const auto v = vetorOtimiza("/s/50%/o.pdf", "/e/i.pdf", true, 1, true, "/w/PDFA_def.ps");
+    ASSERT_EQ(v.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 8),
+              strings({"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
+                       "-dPDFSETTINGS=/ebook", "-dPDFA=2", "-dPDFACompatibilityPolicy=1"}));
+    EXPECT_EQ(v[8], "-sColorConversionStrategy=RGB");
+    EXPECT_EQ(v[9].rfind("--permit-file-read=", 0), 0u);
+    EXPECT_EQ(v[9].back(), '/');
+    EXPECT_EQ(std::vector<std::string>(v.begin() + 10, v.end()),
+              strings({"-sOutputFile=/s/50%%/o.pdf", "/w/PDFA_def.ps", "/e/i.pdf"}));
+}
+
+TEST(OtimizaNomes, BesideTheInputOrInTheDefaultFolder)
+{
+    const struct
+    {
+        const char* input;
+        const char* folder;
+        const char* output;
+    } cases[] = {
+        {"/docs/a.pdf", "", "/docs/a-Otimizado.pdf"},
+        {"/docs/a.pdf", "  \t", "/docs/a-Otimizado.pdf"},
+        {"/docs/a.pdf", "/saida/", "/saida/a-Otimizado.pdf"},
+        {"/docs/a.pdf", "/saida", "/saida/a-Otimizado.pdf"},
+        {"/docs/Scan.PDF", "", "/docs/Scan-Otimizado.pdf"},
+        {"/docs/Scan.PDF", "/saida/", "/saida/Scan-Otimizado.pdf"},
+        {"/docs/relatório final.pdf", "", "/docs/relatório final-Otimizado.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nomeArquivoSaida(c.input, c.folder, "-Otimizado.pdf"), QString(c.output))
+            << c.input << " | " << c.folder;
+}
+
+TEST(OtimizaNiveis, ItemsAndNames)
+{
+    EXPECT_EQ(itensNivelReducao(), (QStringList{"Alto", "Médio", "Baixo"}));
+    const struct
+    {
+        const char* name;
+        int index;
+    } cases[] = {{"alto", 0},  {"ALTO", 0},  {"medio", 1},   {"médio", 1},
+                 {"Médio", 1}, {"baixo", 2}, {"máximo", -1}, {"", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(indiceNivelReducao(QString::fromUtf8(c.name)), c.index) << c.name;
+}
+
+TEST(OtimizaMensagens, LocationLines)
+{
+    EXPECT_EQ(linhaLocalOtimiza(""), kOriginal);
+    EXPECT_EQ(linhaLocalOtimiza("   "), kOriginal);
+    EXPECT_EQ(linhaLocalOtimiza(" /saida/ "),
+              QString("O(s) Arquivo(s) otimizado(s) foram gerados no diretório (pasta) /saida/ "
+                      "com sufixo -Otimizado."));
+}
+
+class OtimizaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        fixtures::makePdf(path("a.pdf"), 2, "Alfa");
+        fixtures::makePdf(path("b.pdf"), 3, "Beta");
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    RecordingHost run(ParametrosOtimiza p)
+    {
+        RecordingHost host;
+        EXPECT_TRUE(runJobToEnd(new TOtimiza(host, std::move(p))));
+        return host;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(OtimizaTest, ValidationMessages)
+{
+    const auto empty = validarOtimizar({});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->title, QString("Aviso"));
+    EXPECT_EQ(empty->text, QString("Informe um ou mais arquivos PDFs para serem convertidos !"));
+
+    fixtures::makeLockedPdf(path("b.pdf"), path("trancado.pdf"));
+    const auto locked = validarOtimizar({path("a.pdf"), path("trancado.pdf"), path("sumiu.pdf")});
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(locked->title, QString("ALERTA"));
+    EXPECT_EQ(locked->text, "Atenção!\nO arquivo:" + path("trancado.pdf") +
+                                " está bloqueado por senha. Desbloqueie o arquivo ou remova-o "
+                                "da lista antes de prosseguir.");
+    const auto missing = validarOtimizar({path("a.pdf"), path("sumiu.pdf")});
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->text.startsWith("O arquivo:" + path("sumiu.pdf") + " está danificado"));
+    EXPECT_FALSE(validarOtimizar({path("a.pdf"), path("b.pdf")}));
+}
+
+TEST_F(OtimizaTest, PdfAIntoTheDefaultFolder)
+{
+    const QString saida = path("saída 50%/");
+    QDir().mkpath(saida);
+    ParametrosOtimiza p{{path("a.pdf"), path("b.pdf")}, false, true, 0, " " + saida + " "};
+    const auto host = run(p);
+
+    for (const auto& [name, pages, label] : {std::tuple{"a-Otimizado.pdf", 2, "Alfa pagina 2"},
+                                             {"b-Otimizado.pdf", 3, "Beta pagina 3"}}) {
+        const QString out = saida + name;
+        EXPECT_EQ(fixtures::pdfinfoPages(out), pages) << name;
+        EXPECT_TRUE(fixtures::qpdfCheck(out));
+        EXPECT_TRUE(fixtures::pdfText(out).contains(label));
+        EXPECT_TRUE(fixtures::runTool("pdfinfo", {"-meta", out}).out.contains("pdfaid:part='2'"));
+        const auto json = fixtures::runTool("qpdf", {"--json", "--json-key=qpdf", out});
+        EXPECT_TRUE(json.out.contains("/OutputIntents")) << name;
+    }
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(host.messages, QStringList{kSucesso +
+                                         "O(s) Arquivo(s) otimizado(s) foram gerados no "
+                                         "diretório (pasta) " +
+                                         saida + " com sufixo -Otimizado."});
+    EXPECT_EQ(host.folders, QStringList{saida});
+    // The count scale: maximum the number of files, position i before file i, never past it.
+    EXPECT_EQ(host.calls.filter(QRegularExpression("^(texto|max|pos):")),
+              (QStringList{"texto:Otimizando os arquivos informados.", "max:2", "pos:0", "pos:0",
+                           "pos:1"}));
+    EXPECT_EQ(host.calls.first(), QString("desabilitacontrols"));
+    // The inputs are never changed.
+    EXPECT_EQ(fixtures::pdfinfoPages(path("a.pdf")), 2);
+}
+
+TEST_F(OtimizaTest, WithoutPdfABesideTheInputsAndNoFolderOpened)
+{
+    fixtures::makePdf(path("Scan.PDF"), 1, "Scan");
+    fixtures::writeFile(path("a-Otimizado.pdf"), "antigo");
+    const auto host = run({{path("a.pdf"), path("Scan.PDF")}, true, false, 2, "  "});
+    EXPECT_EQ(fixtures::pdfinfoPages(path("a-Otimizado.pdf")), 2);
+    EXPECT_EQ(fixtures::pdfinfoPages(path("Scan-Otimizado.pdf")), 1);
+    EXPECT_FALSE(
+        fixtures::runTool("pdfinfo", {"-meta", path("Scan-Otimizado.pdf")}).out.contains("pdfaid"));
+    EXPECT_EQ(host.messages, QStringList{kSucesso + kOriginal});
+    EXPECT_TRUE(host.folders.isEmpty());
+}
+
+TEST_F(OtimizaTest, LevelsReachGhostscript)
+{
+    // Photographs shrink at the strong levels and keep their size without a forced level.
+    fixtures::makePhotoPdf(path("foto.pdf"), 1);
+    const QString saida = path("niveis/");
+    qint64 sizes[4] = {};
+    const struct
+    {
+        bool box;
+        int level;
+    } runs[] = {{false, 0}, {true, 0}, {true, 1}, {true, 2}};
+    for (int i = 0; i < 4; ++i) {
+        QDir().mkpath(saida + QString::number(i));
+        run({{path("foto.pdf")}, runs[i].box, false, runs[i].level, saida + QString::number(i)});
+        sizes[i] = QFileInfo(saida + QString::number(i) + "/foto-Otimizado.pdf").size();
+        ASSERT_GT(sizes[i], 0) << i;
+    }
+    EXPECT_LT(sizes[1], sizes[2]); // Alto < Médio
+    EXPECT_LT(sizes[2], sizes[3]); // Médio < Baixo
+    EXPECT_LT(sizes[1], sizes[0] / 4);
+}
+
+TEST_F(OtimizaTest, BadFilesAreReportedAndTheOthersStillWritten)
+{
+    fixtures::makeLockedPdf(path("b.pdf"), path("trancado.pdf"));
+    fixtures::writeFile(path("lixo.pdf"), "isto não é um PDF");
+    const QString saida = path("out/");
+    QDir().mkpath(saida);
+    const auto host =
+        run({{path("trancado.pdf"), path("a.pdf"), path("lixo.pdf")}, false, false, 0, saida});
+    EXPECT_EQ(fixtures::pdfinfoPages(saida + "a-Otimizado.pdf"), 2);
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files | QDir::Hidden), QStringList{"a-Otimizado.pdf"});
+    EXPECT_EQ(
+        host.messages,
+        QStringList{
+            "ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" + path("trancado.pdf") +
+            " não pôde ser processado: arquivo bloqueado por senha\nO arquivo:" + path("lixo.pdf") +
+            " não pôde ser processado: arquivo danificado ou ilegível\nSempre "
+            "verifique os arquivos gerados antes de utilizá-los!\nO(s) Arquivo(s) "
+            "otimizado(s) foram gerados no diretório (pasta) " +
+            saida + " com sufixo -Otimizado."});
+    EXPECT_EQ(host.folders, QStringList{saida});
+
+    // Nothing written: the folder is not opened.
+    const auto none = run({{path("lixo.pdf")}, false, false, 0, saida});
+    EXPECT_TRUE(none.folders.isEmpty());
+    const auto unwritable = run({{path("a.pdf")}, false, false, 0, path("nao/existe/")});
+    EXPECT_TRUE(unwritable.messages.value(0).contains(
+        "não pôde ser processado: não foi possível gravar o arquivo de destino"));
+}
+
+TEST_F(OtimizaTest, SameNameFromTwoFoldersDoesNotOverwrite)
+{
+    fixtures::makePdf(path("x/rel.pdf"), 1, "Primeiro");
+    fixtures::makePdf(path("y/rel.pdf"), 2, "Segundo");
+    const QString saida = path("junto/");
+    QDir().mkpath(saida);
+    const auto host =
+        run({{path("x/rel.pdf"), path("x/rel.pdf"), path("y/rel.pdf")}, false, false, 0, saida});
+    EXPECT_TRUE(fixtures::pdfText(saida + "rel-Otimizado.pdf").contains("Primeiro"));
+    EXPECT_TRUE(host.messages.value(0).contains(
+        "O arquivo:" + path("y/rel.pdf") +
+        " não pôde ser processado: outro arquivo da lista já gerou o arquivo de destino " + saida +
+        "rel-Otimizado.pdf"));
+    EXPECT_FALSE(host.messages.value(0).contains("O arquivo:" + path("x/rel.pdf")));
+}
+
+} // namespace
