@@ -8,6 +8,8 @@
 
 // Entry points, one per subcommand file (cli_<name>.cpp).
 int cliUnir(const QStringList& args);
+int cliDividir(const QStringList& args);
+int cliExportar(const QStringList& args);
 int cliOtimizar(const QStringList& args);
 int cliProteger(const QStringList& args);
 int cliConverterJpg(const QStringList& args);

@@ -14,6 +14,25 @@ const Subcommand kSubcommands[] = {
      "  Une os arquivos PDF na ordem dada em SAIDA.pdf.\n"
      "  --sem-pdfa  grava PDF comum em vez de PDF/A-2",
      cliUnir},
+    {"dividir", "divide um arquivo PDF em partes menores (-Parte)",
+     "Uso: zolvane-cli dividir (--tamanho MB | --cada N | --pares-impares) [--sem-pdfa] "
+     "[-d PASTA] ENTRADA.pdf\n"
+     "  Divide ENTRADA em partes, ao lado dela ou em PASTA.\n"
+     "  --tamanho MB      partes de até MB megabytes (1 a 10)\n"
+     "  --cada N          partes de N páginas (--cada 1: uma parte por página)\n"
+     "  --pares-impares   uma parte com as páginas ímpares e outra com as pares\n"
+     "  --sem-pdfa        grava PDF comum em vez de PDF/A-2\n"
+     "  -d PASTA          pasta dos arquivos gerados",
+     cliDividir},
+    {"exportar", "exporta cada página de um PDF como PDF, JPEG, PNG, TIFF ou texto",
+     "Uso: zolvane-cli exportar --tipo (pdf|jpg|png|tiff|txt) [--sem-pdfa] [-d PASTA] "
+     "ENTRADA.pdf\n"
+     "  Grava cada página de ENTRADA como <nome>-Pagina00001.<tipo>, ... ao lado dela ou em\n"
+     "  PASTA (imagens a 300 dpi).\n"
+     "  --tipo        formato dos arquivos gerados\n"
+     "  --sem-pdfa    com --tipo pdf, grava PDF comum em vez de PDF/A-2\n"
+     "  -d PASTA      pasta dos arquivos gerados",
+     cliExportar},
     {"otimizar", "reduz o tamanho de arquivos PDF (-Otimizado.pdf)",
      "Uso: zolvane-cli otimizar [--nivel (alto|medio|baixo)] [--sem-pdfa] [-d PASTA] "
      "ENTRADA.pdf...\n"
