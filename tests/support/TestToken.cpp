@@ -14,6 +14,7 @@
 #include <openssl/x509v3.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace fixtures {
 
@@ -105,12 +106,11 @@ Cert makeCert(const QString& cn, EVP_PKEY* subjectKey, X509* issuer, EVP_PKEY* i
     X509_NAME_add_entry_by_txt(name, "C", MBSTRING_UTF8,
                                reinterpret_cast<const unsigned char*>("BR"), -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>("Zolvane Testes"), -1, -1,
-                               0);
+                               reinterpret_cast<const unsigned char*>("Zolvane Testes"), -1, -1, 0);
     const QByteArray cnUtf8 = cn.toUtf8();
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>(cnUtf8.constData()), -1,
-                               -1, 0);
+                               reinterpret_cast<const unsigned char*>(cnUtf8.constData()), -1, -1,
+                               0);
     X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
     X509_set_pubkey(cert.get(), subjectKey);
     X509* iss = issuer ? issuer : cert.get();
@@ -131,6 +131,33 @@ Cert makeCert(const QString& cn, EVP_PKEY* subjectKey, X509* issuer, EVP_PKEY* i
     return cert;
 }
 
+// RSA keys are slow to make: the process keeps a few per size and hands them out in turn
+// (certificates of one test may then share a key, which nothing here depends on).
+Pkey pooledKey(int bits)
+{
+    struct Pool
+    {
+        int bits;
+        std::vector<Pkey> keys;
+        size_t next = 0;
+    };
+    static std::vector<Pool> pools;
+    constexpr size_t kPerSize = 4;
+    Pool* pool = nullptr;
+    for (auto& p : pools)
+        if (p.bits == bits)
+            pool = &p;
+    if (!pool) {
+        pools.push_back({bits, {}, 0});
+        pool = &pools.back();
+    }
+    if (pool->keys.size() < kPerSize)
+        pool->keys.emplace_back(EVP_RSA_gen(unsigned(bits)));
+    EVP_PKEY* key = pool->keys[pool->next++ % pool->keys.size()].get();
+    EVP_PKEY_up_ref(key);
+    return Pkey(key);
+}
+
 } // namespace
 
 struct TestToken::Authority
@@ -141,9 +168,9 @@ struct TestToken::Authority
 
 QString TestToken::modulePath()
 {
-    for (const char* p : {"/usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so",
-                          "/usr/lib/softhsm/libsofthsm2.so", "/usr/lib64/softhsm/libsofthsm2.so",
-                          "/usr/lib64/pkcs11/libsofthsm2.so"})
+    for (const char* p :
+         {"/usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so", "/usr/lib/softhsm/libsofthsm2.so",
+          "/usr/lib64/softhsm/libsofthsm2.so", "/usr/lib64/pkcs11/libsofthsm2.so"})
         if (QFileInfo::exists(QString::fromLatin1(p)))
             return QString::fromLatin1(p);
     return {};
@@ -190,7 +217,9 @@ TestToken::TestToken(const QString& label) : label_(label)
         return;
 
     ca_ = std::make_unique<Authority>();
-    ca_->key.reset(EVP_RSA_gen(2048));
+    static const Pkey caKey(EVP_RSA_gen(2048)); // the authority's own, never a signer's
+    EVP_PKEY_up_ref(caKey.get());
+    ca_->key.reset(caKey.get());
     ca_->cert = makeCert(QStringLiteral("AC Zolvane Testes"), ca_->key.get(), nullptr,
                          ca_->key.get(), -30, 3650, true, false);
     QFile pem(caCertPath());
@@ -214,8 +243,7 @@ TestToken::~TestToken()
 
 bool TestToken::runTokenTool(const QString& program, const QStringList& args)
 {
-    const auto r = runTool(program, args, {},
-                           {QStringLiteral("SOFTHSM2_CONF=") + configPath()});
+    const auto r = runTool(program, args, {}, {QStringLiteral("SOFTHSM2_CONF=") + configPath()});
     if (r.exitCode != 0) {
         error_ = program + QStringLiteral(" failed: ") + r.err + r.out;
         return false;
@@ -245,7 +273,7 @@ IssuedCertificate TestToken::addCertificate(const TestCertificate& spec)
         return out;
     const int n = nextId_++;
     const QString id = QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0'));
-    Pkey key(EVP_RSA_gen(unsigned(spec.bits)));
+    Pkey key = pooledKey(spec.bits);
     Cert cert = makeCert(spec.commonName, key.get(), ca_->cert.get(), ca_->key.get(),
                          spec.notBeforeDays, spec.notAfterDays, false, spec.signingUsage);
     Bn serial(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert.get()), nullptr));
@@ -270,6 +298,16 @@ void TestToken::removeTokens()
 {
     QDir(dir_.filePath(QStringLiteral("tokens"))).removeRecursively();
     QDir().mkpath(dir_.filePath(QStringLiteral("tokens")));
+}
+
+bool ScriptedPinPrompt::askPin(const QString& tokenLabel, SecretBytes& pin)
+{
+    ++asked;
+    lastLabel = tokenLabel;
+    if (cancel_)
+        return false;
+    pin.assign(pin_.constData(), std::size_t(pin_.size()));
+    return true;
 }
 
 } // namespace fixtures

@@ -3,6 +3,8 @@
 // own configuration, a test certificate authority made with OpenSSL, and signing keys and
 // certificates written to the token with SoftHSM2's and OpenSC's own tools.
 
+#include "signatures/TokenPinPrompt.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -81,6 +83,24 @@ private:
     int nextId_ = 1;
     struct Authority;
     std::unique_ptr<Authority> ca_;
+};
+
+// A PIN prompt with a scripted answer: the PIN given, or a cancel. Counts the questions.
+class ScriptedPinPrompt : public TokenPinPrompt
+{
+public:
+    explicit ScriptedPinPrompt(QByteArray pin = TestToken::pin(), bool cancel = false)
+        : pin_(std::move(pin)), cancel_(cancel)
+    {
+    }
+    bool askPin(const QString& tokenLabel, SecretBytes& pin) override;
+
+    int asked = 0;
+    QString lastLabel;
+
+private:
+    QByteArray pin_;
+    bool cancel_;
 };
 
 } // namespace fixtures

@@ -30,10 +30,14 @@ QStringList pkcs11ModuleCandidates()
 
 QStringList installedPkcs11Modules()
 {
-    QStringList out;
-    for (const auto& c : pkcs11ModuleCandidates())
-        if (QFileInfo::exists(c))
-            out << c;
+    QStringList out, seen;
+    for (const auto& c : pkcs11ModuleCandidates()) {
+        const QFileInfo fi(c);
+        if (!fi.exists() || seen.contains(fi.canonicalFilePath()))
+            continue;
+        seen << fi.canonicalFilePath();
+        out << c;
+    }
     return out;
 }
 
