@@ -161,8 +161,9 @@ TfrmConfigurar* TfrmConfigurar::abrir(QPointer<TfrmConfigurar>& atual,
 {
     if (!atual)
         atual = new TfrmConfigurar(principal, parent);
+    else
+        atual->raise();
     atual->show();
-    atual->raise();
     atual->activateWindow();
     return atual;
 }
@@ -234,7 +235,6 @@ void TfrmConfigurar::showEvent(QShowEvent* event)
     // The window takes the focus when it appears (not on later repaints, which would pull
     // the focus away from the main window the user is typing in).
     activateWindow();
-    raise();
 }
 
 void TfrmConfigurar::cmbxAparenciaChange()
@@ -350,7 +350,10 @@ bool TfrmConfigurar::FormCloseQuery()
 
 void TfrmConfigurar::closeEvent(QCloseEvent* event)
 {
-    if (FormCloseQuery())
+    // When the main window has gone (the program is ending and closes its windows), the
+    // settings stand as they are: no refusal, no question.
+    const QWidget* owner = parentWidget();
+    if ((owner && !owner->isVisible()) || FormCloseQuery())
         event->accept();
     else
         event->ignore();

@@ -1,0 +1,109 @@
+#pragma once
+// Dialogs for window tests: every dialog is recorded and answered from a script instead of
+// being shown. Installed for as long as the object lives. A dialog with no scripted answer
+// fails the test and is answered as cancelled (No).
+
+#include "QtPrinters.h"
+#include "main/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+class ScriptedDialogs final : public Dialogs
+{
+public:
+    struct Shown
+    {
+        QString kind; // "message", "question", "open", "save", "folder", "secret"
+        QString title;
+        QString text; // message text, or the file filter of an open/save dialog
+    };
+
+    ScriptedDialogs() { Dialogs::install(this); }
+    ~ScriptedDialogs() override { Dialogs::install(nullptr); }
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    // Answers, used in order.
+    std::deque<bool> answers;
+    std::deque<QStringList> openAnswers;
+    std::deque<QString> saveAnswers;
+    std::deque<QString> folderAnswers;
+    std::deque<std::optional<QString>> secretAnswers;
+
+    std::vector<Shown> shown;
+
+    // The texts of the message boxes shown, in order.
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const auto& s : shown)
+            if (s.kind == QLatin1String("message"))
+                texts << s.text;
+        return texts;
+    }
+    int count(const QString& kind) const
+    {
+        int n = 0;
+        for (const auto& s : shown)
+            n += s.kind == kind ? 1 : 0;
+        return n;
+    }
+
+    void message(QWidget*, const QString& title, const QString& text, Icon) override
+    {
+        shown.push_back({QStringLiteral("message"), title, text});
+    }
+    bool question(QWidget*, const QString& title, const QString& text) override
+    {
+        shown.push_back({QStringLiteral("question"), title, text});
+        return take(answers, false, "question");
+    }
+    QStringList openFiles(QWidget*, const QString& title, const QString& filter, const QString&,
+                          bool) override
+    {
+        shown.push_back({QStringLiteral("open"), title, filter});
+        return take(openAnswers, QStringList(), "open");
+    }
+    QString saveFile(QWidget*, const QString& title, const QString& filter, const QString&,
+                     const QString&) override
+    {
+        shown.push_back({QStringLiteral("save"), title, filter});
+        return take(saveAnswers, QString(), "save");
+    }
+    QString folder(QWidget*, const QString& title) override
+    {
+        shown.push_back({QStringLiteral("folder"), title, QString()});
+        return take(folderAnswers, QString(), "folder");
+    }
+    std::optional<QString> secret(QWidget*, const QString& title, const QString& label) override
+    {
+        shown.push_back({QStringLiteral("secret"), title, label});
+        if (secretAnswers.empty()) {
+            ADD_FAILURE() << "unscripted secret dialog";
+            return std::nullopt;
+        }
+        const bool cancelled = !secretAnswers.front().has_value();
+        const QString text = secretAnswers.front().value_or(QString());
+        secretAnswers.pop_front();
+        if (cancelled)
+            return std::nullopt;
+        return text;
+    }
+
+private:
+    template <typename T> static T take(std::deque<T>& queue, T fallback, const char* kind)
+    {
+        if (queue.empty()) {
+            ADD_FAILURE() << "unscripted " << kind << " dialog";
+            return fallback;
+        }
+        T value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+};

@@ -1,0 +1,281 @@
+// The style engine: the stored table, readability of every palette, applying styles to the
+// whole program and refusing unknown names.
+
+#include "ScriptedDialogs.h"
+#include "settings/Styles.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMetaEnum>
+#include <QStyle>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kStoredNames = {"Amakrits",
+                                  "Amethyst Kamri",
+                                  "Aqua Graphite",
+                                  "Aqua Light Slate",
+                                  "Auric",
+                                  "Carbon",
+                                  "Charcoal Dark Slate",
+                                  "Cobalt XEMedia",
+                                  "Cyan Dusk",
+                                  "Cyan Night",
+                                  "Emerald Light Slate",
+                                  "Glossy",
+                                  "Glow",
+                                  "Golden Graphite",
+                                  "Iceberg Classico",
+                                  "Lavender Classico",
+                                  "Light",
+                                  "Luna",
+                                  "Obsidian",
+                                  "Onyx Blue",
+                                  "Ruby Graphite",
+                                  "Sapphire Kamri",
+                                  "Silver",
+                                  "Sky",
+                                  "Slate Classico",
+                                  "Smokey Quartz Kamri",
+                                  "Tablet Dark",
+                                  "Tablet Light",
+                                  "Turquoise Gray",
+                                  "Windows10",
+                                  "Windows10 Blue",
+                                  "Windows10 Dark",
+                                  "Windows10 Green",
+                                  "Windows10 Purple",
+                                  "Windows10 SlateGray"};
+
+QString roleName(QPalette::ColorRole role)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QPalette::ColorRole>().valueToKey(role));
+}
+
+} // namespace
+
+TEST(Styles, StoredTableHoldsExactlyTheThirtyFiveNames)
+{
+    const auto& table = Styles::storedStyles();
+    ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
+    QStringList names;
+    for (const auto& style : table.styles)
+        names << style.name;
+    EXPECT_EQ(names, kStoredNames);
+
+    // Offered: the platform's own style and the stored ones, sorted.
+    QStringList offered = kStoredNames;
+    offered << Styles::systemStyleName();
+    std::sort(offered.begin(), offered.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_EQ(Styles::styleNames(), offered);
+    EXPECT_EQ(Styles::styleNames().size(), 36);
+}
+
+TEST(Styles, ContrastRatioFollowsTheStandardFormula)
+{
+    const struct
+    {
+        QColor a, b;
+        double expected;
+    } cases[] = {
+        {Qt::black, Qt::white, 21.0},         {Qt::white, Qt::black, 21.0},
+        {QColor("#777777"), Qt::white, 4.48}, {QColor("#0078d7"), Qt::white, 4.50},
+        {QColor("#c00000"), Qt::white, 6.48}, {QColor("#123456"), QColor("#123456"), 1.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(Styles::contrastRatio(c.a, c.b), c.expected, 0.01)
+            << c.a.name().toStdString() << " on " << c.b.name().toStdString();
+}
+
+TEST(Styles, ReadableOnMovesAColourOnlyAsFarAsNeeded)
+{
+    const struct
+    {
+        QColor wanted, background;
+        bool unchanged;
+    } cases[] = {
+        {Qt::black, Qt::white, true},
+        {QColor("#c00000"), QColor("#f0f0f0"), true},
+        {Qt::black, QColor("#1e1e1e"), false},
+        {QColor("#c00000"), QColor("#2b2b2b"), false},
+        {QColor("#c00000"), QColor("#1b2a44"), false},
+        {Qt::white, QColor("#fafafa"), false},
+    };
+    for (const auto& c : cases) {
+        const QColor got = Styles::readableOn(c.wanted, c.background);
+        EXPECT_GE(Styles::contrastRatio(got, c.background), 4.5) << got.name().toStdString();
+        EXPECT_EQ(got == c.wanted, c.unchanged) << got.name().toStdString();
+        if (!c.unchanged) { // the nearest readable colour, not black or white outright
+            EXPECT_LT(Styles::contrastRatio(got, c.background), 5.0) << got.name().toStdString();
+        }
+    }
+}
+
+// Every text role against the background it is drawn on, in every stored palette: normal
+// text reaches 4.5:1; disabled text stays readable (3:1) yet weaker than the enabled text.
+TEST(Styles, EveryStoredPaletteKeepsEveryTextReadable)
+{
+    using R = QPalette;
+    const std::pair<R::ColorRole, R::ColorRole> textPairs[] = {
+        {R::Window, R::WindowText},
+        {R::Base, R::Text},
+        {R::AlternateBase, R::Text},
+        {R::Button, R::ButtonText},
+        {R::Highlight, R::HighlightedText},
+        {R::ToolTipBase, R::ToolTipText},
+        {R::Base, R::Link},
+        {R::Window, R::Link},
+        {R::Base, R::LinkVisited},
+        {R::Base, R::PlaceholderText},
+    };
+    const std::pair<R::ColorRole, R::ColorRole> disabledPairs[] = {
+        {R::Window, R::WindowText},
+        {R::Base, R::Text},
+        {R::Button, R::ButtonText},
+    };
+    for (const auto& style : Styles::storedStyles().styles) {
+        const QPalette& p = style.palette;
+        for (const auto group : {QPalette::Active, QPalette::Inactive})
+            for (const auto& [bg, fg] : textPairs)
+                EXPECT_GE(Styles::contrastRatio(p.color(group, bg), p.color(group, fg)), 4.5)
+                    << style.name.toStdString() << ": " << roleName(fg).toStdString() << " on "
+                    << roleName(bg).toStdString();
+        for (const auto& [bg, fg] : disabledPairs) {
+            const double disabled =
+                Styles::contrastRatio(p.color(R::Disabled, bg), p.color(R::Disabled, fg));
+            EXPECT_GE(disabled, 3.0)
+                << style.name.toStdString() << ": disabled " << roleName(fg).toStdString();
+            EXPECT_LT(disabled,
+                      Styles::contrastRatio(p.color(R::Active, bg), p.color(R::Active, fg)))
+                << style.name.toStdString() << ": disabled " << roleName(fg).toStdString()
+                << " looks enabled";
+        }
+        EXPECT_GE(Styles::contrastRatio(p.color(R::Disabled, R::Highlight),
+                                        p.color(R::Disabled, R::HighlightedText)),
+                  3.0)
+            << style.name.toStdString();
+    }
+}
+
+TEST(Styles, DarkNamesAreDarkAndLightNamesLight)
+{
+    for (const auto& style : Styles::storedStyles().styles) {
+        const double window = Styles::relativeLuminance(style.palette.color(QPalette::Window));
+        const QString& n = style.name;
+        if (n.contains("Dark") || n.contains("Night") || n == "Carbon" || n == "Obsidian") {
+            EXPECT_LT(window, 0.05) << n.toStdString();
+        }
+        if (n.contains("Light") || n == "Windows10") {
+            EXPECT_GT(window, 0.6) << n.toStdString();
+        }
+    }
+}
+
+TEST(Styles, ParseRefusesBrokenTablesAndNamesTheFault)
+{
+    const QByteArray good =
+        R"({"styles":[{"name":"A","colors":{"Window":"#ffffff","WindowText":"#000000",
+        "Base":"#ffffff","AlternateBase":"#eeeeee","Text":"#000000","Button":"#dddddd",
+        "ButtonText":"#000000","Highlight":"#0000aa","HighlightedText":"#ffffff",
+        "ToolTipBase":"#ffffff","ToolTipText":"#000000","PlaceholderText":"#555555",
+        "Link":"#0000cc","LinkVisited":"#660099","BrightText":"#000000"},
+        "disabled":{"WindowText":"#777777","Text":"#777777","ButtonText":"#777777",
+        "Highlight":"#8888cc","HighlightedText":"#ffffff"}}]})";
+    const auto ok = Styles::parseStyleTable(good);
+    ASSERT_TRUE(ok.error.isEmpty()) << ok.error.toStdString();
+    ASSERT_EQ(ok.styles.size(), 1u);
+    EXPECT_EQ(ok.styles[0].palette.color(QPalette::Inactive, QPalette::Highlight),
+              QColor("#0000aa"));
+    EXPECT_EQ(ok.styles[0].palette.color(QPalette::Disabled, QPalette::Text), QColor("#777777"));
+
+    const struct
+    {
+        QByteArray json;
+        const char* fault;
+    } cases[] = {
+        {"{not json", ""},
+        {R"({"estilos":[]})", "styles"},
+        {R"({"styles":[]})", "nenhum estilo"},
+        {QByteArray(good).replace(R"("Link":"#0000cc",)", ""), "Link"},
+        {QByteArray(good).replace(R"("ButtonText":"#777777",)", ""), "ButtonText"},
+        {QByteArray(good).replace("#660099", "roxo"), "LinkVisited"},
+        {QByteArray(good).replace("\"BrightText\"", "\"Brilho\""), "Brilho"},
+        {QByteArray(good).replace(R"("name":"A")", R"("name":" ")"), "sem nome"},
+        {QByteArray(good).replace("}}]}", "}},{\"name\":\"a\"}]}"), "repetido"},
+    };
+    for (const auto& c : cases) {
+        const auto table = Styles::parseStyleTable(c.json);
+        EXPECT_TRUE(table.styles.empty()) << c.json.toStdString();
+        EXPECT_TRUE(table.error.contains(QString::fromUtf8(c.fault))) << table.error.toStdString();
+    }
+}
+
+TEST(Styles, EveryOfferedStyleAppliesToTheWholeProgram)
+{
+    ScriptedDialogs dialogs;
+    QLabel label(QStringLiteral("texto"));
+    label.show();
+    for (const QString& name : Styles::styleNames()) {
+        ASSERT_TRUE(Styles::apply(name)) << name.toStdString();
+        EXPECT_EQ(Styles::activeStyle(), name);
+        QCoreApplication::processEvents(); // open windows take the palette from posted events
+        if (name == Styles::systemStyleName())
+            continue;
+        const QPalette& stored = *Styles::storedPalette(name);
+        EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+        for (const auto role : Styles::requiredRoles()) {
+            EXPECT_EQ(QApplication::palette().color(role), stored.color(role))
+                << name.toStdString() << " " << roleName(role).toStdString();
+            EXPECT_EQ(label.palette().color(role), stored.color(role))
+                << name.toStdString() << " " << roleName(role).toStdString();
+        }
+        EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase),
+                  stored.color(QPalette::ToolTipBase));
+    }
+    EXPECT_EQ(dialogs.shown.size(), 0u);
+}
+
+TEST(Styles, ThePlatformsOwnStyleComesBackUnchanged)
+{
+    ScriptedDialogs dialogs;
+    // The first apply remembers the platform's look; bring it back after another style.
+    ASSERT_TRUE(Styles::apply(QStringLiteral("Carbon")));
+    ASSERT_TRUE(Styles::apply(Styles::systemStyleName()));
+    const QColor systemWindow = QApplication::palette().color(QPalette::Window);
+    ASSERT_TRUE(Styles::apply(QStringLiteral("Tablet Dark")));
+    EXPECT_NE(QApplication::palette().color(QPalette::Window), systemWindow);
+    ASSERT_TRUE(Styles::apply(QStringLiteral("windows")));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), systemWindow);
+    EXPECT_EQ(Styles::activeStyle(), Styles::systemStyleName());
+}
+
+TEST(Styles, AnUnknownNameKeepsTheCurrentStyleAndSaysSo)
+{
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(Styles::apply(QStringLiteral("Windows10 Dark")));
+    const QPalette before = QApplication::palette();
+    for (const QString& bad :
+         {QStringLiteral("Inexistente"), QString(), QStringLiteral(" Carbon")}) {
+        EXPECT_FALSE(Styles::apply(bad));
+        EXPECT_EQ(Styles::activeStyle(), QStringLiteral("Windows10 Dark"));
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), before.color(QPalette::Window));
+    }
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Aviso"));
+    EXPECT_EQ(dialogs.shown[0].text, Styles::unknownStyleMessage(QStringLiteral("Inexistente")));
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("\"Inexistente\"")));
+}
+
+TEST(Styles, NamesMatchWhateverTheirCase)
+{
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(Styles::apply(QStringLiteral("aqua light slate")));
+    EXPECT_EQ(Styles::activeStyle(), QStringLiteral("Aqua Light Slate"));
+    EXPECT_EQ(Styles::canonicalName(QStringLiteral("WINDOWS10 slategray")),
+              QStringLiteral("Windows10 SlateGray"));
+    EXPECT_EQ(Styles::canonicalName(QStringLiteral("Windows 10")), QString());
+}

@@ -1,0 +1,427 @@
+// The settings window: creation from the settings record, live changes, the folder and image
+// choices, the closing steps and the single instance. Dialogs are scripted.
+
+#include "ScriptedDialogs.h"
+#include "settings/AvisoToken.h"
+#include "settings/SettingsStore.h"
+#include "settings/Styles.h"
+#include "settings/TDadosConfiguracao.h"
+#include "settings/untConfigurar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window's side: what closing with Yes hands over.
+class RecordingTarget : public SettingsStore::Target
+{
+public:
+    void setDefaultFolder(const QString& caminhoarquivos) override { folders << caminhoarquivos; }
+    void selectTab(int) override {}
+    void setStampShown(bool) override {}
+    void setStampLastPage(bool) override {}
+    void setVerticalIndex(int) override {}
+    void setHorizontalIndex(int) override {}
+    void setOpacity(int) override {}
+    void setSizeIndex(int) override {}
+    void setImageSideIndex(int) override {}
+    void applyStyle(const QString&) override {}
+
+    QStringList folders;
+};
+
+class ConfigurarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dadosConfiguracao() = TDadosConfiguracao{};
+        ASSERT_TRUE(Styles::apply(QStringLiteral("Windows10")));
+    }
+    void TearDown() override
+    {
+        if (janela) {
+            janela->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete janela.data();
+        }
+        setAvisoTokenPresenter(nullptr);
+        dadosConfiguracao() = TDadosConfiguracao{};
+    }
+
+    // Opens the window the way "&Configurações" does.
+    TfrmConfigurar& abrir()
+    {
+        TfrmConfigurar::abrir(janela, target, nullptr);
+        return *janela;
+    }
+
+    // Closes through "&Fechar"; true when the window is gone afterwards.
+    bool fechar()
+    {
+        janela->btbtnFechar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return janela.isNull();
+    }
+
+    ScriptedDialogs dialogs;
+    RecordingTarget target;
+    QPointer<TfrmConfigurar> janela;
+};
+
+const QString kPasta = QDir::tempPath() + QStringLiteral("/saida/");
+
+} // namespace
+
+TEST_F(ConfigurarTest, ShowsItsControlsWithTheirCaptions)
+{
+    auto& w = abrir();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Configurar"));
+    const std::pair<QString, QString> captions[] = {
+        {w.stctxtSkins->text(), "Alterar aparência do aplicativo"},
+        {w.stctxtTotalEstilos->text(), "36 estilos disponíveis"},
+        {w.chckbxPastaPadrao->text(), "Informar diretório (pasta) padrão"},
+        {w.stctxtPastaPadrao->text(),
+         "Definir o diretório (pasta) padrão para os arquivos processados"},
+        {w.btbtnPastaPadrao->text(), "&Definir"},
+        {w.chckbxArquivoCarimboAssinatura->text(), "Escolher arquivo para a imagem do carimbo"},
+        {w.stctxtImagemCarimbo->text(),
+         "Definir arquivo para a imagem do carimbo nas assinaturas digitais"},
+        {w.btbtnArquivoCarimbo->text(), "&Escolher"},
+        {w.chckbxGerarArquivoPDF->text(), "Relatórios: Gerar arquivo PDF ao invés de Preview"},
+        {w.chckbxTipoDoToken->text(), "Inibir aviso compatibilidade tipo do Token"},
+        {w.btbtnFechar->text(), "&Fechar"},
+        {w.btbtnFechar->toolTip(), "Fechar"},
+    };
+    for (const auto& [got, want] : captions)
+        EXPECT_EQ(got, want);
+    EXPECT_TRUE(w.stctxtSkins->font().bold());
+    EXPECT_TRUE(w.stctxtTotalEstilos->font().underline());
+    EXPECT_TRUE(w.stctxtPastaPadrao->font().bold());
+    EXPECT_FALSE(w.cmbxAparencia->isEditable());
+    EXPECT_TRUE(w.edtDiretorioPadrao->isReadOnly());
+    EXPECT_FALSE(w.edtDiretorioPadrao->hasFrame());
+    EXPECT_TRUE(w.edtArquivoImagemCarimbo->isReadOnly());
+
+    // The style list: every style offered, sorted, the active one selected.
+    QStringList items;
+    for (int i = 0; i < w.cmbxAparencia->count(); ++i)
+        items << w.cmbxAparencia->itemText(i);
+    EXPECT_EQ(items, Styles::styleNames());
+    EXPECT_EQ(w.cmbxAparencia->currentText(), QStringLiteral("Windows10"));
+
+    // Modeless, on top, fixed size, only a close box.
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_EQ(dialogs.shown.size(), 0u);
+}
+
+TEST_F(ConfigurarTest, AFolderGroupStartsFilledAndUncheckingEmptiesTheSettingAtOnce)
+{
+    dadosConfiguracao().caminhoarquivos = kPasta;
+    auto& w = abrir();
+    EXPECT_TRUE(w.chckbxPastaPadrao->isChecked());
+    EXPECT_EQ(w.edtDiretorioPadrao->text(), kPasta);
+    EXPECT_TRUE(w.btbtnPastaPadrao->isEnabled());
+    EXPECT_TRUE(w.edtDiretorioPadrao->isEnabled());
+    EXPECT_TRUE(w.stctxtPastaPadrao->isEnabled());
+    // The image group has no value: unchecked and off.
+    EXPECT_FALSE(w.chckbxArquivoCarimboAssinatura->isChecked());
+    EXPECT_FALSE(w.btbtnArquivoCarimbo->isEnabled());
+    EXPECT_FALSE(w.edtArquivoImagemCarimbo->isEnabled());
+    EXPECT_FALSE(w.stctxtImagemCarimbo->isEnabled());
+
+    w.chckbxPastaPadrao->click();
+    EXPECT_FALSE(w.chckbxPastaPadrao->isChecked());
+    EXPECT_EQ(w.edtDiretorioPadrao->text(), QString());
+    EXPECT_EQ(dadosConfiguracao().caminhoarquivos, QString());
+    EXPECT_FALSE(w.btbtnPastaPadrao->isEnabled());
+    EXPECT_FALSE(w.edtDiretorioPadrao->isEnabled());
+    EXPECT_FALSE(w.stctxtPastaPadrao->isEnabled());
+
+    // Checking again puts the folder of the opening back.
+    w.chckbxPastaPadrao->click();
+    EXPECT_EQ(w.edtDiretorioPadrao->text(), kPasta);
+    EXPECT_EQ(dadosConfiguracao().caminhoarquivos, kPasta);
+
+    // Unchecked again, then No on closing: the folder comes back, nothing is handed over.
+    w.chckbxPastaPadrao->click();
+    dialogs.answers = {false};
+    EXPECT_TRUE(fechar());
+    EXPECT_EQ(dadosConfiguracao().caminhoarquivos, kPasta);
+    EXPECT_TRUE(target.folders.isEmpty());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("question"));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Confirmação"));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral(" Salvar as configurações ? "));
+}
+
+TEST_F(ConfigurarTest, AChosenFolderIsStoredWithATrailingSeparator)
+{
+    const QString novo = QDir::tempPath() + QStringLiteral("/novo");
+    const struct
+    {
+        QString chosen, stored;
+    } cases[] = {{novo, novo + "/"}, {novo + "/", novo + "/"}};
+    for (const auto& c : cases) {
+        dadosConfiguracao() = TDadosConfiguracao{};
+        dialogs.shown.clear();
+        auto& w = abrir();
+        w.chckbxPastaPadrao->click();
+        dialogs.folderAnswers = {c.chosen};
+        QTest::mouseClick(w.btbtnPastaPadrao, Qt::LeftButton);
+        EXPECT_EQ(w.edtDiretorioPadrao->text(), c.stored);
+        EXPECT_EQ(dadosConfiguracao().caminhoarquivos, c.stored);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Informe o diretório (pasta)"));
+
+        // Yes keeps it and hands it to the main window.
+        target.folders.clear();
+        dialogs.answers = {true};
+        EXPECT_TRUE(fechar());
+        EXPECT_EQ(target.folders, QStringList{c.stored});
+        EXPECT_EQ(dadosConfiguracao().caminhoarquivos, c.stored);
+    }
+}
+
+TEST_F(ConfigurarTest, CancellingTheFolderChoiceChangesNothing)
+{
+    dadosConfiguracao().caminhoarquivos = kPasta;
+    auto& w = abrir();
+    dialogs.folderAnswers = {QString()};
+    QTest::mouseClick(w.btbtnPastaPadrao, Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Informe o diretório (pasta) para os arquivos PDFs processados!"});
+    EXPECT_EQ(dialogs.shown.back().title, QStringLiteral("Aviso"));
+    EXPECT_EQ(w.edtDiretorioPadrao->text(), kPasta);
+    EXPECT_EQ(dadosConfiguracao().caminhoarquivos, kPasta);
+}
+
+TEST_F(ConfigurarTest, TheImageChoiceTakesOnlyJpegFiles)
+{
+    const QString anterior = QStringLiteral("/imagens/anterior.jpg");
+    const struct
+    {
+        QString chosen;
+        QString stored;
+    } cases[] = {
+        {"/imagens/selo.jpg", "/imagens/selo.jpg"},
+        {"/imagens/SELO.JPEG", "/imagens/SELO.JPEG"},
+        {"/imagens/selo.png", ""},
+        {"/imagens/selo", ""},
+        {"/imagens/selo.jpg.pdf", ""},
+    };
+    for (const auto& c : cases) {
+        dadosConfiguracao() = TDadosConfiguracao{};
+        dadosConfiguracao().caminhocarimboassinatura = anterior;
+        dialogs.shown.clear();
+        auto& w = abrir();
+        EXPECT_TRUE(w.chckbxArquivoCarimboAssinatura->isChecked());
+        EXPECT_EQ(w.edtArquivoImagemCarimbo->text(), anterior);
+        dialogs.openAnswers = {QStringList{c.chosen}};
+        QTest::mouseClick(w.btbtnArquivoCarimbo, Qt::LeftButton);
+        EXPECT_EQ(w.edtArquivoImagemCarimbo->text(), c.stored) << c.chosen.toStdString();
+        EXPECT_EQ(dadosConfiguracao().caminhocarimboassinatura, c.stored) << c.chosen.toStdString();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text,
+                  QStringLiteral("Arquivos JPG (*.jpg);;Arquivos JPEG (*.jpeg)"));
+
+        // An emptied image box with its group checked refuses the closing.
+        dialogs.answers = {true};
+        const bool gone = fechar();
+        EXPECT_EQ(gone, !c.stored.isEmpty()) << c.chosen.toStdString();
+        if (!gone) {
+            EXPECT_EQ(
+                dialogs.messages().last(),
+                QStringLiteral("Informe o arquivo .JPG  para a imagem do carimbo de assinatura!"));
+            EXPECT_EQ(dialogs.count("question"), 0);
+            EXPECT_TRUE(janela->isVisible());
+            dialogs.answers.clear();
+            delete janela.data();
+        }
+    }
+}
+
+TEST_F(ConfigurarTest, CancellingTheImageChoiceChangesNothing)
+{
+    dadosConfiguracao().caminhocarimboassinatura = QStringLiteral("/imagens/selo.jpg");
+    auto& w = abrir();
+    dialogs.openAnswers = {QStringList()};
+    QTest::mouseClick(w.btbtnArquivoCarimbo, Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages(), QStringList{"Informe o arquivo JPG/JPEG !"});
+    EXPECT_EQ(dadosConfiguracao().caminhocarimboassinatura, QStringLiteral("/imagens/selo.jpg"));
+}
+
+TEST_F(ConfigurarTest, ACheckedFolderGroupWithoutAFolderRefusesTheClosing)
+{
+    auto& w = abrir();
+    w.chckbxPastaPadrao->click();
+    ASSERT_TRUE(w.chckbxPastaPadrao->isChecked());
+    EXPECT_FALSE(fechar());
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Informe o diretório (pasta) para os arquivos PDFs processados!"});
+    EXPECT_EQ(dialogs.count("question"), 0);
+    EXPECT_TRUE(janela->isVisible());
+
+    // A blank folder is no folder either.
+    w.edtDiretorioPadrao->setText(QStringLiteral("   "));
+    EXPECT_FALSE(fechar());
+    EXPECT_EQ(dialogs.messages().size(), 2);
+
+    // Unchecked: the window closes (No: nothing kept).
+    w.chckbxPastaPadrao->click();
+    dialogs.answers = {false};
+    EXPECT_TRUE(fechar());
+}
+
+// Checking a flag writes "-1"; unchecking "0"; a blank value stays blank until touched.
+TEST_F(ConfigurarTest, FlagBoxesReadAndNormaliseTheirSettings)
+{
+    const struct
+    {
+        QString stored;
+        bool checked;
+        QString after;
+    } cases[] = {
+        {"1", true, "-1"}, {"-1", true, "-1"}, {"true", true, "-1"},
+        {"0", false, "0"}, {"", false, ""},    {"  ", false, "  "},
+    };
+    for (const auto& c : cases) {
+        dadosConfiguracao() = TDadosConfiguracao{};
+        dadosConfiguracao().relatoriopreview = c.stored;
+        dadosConfiguracao().avisotipotoken = c.stored;
+        auto& w = abrir();
+        EXPECT_EQ(w.chckbxGerarArquivoPDF->isChecked(), c.checked) << c.stored.toStdString();
+        EXPECT_EQ(w.chckbxTipoDoToken->isChecked(), c.checked) << c.stored.toStdString();
+        EXPECT_EQ(dadosConfiguracao().relatoriopreview, c.after) << c.stored.toStdString();
+        EXPECT_EQ(dadosConfiguracao().avisotipotoken, c.after) << c.stored.toStdString();
+        delete janela.data();
+    }
+}
+
+TEST_F(ConfigurarTest, TheTokenBoxDecidesTheWarningAtOnce)
+{
+    int warnings = 0;
+    setAvisoTokenPresenter([&warnings](TfrmAvisoToken&) { ++warnings; });
+    // Never set: unchecked, and no warning.
+    auto& w = abrir();
+    EXPECT_FALSE(w.chckbxTipoDoToken->isChecked());
+    EXPECT_FALSE(mostrarAvisoToken(nullptr));
+
+    // Toggled twice: "0", and the warning is shown from then on.
+    w.chckbxTipoDoToken->click();
+    EXPECT_EQ(dadosConfiguracao().avisotipotoken, QStringLiteral("-1"));
+    EXPECT_FALSE(mostrarAvisoToken(nullptr));
+    w.chckbxTipoDoToken->click();
+    EXPECT_EQ(dadosConfiguracao().avisotipotoken, QStringLiteral("0"));
+    EXPECT_TRUE(mostrarAvisoToken(nullptr));
+    EXPECT_EQ(warnings, 1);
+
+    w.chckbxGerarArquivoPDF->click();
+    EXPECT_EQ(dadosConfiguracao().relatoriopreview, QStringLiteral("-1"));
+    w.chckbxGerarArquivoPDF->click();
+    EXPECT_EQ(dadosConfiguracao().relatoriopreview, QStringLiteral("0"));
+}
+
+TEST_F(ConfigurarTest, ChoosingAStyleAppliesItAtOnceAndNoPutsTheOldOneBack)
+{
+    dadosConfiguracao().aparencia = QStringLiteral("Windows10");
+    dadosConfiguracao().caminhoarquivos = kPasta;
+    dadosConfiguracao().caminhocarimboassinatura = QStringLiteral("/imagens/selo.jpg");
+    dadosConfiguracao().relatoriopreview = QStringLiteral("0");
+    auto& w = abrir();
+    w.cmbxAparencia->setCurrentText(QStringLiteral("Carbon"));
+    EXPECT_EQ(Styles::activeStyle(), QStringLiteral("Carbon"));
+    EXPECT_EQ(dadosConfiguracao().aparencia, QStringLiteral("Carbon"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+              Styles::storedPalette(QStringLiteral("Carbon"))->color(QPalette::Window));
+
+    // Every other setting changed too, then No: all five come back, and the old style.
+    dialogs.folderAnswers = {QStringLiteral("/outra")};
+    QTest::mouseClick(w.btbtnPastaPadrao, Qt::LeftButton);
+    dialogs.openAnswers = {QStringList{"/imagens/outro.jpeg"}};
+    QTest::mouseClick(w.btbtnArquivoCarimbo, Qt::LeftButton);
+    w.chckbxGerarArquivoPDF->click();
+    w.chckbxTipoDoToken->click();
+    EXPECT_EQ(dadosConfiguracao().caminhoarquivos, QStringLiteral("/outra/"));
+    EXPECT_EQ(dadosConfiguracao().caminhocarimboassinatura, QStringLiteral("/imagens/outro.jpeg"));
+    EXPECT_EQ(dadosConfiguracao().relatoriopreview, QStringLiteral("-1"));
+    EXPECT_EQ(dadosConfiguracao().avisotipotoken, QStringLiteral("-1"));
+
+    dialogs.answers = {false};
+    EXPECT_TRUE(fechar());
+    const TDadosConfiguracao& d = dadosConfiguracao();
+    EXPECT_EQ(d.aparencia, QStringLiteral("Windows10"));
+    EXPECT_EQ(d.caminhoarquivos, kPasta);
+    EXPECT_EQ(d.caminhocarimboassinatura, QStringLiteral("/imagens/selo.jpg"));
+    EXPECT_EQ(d.relatoriopreview, QStringLiteral("0"));
+    EXPECT_EQ(d.avisotipotoken, QString());
+    EXPECT_EQ(Styles::activeStyle(), QStringLiteral("Windows10"));
+    EXPECT_TRUE(target.folders.isEmpty());
+}
+
+TEST_F(ConfigurarTest, OpeningAppliesTheStyleTheSettingsName)
+{
+    // The combo shows the active style; the window then applies the setting's style, and an
+    // unknown one is reported and changes nothing.
+    dadosConfiguracao().aparencia = QStringLiteral("Sky");
+    auto& w = abrir();
+    EXPECT_EQ(w.cmbxAparencia->currentText(), QStringLiteral("Windows10"));
+    EXPECT_EQ(Styles::activeStyle(), QStringLiteral("Sky"));
+    delete janela.data();
+
+    dadosConfiguracao().aparencia = QStringLiteral("Estilo Perdido");
+    abrir();
+    EXPECT_EQ(Styles::activeStyle(), QStringLiteral("Sky"));
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{Styles::unknownStyleMessage(QStringLiteral("Estilo Perdido"))});
+}
+
+TEST_F(ConfigurarTest, OnlyOneWindowAtATime)
+{
+    TfrmConfigurar* first = &abrir();
+    QPointer<TfrmConfigurar> kept = janela;
+    EXPECT_EQ(&abrir(), first);
+    EXPECT_EQ(janela, kept);
+    EXPECT_TRUE(first->isVisible());
+
+    dialogs.answers = {true};
+    EXPECT_TRUE(fechar());
+    TfrmConfigurar* second = &abrir();
+    EXPECT_FALSE(janela.isNull());
+    EXPECT_TRUE(second->isVisible());
+}
+
+TEST_F(ConfigurarTest, GoesAwayWithTheMainWindow)
+{
+    // Closing the main window ends the program even with the settings window open (it is a
+    // window of the main window, not one of its own), and freeing the main window frees it,
+    // without the closing steps' refusals or question.
+    auto* principal = new QWidget;
+    principal->show();
+    TfrmConfigurar::abrir(janela, target, principal);
+    ASSERT_TRUE(janela->isVisible());
+    janela->chckbxPastaPadrao->click(); // a state that refuses the window's own closing
+    EXPECT_EQ(janela->windowHandle()->transientParent(), principal->windowHandle());
+    QTimer::singleShot(0, principal, &QWidget::close);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0); // the loop ended because the last window closed
+    delete principal;
+    EXPECT_TRUE(janela.isNull());
+    EXPECT_EQ(dialogs.shown.size(), 0u);
+}
