@@ -1,0 +1,302 @@
+#include "SignatureVerifier.h"
+
+#include "VerifChanges.h"
+#include "VerifCms.h"
+#include "VerifRevisions.h"
+#include "pdf/PdfInspection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonValue>
+
+#include <openssl/evp.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+using Oh = QPDFObjectHandle;
+
+constexpr int kMaxFieldDepth = 32;
+constexpr size_t kMaxFields = 100'000;
+
+QString tr(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+struct FoundSignature
+{
+    Oh dict;          // the signature dictionary (the field's /V)
+    QPDFObjGen owner; // the object written in the file that holds the dictionary
+};
+
+// A text string of the signature dictionary: UTF-16 or UTF-8 with their byte-order marks,
+// PDFDocEncoding otherwise; some signers write UTF-8 without a mark, which is taken as such
+// when the bytes are valid UTF-8 (PDFDocEncoded accents seldom are).
+QString textOf(Oh value)
+{
+    const std::string raw = value.getStringValue();
+    const auto u = [&](size_t i) { return static_cast<unsigned char>(raw[i]); };
+    if (raw.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF)
+        return QString::fromUtf8(raw.data() + 3, qsizetype(raw.size() - 3));
+    const bool utf16 =
+        raw.size() >= 2 && ((u(0) == 0xFE && u(1) == 0xFF) || (u(0) == 0xFF && u(1) == 0xFE));
+    bool ascii = true;
+    for (size_t i = 0; i < raw.size() && ascii; ++i)
+        ascii = u(i) < 0x80;
+    if (!utf16 && !ascii) {
+        const QString s = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        if (s.toUtf8() == QByteArray(raw.data(), qsizetype(raw.size())))
+            return s;
+    }
+    return QString::fromStdString(value.getUTF8Value());
+}
+
+std::unique_ptr<QPDF> openPdf(const char* data, qint64 size, const QString& name)
+{
+    auto q = std::make_unique<QPDF>();
+    q->setSuppressWarnings(true);
+    q->processMemoryFile(name.toUtf8().constData(), data, size_t(size), "");
+    return q;
+}
+
+} // namespace
+
+struct SignatureVerifier::Impl
+{
+    QFile file;
+    const char* data = nullptr;
+    qint64 size = 0;
+    QString failure;
+    std::unique_ptr<QPDF> whole;
+    std::vector<FoundSignature> signatures;
+    std::vector<RevisionEnd> ends;
+
+    void load(const QString& path);
+    void findSignatures();
+    QString problemOf(FoundSignature sig, QString& signerName) const;
+};
+
+void SignatureVerifier::Impl::load(const QString& path)
+{
+    const QFileInfo info(path);
+    file.setFileName(path);
+    if (!info.exists() || !info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        failure = pdfStateReason(PdfState::Missing);
+        return;
+    }
+    size = file.size();
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (!mapped) {
+        failure = pdfStateReason(PdfState::Damaged);
+        return;
+    }
+    data = reinterpret_cast<const char*>(mapped);
+    try {
+        whole = openPdf(data, size, path);
+        findSignatures();
+    } catch (const QPDFExc& e) {
+        whole.reset();
+        signatures.clear();
+        failure = pdfStateReason(e.getErrorCode() == qpdf_e_password ? PdfState::Locked
+                                                                     : PdfState::Damaged);
+        return;
+    } catch (const std::exception&) {
+        whole.reset();
+        signatures.clear();
+        failure = pdfStateReason(PdfState::Damaged);
+        return;
+    }
+    ends = revisionEnds(data, size);
+}
+
+void SignatureVerifier::Impl::findSignatures()
+{
+    Oh acroForm = whole->getRoot().getKey("/AcroForm");
+    if (!acroForm.isDictionary())
+        return;
+    struct Node
+    {
+        Oh field;
+        bool sigType;     // /FT /Sig, inherited from the parents
+        QPDFObjGen owner; // the nearest object written on its own
+        int depth;
+    };
+    std::vector<Node> stack;
+    const QPDFObjGen formOwner = acroForm.isIndirect() ? acroForm.getObjGen() : QPDFObjGen();
+    Oh fields = acroForm.getKey("/Fields");
+    if (!fields.isArray())
+        return;
+    const QPDFObjGen fieldsOwner = fields.isIndirect() ? fields.getObjGen() : formOwner;
+    const auto top = fields.getArrayAsVector();
+    for (auto it = top.rbegin(); it != top.rend(); ++it)
+        stack.push_back({*it, false, fieldsOwner, 0});
+    std::set<QPDFObjGen> seenFields, seenValues;
+    while (!stack.empty() && seenFields.size() < kMaxFields) {
+        Node n = stack.back();
+        stack.pop_back();
+        if (!n.field.isDictionary() || n.depth > kMaxFieldDepth)
+            continue;
+        if (n.field.isIndirect()) {
+            if (!seenFields.insert(n.field.getObjGen()).second)
+                continue;
+            n.owner = n.field.getObjGen();
+        }
+        Oh ft = n.field.getKey("/FT");
+        const bool sigType = ft.isName() ? ft.isNameAndEquals("/Sig") : n.sigType;
+        Oh kids = n.field.getKey("/Kids");
+        if (kids.isArray()) {
+            const auto list = kids.getArrayAsVector();
+            for (auto it = list.rbegin(); it != list.rend(); ++it)
+                stack.push_back({*it, sigType, n.owner, n.depth + 1});
+        }
+        if (!sigType)
+            continue;
+        Oh value = n.field.getKey("/V");
+        if (!value.isDictionary() || value.isStream())
+            continue;
+        if (value.isIndirect() && !seenValues.insert(value.getObjGen()).second)
+            continue;
+        signatures.push_back({value, value.isIndirect() ? value.getObjGen() : n.owner});
+    }
+}
+
+QString SignatureVerifier::Impl::problemOf(FoundSignature sig, QString& signerName) const
+{
+    Oh range = sig.dict.getKey("/ByteRange");
+    if (!range.isArray() || range.isIndirect() || range.getArrayNItems() != 4)
+        return tr("o intervalo assinado (/ByteRange) não tem quatro números inteiros");
+    qint64 v[4];
+    for (int i = 0; i < 4; ++i) {
+        Oh item = range.getArrayItem(i);
+        if (item.isIndirect() || !item.isInteger())
+            return tr("o intervalo assinado (/ByteRange) não tem quatro números inteiros");
+        v[i] = item.getIntValue();
+    }
+    const qint64 a = v[1], b = v[2], c = v[3];
+    if (v[0] != 0 || a <= 0 || b <= a + 1 || c < 0 || b > size || c > size - b)
+        return tr("o intervalo assinado (/ByteRange) não corresponde ao arquivo");
+
+    // The gap must be exactly the /Contents string of this dictionary, as written in the file.
+    Oh contents = sig.dict.getKey("/Contents");
+    const auto entries = whole->getXRefTable();
+    const auto owner = entries.find(sig.owner);
+    if (!contents.isString() || owner == entries.end() || owner->second.getType() != 1 ||
+        contents.getParsedOffset() != a)
+        return tr("o intervalo assinado (/ByteRange) não exclui exatamente o conteúdo "
+                  "(/Contents) da assinatura");
+    if (data[a] != '<' || data[b - 1] != '>')
+        return tr("o intervalo assinado (/ByteRange) não exclui exatamente o conteúdo "
+                  "(/Contents) da assinatura");
+    for (qint64 i = a + 1; i < b - 1; ++i)
+        if (!isHexDigit(data[i]))
+            return tr("há dados estranhos no trecho não assinado do arquivo");
+
+    const RevisionEnd* rev = revisionHolding(ends, a);
+    if (!rev || b + c < rev->eof || b + c > rev->limit)
+        return tr("o intervalo assinado (/ByteRange) não cobre a revisão inteira do documento");
+
+    const QByteArray der =
+        QByteArray::fromHex(QByteArray::fromRawData(data + a + 1, int(b - 1 - (a + 1))));
+    const auto hashRanges = [&](const EVP_MD* md, QByteArray& digest) {
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                    EVP_MD_CTX_free);
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||
+            EVP_DigestUpdate(ctx.get(), data, size_t(a)) != 1 ||
+            EVP_DigestUpdate(ctx.get(), data + b, size_t(c)) != 1 ||
+            EVP_DigestFinal_ex(ctx.get(), out, &len) != 1)
+            return false;
+        digest = QByteArray(reinterpret_cast<const char*>(out), int(len));
+        return true;
+    };
+    const CmsCheck cms = checkCmsSignature(der, hashRanges);
+    signerName = cms.signerName;
+    if (!cms.ok)
+        return cms.problem;
+
+    // What was written after the signed revision.
+    const RevisionEnd& last = ends.back();
+    if (!onlyPadding(data, last.limit, size))
+        return tr("foram acrescentados dados ao final do arquivo depois da assinatura");
+    if (last.eof == rev->eof)
+        return {};
+    try {
+        auto signedRevision = openPdf(data, b + c, file.fileName());
+        return changeAfterSigning(*signedRevision, *whole);
+    } catch (const std::exception&) {
+        return tr("a revisão assinada do documento não pôde ser lida");
+    }
+}
+
+SignatureVerifier::SignatureVerifier(const QString& path) : d(std::make_unique<Impl>())
+{
+    d->load(path);
+}
+
+SignatureVerifier::~SignatureVerifier()
+{
+    // qpdf reads from the mapped file: let it go before the mapping does.
+    d->whole.reset();
+}
+
+bool SignatureVerifier::loaded() const
+{
+    return d->whole != nullptr;
+}
+
+QString SignatureVerifier::loadFailure() const
+{
+    return d->failure;
+}
+
+int SignatureVerifier::numSignatures() const
+{
+    return int(d->signatures.size());
+}
+
+QJsonObject SignatureVerifier::verifySignature(int index) const
+{
+    QJsonObject result;
+    if (index < 0 || index >= numSignatures()) {
+        result.insert(QStringLiteral("validated"), false);
+        result.insert(QStringLiteral("invalidReason"), tr("assinatura inexistente"));
+        return result;
+    }
+    FoundSignature sig = d->signatures[size_t(index)];
+    QJsonObject dictionary;
+    QString problem, signerName;
+    try {
+        for (const char* key : {"/M", "/Name", "/Reason", "/Location", "/ContactInfo"}) {
+            Oh v = sig.dict.getKey(key);
+            if (v.isString())
+                dictionary.insert(QLatin1String(key), textOf(v));
+        }
+        for (const char* key : {"/Filter", "/SubFilter"}) {
+            Oh v = sig.dict.getKey(key);
+            if (v.isName())
+                dictionary.insert(QLatin1String(key), QString::fromStdString(v.getName()));
+        }
+        problem = d->problemOf(sig, signerName);
+    } catch (const std::exception&) {
+        problem = tr("a assinatura não pôde ser lida");
+    }
+    result.insert(QStringLiteral("validated"), problem.isEmpty());
+    result.insert(QStringLiteral("signatureDictionary"), dictionary);
+    if (!problem.isEmpty())
+        result.insert(QStringLiteral("invalidReason"), problem);
+    if (!signerName.isEmpty())
+        result.insert(QStringLiteral("signerCommonName"), signerName);
+    return result;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The signatures of a PDF file and the verdict on each: the verification side of the
+// signing layer.
+
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+
+class SignatureVerifier
+{
+public:
+    // Opens `path` read-only and finds its signatures: the signature fields of the document's
+    // form (/AcroForm /Fields, kids included) whose value /V is a signature dictionary, in the
+    // order of the form. Never throws; a file that is missing, not a regular file, empty,
+    // damaged or locked by a password does not load and has no signatures.
+    explicit SignatureVerifier(const QString& path);
+    ~SignatureVerifier();
+    SignatureVerifier(const SignatureVerifier&) = delete;
+    SignatureVerifier& operator=(const SignatureVerifier&) = delete;
+
+    // Whether the file loaded.
+    bool loaded() const;
+    // Why it did not load (Portuguese, as pdfStateReason gives it); empty when it loaded.
+    QString loadFailure() const;
+
+    // The number of signatures; 0 for a file that did not load.
+    int numSignatures() const;
+
+    // The verification result of signature `index` (from 0):
+    //   "validated": true only when the /ByteRange is exactly four integers [0 a b c], a is the
+    //     offset of the "<" that opens the dictionary's /Contents and b is just past its ">",
+    //     the gap holds only hex digits, b + c is the end of the revision that holds the
+    //     signature, the CMS in /Contents checks (see checkCmsSignature) and the revisions after
+    //     it add only later signatures or their validation data (see changeAfterSigning);
+    //   "signatureDictionary": the text entries of the signature dictionary: "/M" (signing
+    //     time, a PDF date), "/Name" (signer), "/Reason", "/Location", "/ContactInfo" where
+    //     present, and the names "/Filter", "/SubFilter";
+    //   "invalidReason": why it is not valid, in Portuguese (only when not valid);
+    //   "signerCommonName": the common name of the signer's certificate, when it was read.
+    // An index out of range gives {"validated": false} with a reason and no dictionary.
+    // Reads the signed bytes of the file once per call; memory stays small whatever the file's
+    // size (the file is mapped, not copied).
+    QJsonObject verifySignature(int index) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

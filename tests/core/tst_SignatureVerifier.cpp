@@ -1,0 +1,356 @@
+// The signature verifier against signatures made by independent signers (pdfsig, @signpdf,
+// podofosign) and by openssl over chosen byte ranges, and against tampered copies of them.
+
+#include "Fixtures.h"
+#include "VerifFixtures.h"
+#include "signatures/SignatureVerifier.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <functional>
+
+using namespace fixtures;
+using namespace verif;
+
+namespace {
+
+class SignatureVerifierTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(testSigner().ok);
+        plain = path("plain.pdf");
+        makePdf(plain, 1, QStringLiteral("Contrato"));
+    }
+
+    QString path(const QString& name) const { return dir.path() + "/" + name; }
+
+    // Signs `input` with the signer named `by` into a new file and returns its path.
+    QString signWith(const QString& by, const QString& input, const QString& name)
+    {
+        const QString out = path(name);
+        bool ok = false;
+        if (by == "pdfsig")
+            ok = signWithPdfsig(input, out);
+        else if (by == "signpdf")
+            ok = signWithSignpdf(input, out);
+        else if (by == "podofosign")
+            ok = signWithPodofo(input, out);
+        else if (by == "openssl")
+            ok = craftSigned(input, out);
+        EXPECT_TRUE(ok) << by.toStdString();
+        return out;
+    }
+
+    static QJsonObject verify(const QString& file, int index)
+    {
+        return SignatureVerifier(file).verifySignature(index);
+    }
+
+    static bool valid(const QString& file, int index)
+    {
+        const QJsonObject r = verify(file, index);
+        return r.value("validated").toBool();
+    }
+
+    QTemporaryDir dir;
+    QString plain;
+};
+
+const char* const kSigners[] = {"pdfsig", "signpdf", "podofosign", "openssl"};
+
+TEST_F(SignatureVerifierTest, IndependentSignersAreValid)
+{
+    for (const char* by : kSigners) {
+        SCOPED_TRACE(by);
+        const QString signedFile = signWith(by, plain, QString(by) + ".pdf");
+        SignatureVerifier v(signedFile);
+        ASSERT_TRUE(v.loaded());
+        ASSERT_EQ(v.numSignatures(), 1);
+        const QJsonObject r = v.verifySignature(0);
+        EXPECT_TRUE(r.value("validated").toBool())
+            << r.value("invalidReason").toString().toStdString();
+        const QJsonObject dict = r.value("signatureDictionary").toObject();
+        EXPECT_TRUE(dict.value("/M").toString().startsWith("D:20"))
+            << dict.value("/M").toString().toStdString();
+        // poppler agrees that the file is intact.
+        EXPECT_TRUE(runTool("pdfsig", {"-nocert", signedFile}).out.contains("Signature is Valid."));
+    }
+}
+
+TEST_F(SignatureVerifierTest, SignerNameAsTheSignersWriteIt)
+{
+    struct Case
+    {
+        const char* by;
+        bool hasName;
+        QString name;
+    };
+    const Case cases[] = {
+        {"pdfsig", true, QStringLiteral("José da Silva Teste")}, // UTF-8 without a mark
+        {"signpdf", true, QStringLiteral("Assinante signpdf")},
+        {"podofosign", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.by);
+        const QJsonObject dict = verify(signWith(c.by, plain, QString(c.by) + ".pdf"), 0)
+                                     .value("signatureDictionary")
+                                     .toObject();
+        EXPECT_EQ(dict.contains("/Name"), c.hasName);
+        EXPECT_EQ(dict.value("/Name").toString(), c.name);
+    }
+}
+
+TEST_F(SignatureVerifierTest, UnsignedDamagedMissingAndLockedFilesHaveNoSignatures)
+{
+    const QString truncated = path("cortado.pdf");
+    makeTruncatedPdf(plain, truncated, 200);
+    const QString locked = path("senha.pdf");
+    makeLockedPdf(plain, locked);
+    const QString empty = path("vazio.pdf");
+    writeFile(empty, {});
+    const QString notPdf = path("texto.pdf");
+    writeFile(notPdf, "isto não é um PDF\n");
+    struct Case
+    {
+        QString file;
+        bool loads;
+        QString reason;
+    };
+    const Case cases[] = {
+        {plain, true, {}},
+        {truncated, false, "arquivo danificado ou ilegível"},
+        {empty, false, "arquivo danificado ou ilegível"},
+        {notPdf, false, "arquivo danificado ou ilegível"},
+        {locked, false, "arquivo bloqueado por senha"},
+        {path("nao-existe.pdf"), false, "arquivo não encontrado"},
+        {dir.path(), false, "arquivo não encontrado"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        SignatureVerifier v(c.file);
+        EXPECT_EQ(v.loaded(), c.loads);
+        EXPECT_EQ(v.loadFailure(), c.reason);
+        EXPECT_EQ(v.numSignatures(), 0);
+        EXPECT_FALSE(v.verifySignature(0).value("validated").toBool());
+    }
+}
+
+// Replaces the first `from` after `after` by `to` (same length: the offsets stay).
+QByteArray patched(QByteArray pdf, const QByteArray& from, const QByteArray& to, qint64 after = 0)
+{
+    EXPECT_EQ(from.size(), to.size());
+    const qint64 at = pdf.indexOf(from, after);
+    EXPECT_GE(at, 0) << from.toStdString();
+    if (at >= 0)
+        pdf.replace(at, from.size(), to);
+    return pdf;
+}
+
+TEST_F(SignatureVerifierTest, TamperedCopiesAreNotValid)
+{
+    for (const char* by : {"signpdf", "pdfsig", "podofosign"}) {
+        SCOPED_TRACE(by);
+        const QString signedFile = signWith(by, plain, QString(by) + ".pdf");
+        const QByteArray pdf = readAll(signedFile);
+        const ByteRange br = byteRange(pdf);
+        ASSERT_GT(br.at, 0);
+        const qint64 a = br.v[1], b = br.v[2];
+        const QByteArray pageText = objectText(signedFile, 4);
+        struct Case
+        {
+            const char* what;
+            std::function<QByteArray()> make;
+            const char* reason; // a part of the reason given
+        };
+        const Case cases[] = {
+            {"byte changed in the first range",
+             [&] { return patched(pdf, "Contrato pagina 1", "Contrato pagina 2"); },
+             "resumo não confere"},
+            {"byte changed in the second range",
+             [&] { return patched(pdf, "trailer", "Trailer", b); }, "resumo não confere"},
+            {"contents zeroed",
+             [&] {
+                 QByteArray p = pdf;
+                 p.replace(a + 1, b - a - 2, QByteArray(b - a - 2, '0'));
+                 return p;
+             },
+             "vazio ou ilegível"},
+            {"contents emptied",
+             [&] {
+                 QByteArray p = pdf;
+                 p.replace(a, b - a, "<>" + QByteArray(b - a - 2, ' '));
+                 return p;
+             },
+             "(/Contents)"},
+            {"content stream replaced by a later update",
+             [&] {
+                 const QByteArray text = "BT /F1 24 Tf 72 720 Td (Contrato FALSO) Tj ET";
+                 return appendUpdate(pdf, {{5, "<< /Length " + QByteArray::number(text.size()) +
+                                                   " >>\nstream\n" + text + "\nendstream"}});
+             },
+             "alterado depois da assinatura (objeto 5 0)"},
+            {"page changed by a later update",
+             [&] {
+                 QByteArray page = pageText;
+                 page.replace("/MediaBox [ 0 0 595 842 ]", "/MediaBox [ 0 0 300 300 ]");
+                 return appendUpdate(pdf, {{4, page}});
+             },
+             "página 1 foi alterada"},
+            {"annotation added by a later update",
+             [&] {
+                 const QByteArray freeText = "<< /Type /Annot /Subtype /FreeText /Rect [ 50 50 "
+                                             "400 100 ] /Contents (Pago) /DA (/Helv 12 Tf 0 g) >>";
+                 static const QRegularExpression indirect("/Annots (\\d+) 0 R");
+                 const auto m = indirect.match(QString::fromLatin1(pageText));
+                 if (m.hasMatch()) { // the page's annotations are an object of their own
+                     const int n = m.captured(1).toInt();
+                     QByteArray list = objectText(signedFile, n);
+                     list.replace("[ ", "[ 90 0 R ");
+                     return appendUpdate(pdf, {{n, list}, {90, freeText}});
+                 }
+                 QByteArray page = pageText;
+                 if (page.contains("/Annots [ "))
+                     page.replace("/Annots [ ", "/Annots [ 90 0 R ");
+                 else
+                     page.replace("/Type /Page", "/Annots [ 90 0 R ] /Type /Page");
+                 return appendUpdate(pdf, {{4, page}, {90, freeText}});
+             },
+             "anotação foi acrescentada à página 1"},
+            {"page added by a later update",
+             [&] {
+                 return appendUpdate(
+                     pdf, {{2, "<< /Type /Pages /Kids [ 4 0 R 91 0 R ] /Count 2 >>"},
+                           {91, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 595 842 ] >>"}});
+             },
+             "páginas foram acrescentadas"},
+            {"catalog action added by a later update",
+             [&] {
+                 QByteArray root = objectText(signedFile, 1);
+                 root.replace("/Type /Catalog", "/OpenAction 92 0 R /Type /Catalog");
+                 return appendUpdate(pdf,
+                                     {{1, root}, {92, "<< /S /URI /URI (http://127.0.0.1/) >>"}});
+             }},
+            {"junk appended after the last revision",
+             [&] { return pdf + "\n5 0 obj\n<< /Length 3 >>\nstream\nxyz\nendstream\nendobj\n"; },
+             "final do arquivo"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QString file = path(QString(by) + "-tampered.pdf");
+            writeAll(file, c.make());
+            SignatureVerifier v(file);
+            ASSERT_EQ(v.numSignatures(), 1);
+            const QJsonObject r = v.verifySignature(0);
+            EXPECT_FALSE(r.value("validated").toBool());
+            EXPECT_TRUE(r.value("invalidReason").toString().contains(QString::fromUtf8(c.reason)))
+                << r.value("invalidReason").toString().toStdString();
+        }
+    }
+}
+
+TEST_F(SignatureVerifierTest, HarmlessLaterUpdatesKeepTheSignature)
+{
+    const QString signedFile = signWith("signpdf", plain, "signpdf.pdf");
+    const QByteArray pdf = readAll(signedFile);
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"document information added",
+         appendUpdate(pdf, {{95, "<< /Title (Contrato) /Producer (Outro) >>"}}, "/Info 95 0 R")},
+        {"catalog written again unchanged", appendUpdate(pdf, {{1, objectText(signedFile, 1)}})},
+        {"padding after the last end of file", pdf + QByteArray("\r\n\0\0  \n", 7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path("later.pdf");
+        writeAll(file, c.bytes);
+        const QJsonObject r = verify(file, 0);
+        EXPECT_TRUE(r.value("validated").toBool())
+            << r.value("invalidReason").toString().toStdString();
+    }
+}
+
+TEST_F(SignatureVerifierTest, FirstSignatureStaysValidAfterASecondOne)
+{
+    const struct
+    {
+        const char* first;
+        const char* second;
+    } pairs[] = {{"pdfsig", "pdfsig"},
+                 {"pdfsig", "podofosign"},
+                 {"signpdf", "pdfsig"},
+                 {"openssl", "podofosign"},
+                 {"podofosign", "pdfsig"}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(std::string(p.first) + " then " + p.second);
+        const QString once = signWith(p.first, plain, "once.pdf");
+        const QString twice = signWith(p.second, once, "twice.pdf");
+        SignatureVerifier v(twice);
+        ASSERT_EQ(v.numSignatures(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject r = v.verifySignature(i);
+            EXPECT_TRUE(r.value("validated").toBool())
+                << i << ": " << r.value("invalidReason").toString().toStdString();
+        }
+        // A change after both makes both not valid.
+        const QString changed = path("changed.pdf");
+        const QByteArray text = "BT /F1 24 Tf 72 720 Td (Contrato FALSO) Tj ET";
+        writeAll(changed,
+                 appendUpdate(readAll(twice), {{5, "<< /Length " + QByteArray::number(text.size()) +
+                                                       " >>\nstream\n" + text + "\nendstream"}}));
+        SignatureVerifier w(changed);
+        ASSERT_EQ(w.numSignatures(), 2);
+        EXPECT_FALSE(w.verifySignature(0).value("validated").toBool());
+        EXPECT_FALSE(w.verifySignature(1).value("validated").toBool());
+    }
+}
+
+TEST_F(SignatureVerifierTest, ByteRangeLayoutsAreChecked)
+{
+    struct Case
+    {
+        const char* what;
+        CraftOptions options;
+        bool valid;
+    };
+    const auto with = [](auto change) {
+        CraftOptions o;
+        change(o);
+        return o;
+    };
+    const Case cases[] = {
+        {"whole revision", {}, true},
+        {"SHA-512", with([](CraftOptions& o) { o.digest = "sha512"; }), true},
+        {"range short of its revision", with([](CraftOptions& o) { o.shortBy = 12; }), false},
+        {"five numbers", with([](CraftOptions& o) { o.rangeFormat = "0 %1 %2 %3 0"; }), false},
+        {"a real number", with([](CraftOptions& o) { o.rangeFormat = "0 %1 %2 %3.0"; }), false},
+        {"does not start at 0", with([](CraftOptions& o) { o.rangeFormat = "1 %1 %2 %3"; }), false},
+        {"gap past the closing bracket", with([](CraftOptions& o) {
+             o.rangeFormat = "0 %1 %2 %3";
+             o.gapExtra = "> /Evil (x) /Pad <00";
+         }),
+         false},
+        {"SHA-1 digest", with([](CraftOptions& o) { o.digest = "sha1"; }), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path("crafted.pdf");
+        ASSERT_TRUE(craftSigned(plain, file, c.options));
+        SignatureVerifier v(file);
+        ASSERT_EQ(v.numSignatures(), 1);
+        const QJsonObject r = v.verifySignature(0);
+        EXPECT_EQ(r.value("validated").toBool(), c.valid)
+            << r.value("invalidReason").toString().toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+#include "VerifFixtures.h"
+
+#include "Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace verif {
+
+namespace {
+
+bool run(const QString& program, const QStringList& args)
+{
+    const auto r = fixtures::runTool(program, args);
+    if (r.exitCode != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString()
+                      << " failed: " << r.out.toStdString() << r.err.toStdString();
+        return false;
+    }
+    return true;
+}
+
+TestSigner makeSigner()
+{
+    static QTemporaryDir dir;
+    TestSigner s;
+    s.folder = dir.path();
+    const QString ext = s.folder + "/ext.cnf";
+    fixtures::writeFile(ext, "[leaf]\n"
+                             "basicConstraints=CA:false\n"
+                             "keyUsage=critical,digitalSignature,nonRepudiation\n"
+                             "subjectKeyIdentifier=hash\n"
+                             "authorityKeyIdentifier=keyid\n"
+                             "crlDistributionPoints=URI:http://127.0.0.1/teste.crl\n");
+    s.caPem = s.folder + "/ca.pem";
+    s.certPem = s.folder + "/signer.pem";
+    s.keyPem = s.folder + "/signer.key";
+    s.p12 = s.folder + "/signer.p12";
+    const QString caKey = s.folder + "/ca.key", csr = s.folder + "/signer.csr";
+    const QString nss = s.folder + "/nss";
+    QDir().mkpath(nss);
+    s.nssDir = "sql:" + nss;
+    s.ok = run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey,
+                           "-out", s.caPem, "-days", "3650", "-subj", "/CN=Zolvane Teste CA",
+                           "-addext", "basicConstraints=critical,CA:true", "-addext",
+                           "keyUsage=critical,keyCertSign,cRLSign"}) &&
+           run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", s.keyPem, "-out", csr,
+                           "-utf8", "-subj", "/CN=José da Silva Teste/O=Zolvane"}) &&
+           run("openssl",
+               {"x509", "-req", "-in", csr, "-CA", s.caPem, "-CAkey", caKey, "-CAcreateserial",
+                "-out", s.certPem, "-days", "3650", "-extfile", ext, "-extensions", "leaf"}) &&
+           run("openssl", {"pkcs12", "-export", "-in", s.certPem, "-inkey", s.keyPem, "-certfile",
+                           s.caPem, "-out", s.p12, "-passout", "pass:teste", "-name", "signer"}) &&
+           run("certutil", {"-N", "-d", s.nssDir, "--empty-password"}) &&
+           run("pk12util", {"-i", s.p12, "-d", s.nssDir, "-W", "teste"});
+    return s;
+}
+
+} // namespace
+
+const TestSigner& testSigner()
+{
+    static const TestSigner signer = makeSigner();
+    return signer;
+}
+
+bool signWithPdfsig(const QString& input, const QString& output)
+{
+    const auto& s = testSigner();
+    return s.ok && run("pdfsig", {"-nssdir", s.nssDir, "-add-signature", "-nick", "signer",
+                                  "-reason", "Teste", input, output});
+}
+
+bool signWithSignpdf(const QString& input, const QString& output, const QString& name)
+{
+    const auto& s = testSigner();
+    const QString script = QStringLiteral(ZOLVANE_SOURCE_DIR) + "/tests/signers/signpdf.js";
+    if (!QFile::exists(QStringLiteral(ZOLVANE_SOURCE_DIR) + "/tests/node_modules/@signpdf")) {
+        ADD_FAILURE() << "tests/node_modules is missing: run scripts/test-deps-npm.sh";
+        return false;
+    }
+    return s.ok && run("node", {script, input, output, s.p12, "teste", name});
+}
+
+bool signWithPodofo(const QString& input, const QString& output)
+{
+    const auto& s = testSigner();
+    return s.ok && run("podofosign", {"-in", input, "-out", output, "-cert", s.certPem, "-pkey",
+                                      s.keyPem, "-digest", "SHA256"});
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& data)
+{
+    fixtures::writeFile(path, data);
+}
+
+ByteRange byteRange(const QByteArray& pdf, int nth)
+{
+    static const QRegularExpression re(
+        QStringLiteral("/ByteRange\\s*\\[\\s*(\\d+)\\s+(\\d+)\\s+(\\d+)\\s+(\\d+)\\s*\\]"));
+    const QString text = QString::fromLatin1(pdf);
+    QList<QRegularExpressionMatch> all;
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        all << it.next();
+    ByteRange r;
+    if (all.isEmpty())
+        return r;
+    const auto& m = nth < 0 ? all.last() : all.value(nth);
+    if (!m.hasMatch())
+        return r;
+    r.at = m.capturedStart();
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = m.captured(i + 1).toLongLong();
+    return r;
+}
+
+QByteArray objectText(const QString& path, int n)
+{
+    const auto r = fixtures::runTool("qpdf", {"--show-object=" + QString::number(n), path});
+    return r.out.trimmed().toLatin1();
+}
+
+QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
+                        const QByteArray& extraTrailer)
+{
+    static const QRegularExpression startxref(QStringLiteral("startxref\\s+(\\d+)"));
+    static const QRegularExpression size(QStringLiteral("/Size\\s+(\\d+)"));
+    QString prev, maxSize;
+    const QString text = QString::fromLatin1(pdf);
+    for (auto it = startxref.globalMatch(text); it.hasNext();)
+        prev = it.next().captured(1);
+    for (auto it = size.globalMatch(text); it.hasNext();)
+        maxSize = it.next().captured(1);
+    int newSize = maxSize.toInt();
+    QByteArray out = pdf;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    QMap<int, qint64> offsets;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        offsets[it.key()] = out.size();
+        out += QByteArray::number(it.key()) + " 0 obj\n" + it.value() + "\nendobj\n";
+        newSize = std::max(newSize, it.key() + 1);
+    }
+    const qint64 xref = out.size();
+    out += "xref\n";
+    for (auto it = offsets.begin(); it != offsets.end(); ++it)
+        out += QByteArray::number(it.key()) + " 1\n" +
+               QByteArray::number(it.value()).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(newSize) + " /Root 1 0 R /Prev " +
+           prev.toLatin1() + " " + extraTrailer + " >>\nstartxref\n" + QByteArray::number(xref) +
+           "\n%%EOF\n";
+    return out;
+}
+
+bool craftSigned(const QString& input, const QString& output, const CraftOptions& o)
+{
+    const auto& s = testSigner();
+    if (!s.ok)
+        return false;
+    const QByteArray base = readAll(input);
+    QByteArray catalog = objectText(input, 1);
+    QByteArray page = objectText(input, 4);
+    static const QRegularExpression size(QStringLiteral("/Size\\s+(\\d+)"));
+    const int sigObj = size.match(QString::fromLatin1(base)).captured(1).toInt();
+    const int fieldObj = sigObj + 1;
+    catalog.chop(2);
+    catalog +=
+        "/AcroForm << /Fields [ " + QByteArray::number(fieldObj) + " 0 R ] /SigFlags 3 >> >>";
+    page.chop(2);
+    page += "/Annots [ " + QByteArray::number(fieldObj) + " 0 R ] >>";
+    const QByteArray rangeHole = "[" + QByteArray(60, ' ') + "]";
+    QByteArray sig = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached";
+    if (!o.name.isEmpty())
+        sig += " /Name (" + o.name + ")";
+    if (!o.date.isEmpty())
+        sig += " /M (" + o.date + ")";
+    sig += " /ByteRange " + rangeHole + " /Contents <" + QByteArray(o.hexDigits, '0') + o.gapExtra +
+           "> >>";
+    const QByteArray field = "<< /FT /Sig /T (Assinatura1) /V " + QByteArray::number(sigObj) +
+                             " 0 R /Type /Annot /Subtype /Widget /Rect [ 0 0 0 0 ] /F 132 /P 4 "
+                             "0 R >>";
+    QByteArray out =
+        appendUpdate(base, {{1, catalog}, {4, page}, {sigObj, sig}, {fieldObj, field}});
+    const qint64 sigAt = out.indexOf(QByteArray::number(sigObj) + " 0 obj", base.size());
+    const qint64 a = out.indexOf("/Contents <", sigAt) + 10;
+    const qint64 b = a + 2 + o.hexDigits + o.gapExtra.size();
+    const qint64 c = out.size() - b - o.shortBy;
+    QByteArray range = QString::fromLatin1(o.rangeFormat).arg(a).arg(b).arg(c).toLatin1();
+    const qint64 holeAt = out.indexOf(rangeHole, sigAt);
+    out.replace(holeAt + 1, range.size(), range);
+
+    const QString data = s.folder + "/ranges.bin", der = s.folder + "/cms.der";
+    writeAll(data, out.left(a) + out.mid(b, c));
+    if (!run("openssl",
+             {"cms", "-sign", "-binary", "-in", data, "-signer", s.certPem, "-inkey", s.keyPem,
+              "-outform", "DER", "-md", QString::fromLatin1(o.digest), "-out", der}))
+        return false;
+    const QByteArray hex = readAll(der).toHex();
+    if (hex.size() > o.hexDigits) {
+        ADD_FAILURE() << "signature larger than its hole";
+        return false;
+    }
+    out.replace(a + 1, hex.size(), hex);
+    writeAll(output, out);
+    return true;
+}
+
+} // namespace verif

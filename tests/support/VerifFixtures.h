@@ -1,0 +1,71 @@
+#pragma once
+// Signed PDF files for the verification tests, made at test time by independent signers:
+// poppler's pdfsig (NSS database), the @signpdf npm packages (PKCS#12 file) and podofosign
+// (PEM key). One test CA and one signer certificate per test process.
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+namespace verif {
+
+struct TestSigner
+{
+    QString folder;  // where the material lives (a temporary folder of the process)
+    QString caPem;   // the test CA
+    QString certPem; // the signer's certificate ("José da Silva Teste")
+    QString keyPem;  // its private key, unencrypted
+    QString p12;     // certificate, key and CA in PKCS#12, password "teste"
+    QString nssDir;  // NSS database ("sql:" + folder) holding the signer as "signer"
+    bool ok = false; // false when some tool failed (the failure is already reported)
+};
+
+// The material, made once (openssl, certutil, pk12util).
+const TestSigner& testSigner();
+
+// Signs `input` into `output`; each returns false (and reports why) on failure.
+bool signWithPdfsig(const QString& input, const QString& output);
+bool signWithSignpdf(const QString& input, const QString& output,
+                     const QString& name = QStringLiteral("Assinante signpdf"));
+bool signWithPodofo(const QString& input, const QString& output);
+
+// The whole file, and writing it back.
+QByteArray readAll(const QString& path);
+void writeAll(const QString& path, const QByteArray& data);
+
+// The four numbers of the last "/ByteRange [...]" in `pdf` (or the `nth` one from 0), and the
+// offset of its "[" (-1 when not found).
+struct ByteRange
+{
+    qint64 at = -1;
+    qint64 v[4] = {0, 0, 0, 0};
+};
+ByteRange byteRange(const QByteArray& pdf, int nth = -1);
+
+// The text of object `n` of the file as qpdf shows it (dictionary or array, without stream
+// data).
+QByteArray objectText(const QString& path, int n);
+
+// Appends an incremental update that writes `objects` (number -> the text between "obj" and
+// "endobj") with a classic cross-reference section whose trailer names the last one with /Prev
+// and keeps /Root 1 0 R; `extraTrailer` is added to the trailer.
+QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
+                        const QByteArray& extraTrailer = {});
+
+// A signature written by the test itself (openssl cms over the byte ranges it chooses), for
+// layouts no honest signer writes. The input must be a one-page file of fixtures::makePdf
+// (catalog 1, page 4). The update adds a signature dictionary, a signature field that is its
+// own widget on page 1, /AcroForm in the catalog and /Annots in the page.
+struct CraftOptions
+{
+    QByteArray name = "Fulano de Tal";           // /Name (none when empty)
+    QByteArray date = "D:20240315143022-03'00'"; // /M (none when empty)
+    QByteArray digest = "sha256";
+    int hexDigits = 16384;                 // size of the /Contents hole
+    QByteArray gapExtra;                   // bytes between the hex digits and the closing ">"
+    qint64 shortBy = 0;                    // the second range stops this many bytes before the end
+    QByteArray rangeFormat = "0 %1 %2 %3"; // the /ByteRange items (a, b, c)
+};
+bool craftSigned(const QString& input, const QString& output, const CraftOptions& options = {});
+
+} // namespace verif
