@@ -410,13 +410,13 @@ TEST_F(ConfigurarTest, OnlyOneWindowAtATime)
 TEST_F(ConfigurarTest, GoesAwayWithTheMainWindow)
 {
     // Closing the main window ends the program even with the settings window open (it is a
-    // window of the main window, not one of its own), and freeing the main window frees it,
-    // without the closing steps' refusals or question.
+    // window of the main window, not one of its own); the program's own close of the window
+    // and freeing the main window free it without the closing steps' refusals or question.
     auto* principal = new QWidget;
     principal->show();
     TfrmConfigurar::abrir(janela, target, principal);
     ASSERT_TRUE(janela->isVisible());
-    janela->chckbxPastaPadrao->click(); // a state that refuses the window's own closing
+    janela->chckbxPastaPadrao->click(); // a state that refuses the user's closing
     EXPECT_EQ(janela->windowHandle()->transientParent(), principal->windowHandle());
     QTimer::singleShot(0, principal, &QWidget::close);
     QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
@@ -424,4 +424,12 @@ TEST_F(ConfigurarTest, GoesAwayWithTheMainWindow)
     delete principal;
     EXPECT_TRUE(janela.isNull());
     EXPECT_EQ(dialogs.shown.size(), 0u);
+
+    // The main window's closing may close it first, with the same result.
+    dadosConfiguracao().caminhoarquivos = kPasta;
+    auto& w = abrir();
+    w.chckbxPastaPadrao->click();
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(dialogs.shown.size(), 0u);
+    EXPECT_EQ(dadosConfiguracao().caminhoarquivos, QString());
 }

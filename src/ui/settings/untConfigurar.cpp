@@ -149,7 +149,7 @@ TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent
     connect(chckbxGerarArquivoPDF, &QCheckBox::toggled, this,
             &TfrmConfigurar::chckbxGerarArquivoPDFClick);
     connect(chckbxTipoDoToken, &QCheckBox::toggled, this, &TfrmConfigurar::chckbxTipoDoTokenClick);
-    connect(btbtnFechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(btbtnFechar, &QPushButton::clicked, this, &TfrmConfigurar::btbtnFecharClick);
 
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -348,12 +348,20 @@ bool TfrmConfigurar::FormCloseQuery()
     return true;
 }
 
+void TfrmConfigurar::btbtnFecharClick()
+{
+    fechandoPeloUsuario = true;
+    close();
+    fechandoPeloUsuario = false;
+}
+
 void TfrmConfigurar::closeEvent(QCloseEvent* event)
 {
-    // When the main window has gone (the program is ending and closes its windows), the
-    // settings stand as they are: no refusal, no question.
-    const QWidget* owner = parentWidget();
-    if ((owner && !owner->isVisible()) || FormCloseQuery())
+    // The user closes the window with "&Fechar" or the window's close box (a spontaneous
+    // close); any other close comes from the program ending with the main window, and then
+    // the settings stand as they are: no refusal, no question.
+    const bool byUser = fechandoPeloUsuario || event->spontaneous();
+    if (!byUser || FormCloseQuery())
         event->accept();
     else
         event->ignore();

@@ -21,6 +21,8 @@ class TfrmConfigurar : public QWidget
     Q_OBJECT
 public:
     // Creates the window (snapshot of the five settings, then the creation steps), not shown.
+    // The user's close ("&Fechar", the close box) runs the closing steps; a close() from the
+    // program (the main window ending) frees the window quietly, the settings as they stand.
     // `principal` is told the default folder when the user keeps the settings; it must outlive
     // the window (the main window, which is also the usual `parent`). The window frees itself
     // when closed.
@@ -41,6 +43,8 @@ public:
     void edtArquivoImagemCarimboChange();
     void chckbxGerarArquivoPDFClick();
     void chckbxTipoDoTokenClick();
+    // Closes the window through the closing steps (which may refuse or ask).
+    void btbtnFecharClick();
 
     QLabel* stctxtSkins = nullptr;
     QLabel* stctxtTotalEstilos = nullptr;
@@ -79,4 +83,5 @@ private:
 
     SettingsStore::Target& principal;
     Snapshot snapshot;
+    bool fechandoPeloUsuario = false;
 };
