@@ -270,6 +270,35 @@ TEST(Styles, AnUnknownNameKeepsTheCurrentStyleAndSaysSo)
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("\"Inexistente\"")));
 }
 
+TEST(Styles, DesignTextColoursFollowTheStyleAndStayReadable)
+{
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(Styles::apply(QStringLiteral("Windows10")));
+    QWidget window;
+    auto* red = new QLabel(QStringLiteral("aviso"), &window);
+    auto* black = new QLabel(QStringLiteral("título"), &window);
+    Styles::setTextColor(red, QColor("#c00000"));
+    Styles::setTextColor(black, Qt::black);
+    window.show();
+    // On the light default the design colours themselves.
+    EXPECT_EQ(red->palette().color(QPalette::WindowText), QColor("#c00000"));
+    EXPECT_EQ(black->palette().color(QPalette::WindowText), QColor(Qt::black));
+    for (const QString& name : Styles::styleNames()) {
+        ASSERT_TRUE(Styles::apply(name));
+        QCoreApplication::processEvents();
+        const QColor background = window.palette().color(QPalette::Window);
+        for (QLabel* label : {red, black})
+            EXPECT_GE(
+                Styles::contrastRatio(label->palette().color(QPalette::WindowText), background),
+                4.5)
+                << name.toStdString() << ": " << label->text().toStdString();
+    }
+    ASSERT_TRUE(Styles::apply(QStringLiteral("Windows10")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(red->palette().color(QPalette::WindowText), QColor("#c00000"));
+    EXPECT_EQ(black->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
 TEST(Styles, NamesMatchWhateverTheirCase)
 {
     ScriptedDialogs dialogs;

@@ -3,6 +3,7 @@
 #include "main/Dialogs.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,7 +77,53 @@ QString readRoles(const QJsonObject& roles, const QList<QPalette::ColorRole>& re
     return {};
 }
 
+// Re-applies the design colour of the widgets given to setTextColor when their palette changes.
+class TextColorKeeper : public QObject
+{
+public:
+    static TextColorKeeper& instance()
+    {
+        static TextColorKeeper* keeper = new TextColorKeeper(qApp);
+        return *keeper;
+    }
+
+    static void refresh(QWidget* widget)
+    {
+        const QColor wanted = widget->property(kProperty).value<QColor>();
+        const QColor background = widget->palette().color(widget->backgroundRole());
+        const QColor readable = readableOn(wanted, background);
+        if (widget->palette().color(widget->foregroundRole()) == readable)
+            return;
+        QPalette p = widget->palette();
+        p.setColor(widget->foregroundRole(), readable);
+        widget->setPalette(p);
+    }
+
+    static constexpr const char* kProperty = "zolvaneTextColor";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A new style reaches the widget as a palette change (after its palette is resolved).
+        if (event->type() == QEvent::PaletteChange) {
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                refresh(widget);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
 } // namespace
+
+void setTextColor(QWidget* widget, const QColor& wanted)
+{
+    widget->setProperty(TextColorKeeper::kProperty, wanted);
+    widget->installEventFilter(&TextColorKeeper::instance());
+    TextColorKeeper::refresh(widget);
+}
 
 QList<QPalette::ColorRole> requiredRoles()
 {

@@ -62,6 +62,12 @@ double contrastRatio(const QColor& a, const QColor& b);
 // so that it stays readable in every style.
 QColor readableOn(const QColor& wanted, const QColor& background, double minimum = 4.5);
 
+// Gives `widget` the text colour `wanted` (a colour of the window's design: a red warning, a
+// black title) through its palette, moved by readableOn() as far as the background of the
+// current style needs, and keeps it so whenever the style changes. Use it instead of a style
+// sheet colour, which would stay fixed on a dark style's background.
+void setTextColor(QWidget* widget, const QColor& wanted);
+
 // The message shown when a style name is not offered.
 QString unknownStyleMessage(const QString& name);
 

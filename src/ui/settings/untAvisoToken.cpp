@@ -5,7 +5,6 @@
 #include "settings/TDadosConfiguracao.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -71,30 +70,13 @@ TfrmAvisoToken::TfrmAvisoToken(QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    ajustarCores();
+    // Black and red as designed, moved only as far as a dark style's background needs.
+    Styles::setTextColor(stctxtAtencao, Qt::black);
+    Styles::setTextColor(stctxtModeloSuportado, QColor(0xc0, 0x00, 0x00));
+    Styles::setTextColor(stctxtModelos, QColor(0xc0, 0x00, 0x00));
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-}
-
-void TfrmAvisoToken::ajustarCores()
-{
-    const QColor background = palette().color(QPalette::Window);
-    const auto paint = [&background](QLabel* label, const QColor& wanted) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, Styles::readableOn(wanted, background));
-        label->setPalette(p);
-    };
-    paint(stctxtAtencao, Qt::black);
-    paint(stctxtModeloSuportado, QColor(0xc0, 0x00, 0x00));
-    paint(stctxtModelos, QColor(0xc0, 0x00, 0x00));
-}
-
-void TfrmAvisoToken::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && stctxtModelos)
-        ajustarCores();
 }
 
 void TfrmAvisoToken::done(int result)

@@ -22,11 +22,5 @@ public:
     QPushButton* btbtnFechar = nullptr;
 
 protected:
-    void changeEvent(QEvent* event) override;
     void done(int result) override;
-
-private:
-    // Black and red as the design gives them, moved only as far as the style's background
-    // needs for them to stay readable.
-    void ajustarCores();
 };
