@@ -4,6 +4,8 @@
 #include "main/Dialogs.h"
 #include "main/untPrincipal.h"
 #include "platform/InstanceLock.h"
+#include "settings/Styles.h"
+#include "settings/untAvisoToken.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -16,6 +18,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(ui);
 
+    // One copy per user: the lock is freed by the system when the process ends.
     InstanceLock lock;
     if (!lock.acquired()) {
         Dialogs::instance().message(nullptr, QStringLiteral("Atenção"),
@@ -31,7 +34,8 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTranslator);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    // The start-up style; the settings name the program's style when the main window is made.
+    Styles::apply(QStringLiteral("Aqua Light Slate"));
 
     auto splash = std::make_unique<TfrmSplash>();
     splash->show();
@@ -42,6 +46,11 @@ int main(int argc, char** argv)
 
     QApplication::setApplicationName(QStringLiteral("Programa Manipulador de PDFs"));
     TfrmPrincipal frmPrincipal;
+    QObject::connect(&frmPrincipal, &TfrmPrincipal::encerrar, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    // The token-model warning made at start stays hidden; the warnings shown later are new
+    // windows.
+    TfrmAvisoToken frmAvisoToken;
     splash.reset();
     if (!dependenciesFound)
         return 1;
