@@ -13,6 +13,7 @@ int cliExportar(const QStringList& args);
 int cliOtimizar(const QStringList& args);
 int cliProteger(const QStringList& args);
 int cliConverterJpg(const QStringList& args);
+int cliAssinar(const QStringList& args);
 
 // Every subcommand, in the order the help lists them.
 std::span<const Subcommand> subcommands();

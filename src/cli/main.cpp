@@ -53,6 +53,26 @@ const Subcommand kSubcommands[] = {
      "Uso: zolvane-cli converter-jpg -o SAIDA.pdf IMAGEM.jpg...\n"
      "  Grava as imagens, na ordem dada, em SAIDA.pdf (uma página A4 por imagem).",
      cliConverterJpg},
+    {"assinar", "assina arquivos PDF com o certificado do token (-Assinado.pdf)",
+     "Uso: zolvane-cli assinar [--carimbo (primeira|ultima)] [--vertical (topo|rodape)]\n"
+     "         [--horizontal (esquerda|meio|direita)] [--lado-imagem (esquerda|direita)]\n"
+     "         [--opacidade 0-100] [--tamanho (pequena|media|grande)]\n"
+     "         [--imagem-carimbo ARQUIVO.jpg] [--modulo-pkcs11 ARQUIVO.so] [-d PASTA]\n"
+     "         ENTRADA.pdf...\n"
+     "  Assina cada ENTRADA com o certificado do token e grava <nome>-Assinado.pdf, ao lado\n"
+     "  dela ou em PASTA. O PIN do token é pedido no terminal, sem eco, ou lido da primeira\n"
+     "  linha da entrada padrão; nunca da linha de comando.\n"
+     "  --carimbo         exibe o carimbo da assinatura na primeira ou na última página\n"
+     "                    (sem esta opção a assinatura não tem carimbo visível)\n"
+     "  --vertical        carimbo no topo ou no rodapé da página (padrão: rodape)\n"
+     "  --horizontal      carimbo à esquerda, no meio ou à direita (padrão: direita)\n"
+     "  --lado-imagem     imagem à esquerda ou à direita do texto (padrão: esquerda)\n"
+     "  --opacidade       opacidade da imagem, de 0 a 100 (padrão: 85)\n"
+     "  --tamanho         tamanho do carimbo (padrão: media)\n"
+     "  --imagem-carimbo  imagem JPEG do carimbo (padrão: a marca de verificação verde)\n"
+     "  --modulo-pkcs11   módulo PKCS#11 do token (padrão: o encontrado no sistema)\n"
+     "  -d PASTA          pasta dos arquivos gerados",
+     cliAssinar},
 };
 
 void printHelp()

@@ -306,7 +306,9 @@ bool ScriptedPinPrompt::askPin(const QString& tokenLabel, SecretBytes& pin)
     lastLabel = tokenLabel;
     if (cancel_)
         return false;
-    pin.assign(pin_.constData(), std::size_t(pin_.size()));
+    QByteArray copy = pin_;
+    copy.detach();
+    pin = SecretBytes::takeUtf8(copy);
     return true;
 }
 

@@ -1,0 +1,132 @@
+// zolvane-cli assinar, run as a user would, against a SoftHSM2 token made by the test: the PIN
+// from standard input, the stamp options, exit statuses and refused starts.
+
+#include "Fixtures.h"
+#include "TestToken.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+
+namespace {
+
+struct Cli
+{
+    TestToken token;
+    IssuedCertificate cert = token.addCertificate();
+    QTemporaryDir dir;
+
+    ToolResult run(QStringList args, const QByteArray& stdinData = TestToken::pin() + "\n",
+                   bool withModule = true)
+    {
+        if (withModule)
+            args.insert(1, TestToken::modulePath()), args.insert(1, "--modulo-pkcs11");
+        // A closed standard input reads as end of file: no PIN.
+        return runTool(binPath("zolvane-cli"), args, stdinData.isEmpty() ? "" : stdinData,
+                       {"SOFTHSM2_CONF=" + token.configPath()});
+    }
+};
+
+QStringList verdicts(const QString& path)
+{
+    QStringList out;
+    for (const QString& line : runTool("pdfsig", {path}).out.split('\n'))
+        if (line.contains("Signature Validation:"))
+            out << line.section(':', 1).trimmed();
+    return out;
+}
+
+} // namespace
+
+TEST(CliAssinar, SignsWithAStampIntoAFolder)
+{
+    Cli c;
+    ASSERT_TRUE(c.token.ok()) << c.token.error().toStdString();
+    const QString a = c.dir.filePath("contrato.pdf"), b = c.dir.filePath("anexo.pdf");
+    makePdf(a, 3, "Contrato");
+    makePdf(b, 1, "Anexo");
+    const QString saida = c.dir.filePath("assinados");
+    QDir().mkpath(saida);
+
+    const auto r = c.run({"assinar", "--carimbo", "ultima", "--vertical", "topo", "--horizontal",
+                          "meio", "--tamanho", "grande", "--opacidade", "40", "-d", saida, a, b});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Processamento concluído.")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("com sufixo -ASSINADO."));
+    EXPECT_FALSE(r.err.contains(TestToken::pin())) << "the PIN is never echoed";
+    for (const QString& out : {saida + "/contrato-Assinado.pdf", saida + "/anexo-Assinado.pdf"})
+        EXPECT_EQ(verdicts(out), QStringList{"Signature is Valid."}) << out.toStdString();
+    EXPECT_TRUE(pdfText(saida + "/contrato-Assinado.pdf", 3).contains("JOÃO DA SILVA"));
+}
+
+TEST(CliAssinar, PinAndTokenFailuresEndWithStatusOne)
+{
+    Cli c;
+    ASSERT_TRUE(c.token.ok()) << c.token.error().toStdString();
+    const QString a = c.dir.filePath("a.pdf");
+    makePdf(a, 1);
+    const struct
+    {
+        const char* name;
+        QStringList args;
+        QByteArray stdinData;
+        bool withModule;
+        const char* message;
+    } cases[] = {
+        {"wrong PIN",
+         {"assinar", a},
+         "111111\n",
+         true,
+         "ATENÇÃO! Não foi possível verificar a senha informada do Token!"},
+        {"no PIN given",
+         {"assinar", a},
+         "",
+         true,
+         "ATENÇÃO! Não foi possível verificar a senha informada do Token!"},
+        {"module missing",
+         {"assinar", "--modulo-pkcs11", "/nao/existe.so", a},
+         "123456\n",
+         false,
+         "ATENÇÃO! Não foi possível detectar a presença do Token em uma porta USB!"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto r = c.run(k.args, k.stdinData, k.withModule);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(k.message)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.dir.filePath("a-Assinado.pdf")));
+    }
+}
+
+TEST(CliAssinar, RefusedStartsEndWithStatusTwo)
+{
+    Cli c;
+    const QString a = c.dir.filePath("a.pdf");
+    makePdf(a, 1);
+    makeLockedPdf(a, c.dir.filePath("trancado.pdf"));
+    const struct
+    {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{"assinar"}, "Informe um ou mais arquivos PDFs para serem assinados !"},
+        {{"assinar", a, c.dir.filePath("trancado.pdf")}, "está bloqueado por senha"},
+        {{"assinar", "--carimbo", "meio", a}, "primeira ou ultima"},
+        {{"assinar", "--vertical", "topo", a}, "--carimbo"},
+        {{"assinar", "--carimbo", "primeira", "--opacidade", "150", a}, "de 0 a 100"},
+        {{"assinar", "--pin", "123456", a}, "Opção desconhecida"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.message);
+        const auto r = c.run(k.args);
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(k.message))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(c.dir.filePath("a-Assinado.pdf")));
+    const auto help = runTool(binPath("zolvane-cli"), {"assinar", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.err.contains("--imagem-carimbo"));
+}
