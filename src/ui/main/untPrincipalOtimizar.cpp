@@ -1,11 +1,37 @@
 // The optimise, protect and images tabs: their options and starts.
 
+#include "Dialogs.h"
 #include "untPrincipal.h"
+
+#include "jobs/untConverterJPG.h"
+#include "jobs/untOtimiza.h"
+#include "jobs/untProtege.h"
+#include "platform/AppPaths.h"
+#include "settings/TDadosConfiguracao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+
+namespace {
+
+QStringList itens(const QListWidget* list)
+{
+    QStringList files;
+    for (int i = 0; i < list->count(); ++i)
+        files << list->item(i)->text();
+    return files;
+}
+
+void mostrar(QWidget* parent, const Refusal& r)
+{
+    Dialogs::instance().message(parent, r.title, r.text);
+}
+
+} // namespace
 
 void TfrmPrincipal::conectarOtimizar()
 {
@@ -17,6 +43,9 @@ void TfrmPrincipal::conectarOtimizar()
             &TfrmPrincipal::chckbxQualidadeProtegerPDFAClick);
     connect(btbtnProteger, &QPushButton::clicked, this, &TfrmPrincipal::btbtnProtegerClick);
     connect(btbtnSalvarPDFJPG, &QPushButton::clicked, this, &TfrmPrincipal::btbtnSalvarPDFJPGClick);
+    // Each character of the hidden password shows as "*", whatever the style's own choice.
+    mskdtSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    mskdtSenha->setMaxLength(kSenhaMaxCaracteres);
 }
 
 void TfrmPrincipal::chckbxQualidadePDFAClick()
@@ -26,13 +55,24 @@ void TfrmPrincipal::chckbxQualidadePDFAClick()
 
 void TfrmPrincipal::btbtnOtimizarClick()
 {
-    // TODO: validation and start of the optimise job.
+    const QStringList files = itens(lstbxArquivosOtimizar);
+    if (const auto r = validarOtimizar(files)) {
+        mostrar(this, *r);
+        if (files.isEmpty())
+            btbtnOtimizar->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    iniciarJob(new TOtimiza(*this, ParametrosOtimiza{files, chckbxQualidadePDFA->isChecked(),
+                                                     chckbxCompactarcomPDFA->isChecked(),
+                                                     cmbxNivelReducaoCompactar->currentIndex(),
+                                                     dadosConfiguracao().caminhoarquivos}));
 }
 
 void TfrmPrincipal::chckbxExibirSenhaClick()
 {
     mskdtSenha->setEchoMode(chckbxExibirSenha->isChecked() ? QLineEdit::Normal
                                                            : QLineEdit::Password);
+    mskdtSenha->repaint();
 }
 
 void TfrmPrincipal::chckbxQualidadeProtegerPDFAClick()
@@ -42,15 +82,62 @@ void TfrmPrincipal::chckbxQualidadeProtegerPDFAClick()
 
 void TfrmPrincipal::btbtnProtegerClick()
 {
-    // TODO: validation and start of the protect job.
+    const QStringList files = itens(lstbxArquivosProteger);
+    if (const auto r = validarQuantidadeProteger(int(files.size()))) {
+        mostrar(this, *r);
+        btbtnProteger->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The field's own text, shared and not copied; the job gets the one buffer it wipes.
+    const QString senha = mskdtSenha->text();
+    if (const auto r = validarSenhaProteger(senha)) {
+        mostrar(this, *r);
+        mskdtSenha->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (const auto r = checkListedPdfs(files)) {
+        mostrar(this, *r);
+        return;
+    }
+    ParametrosProtege p;
+    p.files = files;
+    p.pdfatamanho = chckbxQualidadeProtegerPDFA->isChecked();
+    p.senha = SecretBytes::fromText(senha);
+    p.nivelreducao = cmbxNivelReducaoProteger->currentIndex();
+    p.caminhoarquivos = dadosConfiguracao().caminhoarquivos;
+    iniciarJob(new TProtege(*this, std::move(p)));
 }
 
 void TfrmPrincipal::btbtnSalvarPDFJPGClick()
 {
-    // TODO: save dialog, then converterJPG.
+    if (const auto r = validarQuantidadeJPG(lstbxArquivosJPG->count())) {
+        mostrar(this, *r);
+        btbtnIncluirJPG->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The dialog opens where it was last given a folder (merge start or the main window).
+    const QString chosen = opndlgSalvarArquivo.executar(this);
+    if (chosen.isEmpty()) {
+        Dialogs::instance().message(this, QStringLiteral("Aviso"),
+                                    QStringLiteral("Informe o arquivo final PDF !"));
+        return;
+    }
+    opndlgSalvarArquivo.nomeArquivo = QFileInfo(chosen).fileName();
+    if (chosen.toLower().endsWith(QLatin1String(".pdf")))
+        edtArquivofinalJPG->setText(chosen);
+    else
+        edtArquivofinalJPG->clear();
+    converterJPG();
 }
 
 void TfrmPrincipal::converterJPG()
 {
-    // TODO: validation and start of the images job.
+    if (const auto r = validarConverterJPG(edtArquivofinalJPG->text())) {
+        mostrar(this, *r);
+        return;
+    }
+    iniciarJob(new TconverterJPG(*this, ParametrosConverterJPG{edtArquivofinalJPG->text(),
+                                                               itens(lstbxArquivosJPG),
+                                                               chckbxPaginasSeparadas->isChecked(),
+                                                               AppPaths::workFolder()}));
 }

@@ -1,0 +1,262 @@
+// The optimise, protect and images tabs in the main window: options, validation paths with
+// scripted dialogs, and real runs started from the window.
+
+#include "Fixtures.h"
+#include "ImageFixtures.h"
+#include "RecordingShell.h"
+#include "ScriptedDialogs.h"
+#include "jobs/JobRunner.h"
+#include "jobs/untAviso.h"
+#include "main/untPrincipal.h"
+#include "settings/TDadosConfiguracao.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kLocked = " está bloqueado por senha. Desbloqueie o arquivo ou remova-o da lista "
+                        "antes de prosseguir.";
+
+class TabOtimizarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(dir.isValid());
+        qputenv("ZOLVANE_HOME", home.path().toUtf8());
+        dadosConfiguracao() = TDadosConfiguracao{};
+        janela = std::make_unique<TfrmPrincipal>();
+        janela->show();
+        QApplication::setActiveWindow(janela.get());
+        dialogs.shown.clear();
+        fixtures::makePdf(path("a.pdf"), 2, "Alfa");
+        fixtures::makePdf(path("b.pdf"), 1, "Beta");
+        fixtures::makeLockedPdf(path("b.pdf"), path("trancado.pdf"));
+    }
+    void TearDown() override
+    {
+        esperarJob();
+        janela.reset();
+        dadosConfiguracao() = TDadosConfiguracao{};
+        qunsetenv("ZOLVANE_HOME");
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Lists `files` on `tab` through the open dialog, as the user does.
+    void listar(ListTab tab, const QStringList& files)
+    {
+        dialogs.openAnswers.push_back(files);
+        janela->incluirArquivos(tab);
+        dialogs.shown.clear();
+    }
+    // Waits until no job runs (the window's end sequence included).
+    static void esperarJob()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 120000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    QWidget* foco() const { return QApplication::focusWidget(); }
+
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    std::unique_ptr<TfrmPrincipal> janela;
+};
+
+TEST_F(TabOtimizarTest, LevelListsFollowTheirBoxesAndKeepTheirChoice)
+{
+    const struct
+    {
+        QCheckBox* box;
+        QComboBox* levels;
+    } pairs[] = {{janela->chckbxQualidadePDFA, janela->cmbxNivelReducaoCompactar},
+                 {janela->chckbxQualidadeProtegerPDFA, janela->cmbxNivelReducaoProteger}};
+    for (const auto& p : pairs) {
+        EXPECT_FALSE(p.box->isChecked());
+        EXPECT_FALSE(p.levels->isEnabled());
+        EXPECT_EQ(p.levels->currentText(), QString("Alto"));
+        p.box->click();
+        EXPECT_TRUE(p.levels->isEnabled());
+        p.levels->setCurrentIndex(2);
+        p.box->click();
+        EXPECT_FALSE(p.levels->isEnabled());
+        p.box->click();
+        EXPECT_TRUE(p.levels->isEnabled());
+        EXPECT_EQ(p.levels->currentText(), QString("Baixo"));
+    }
+    EXPECT_TRUE(janela->chckbxCompactarcomPDFA->isChecked());
+}
+
+TEST_F(TabOtimizarTest, PasswordFieldTakesFifteenHiddenCharacters)
+{
+    QLineEdit* senha = janela->mskdtSenha;
+    EXPECT_TRUE(senha->text().isEmpty());
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(senha->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, senha),
+              int('*'));
+    senha->setFocus();
+    QTest::keyClicks(senha, " abcdefghijklmnopq");
+    EXPECT_EQ(senha->text(), QString(" abcdefghijklmn"));
+    EXPECT_FALSE(janela->chckbxExibirSenha->isChecked());
+    janela->chckbxExibirSenha->click();
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Normal);
+    janela->chckbxExibirSenha->click();
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(senha->text(), QString(" abcdefghijklmn"));
+}
+
+TEST_F(TabOtimizarTest, OptimiseValidationAndRun)
+{
+    janela->btbtnOtimizarClick();
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Informe um ou mais arquivos PDFs para serem convertidos !"});
+    EXPECT_EQ(dialogs.shown.back().title, QString("Aviso"));
+    EXPECT_FALSE(JobRunner::isBusy());
+
+    listar(ListTab::Otimizar, {path("a.pdf"), path("trancado.pdf"), path("sumiu.pdf")});
+    janela->btbtnOtimizar->click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, QString("ALERTA"));
+    EXPECT_EQ(dialogs.shown[0].text, "Atenção!\nO arquivo:" + path("trancado.pdf") + kLocked);
+    EXPECT_FALSE(JobRunner::isBusy());
+    EXPECT_FALSE(janela->frmAviso);
+
+    // A real run into the default folder, which is taken when the job starts.
+    janela->limparLista(ListTab::Otimizar);
+    listar(ListTab::Otimizar, {path("a.pdf"), path("b.pdf")});
+    const QString saida = path("saida/");
+    QDir().mkpath(saida);
+    dadosConfiguracao().caminhoarquivos = saida;
+    janela->chckbxQualidadePDFA->click();
+    janela->cmbxNivelReducaoCompactar->setCurrentIndex(1);
+    janela->chckbxCompactarcomPDFA->click();
+    dialogs.shown.clear();
+    janela->btbtnOtimizar->click();
+    dadosConfiguracao().caminhoarquivos = path("outra/");
+    esperarJob();
+    EXPECT_EQ(fixtures::pdfinfoPages(saida + "a-Otimizado.pdf"), 2);
+    EXPECT_EQ(fixtures::pdfinfoPages(saida + "b-Otimizado.pdf"), 1);
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Processamento concluído.\nSempre verifique os arquivos gerados antes "
+                          "de utilizá-los!\nO(s) Arquivo(s) otimizado(s) foram gerados no "
+                          "diretório (pasta) " +
+                          saida + " com sufixo -Otimizado."});
+    EXPECT_EQ(shell.folders, QStringList{saida});
+    EXPECT_EQ(janela->lstbxArquivosOtimizar->count(), 2);
+    EXPECT_TRUE(janela->btbtnOtimizar->isEnabled());
+}
+
+TEST_F(TabOtimizarTest, ProtectValidationOrderAndRun)
+{
+    janela->btbtnProtegerClick();
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Informe um ou mais arquivos PDFs para serem protegidos !"});
+
+    listar(ListTab::Proteger, {path("a.pdf"), path("trancado.pdf")});
+    janela->mskdtSenha->setText("   ");
+    janela->btbtnProteger->click();
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Informe a senha a ser atribuída aos arquivos PDFs selecionados !"});
+    EXPECT_EQ(foco(), janela->mskdtSenha);
+
+    dialogs.shown.clear();
+    janela->mskdtSenha->setText(" segredo");
+    janela->btbtnProteger->click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, QString("ALERTA"));
+    EXPECT_EQ(dialogs.shown[0].text, "Atenção!\nO arquivo:" + path("trancado.pdf") + kLocked);
+    EXPECT_FALSE(JobRunner::isBusy());
+
+    janela->limparLista(ListTab::Proteger);
+    listar(ListTab::Proteger, {path("a.pdf")});
+    dialogs.shown.clear();
+    janela->btbtnProteger->click();
+    esperarJob();
+    const QString out = path("a-Protegido.pdf");
+    EXPECT_EQ(fixtures::pdfinfoPages(out, " segredo"), 2);
+    EXPECT_EQ(fixtures::pdfinfoPages(out, "segredo"), -1);
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Processamento concluído.\nSempre verifique os arquivos gerados antes "
+                          "de utilizá-los!\nO(s) Arquivo(s) protegido(s) foram gerados no "
+                          "diretório (pasta) original dos arquivos com sufixo -PROTEGIDO."});
+    EXPECT_TRUE(shell.folders.isEmpty());
+    // The field keeps its text; the work folder keeps nothing.
+    EXPECT_EQ(janela->mskdtSenha->text(), QString(" segredo"));
+    EXPECT_TRUE(QDir(home.filePath("Temp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(TabOtimizarTest, ImagesValidationAndRun)
+{
+    janela->btbtnSalvarPDFJPGClick();
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Informe um ou mais arquivos JPG para serem unidos em um arquivo PDF!"});
+    EXPECT_EQ(foco(), janela->btbtnIncluirJPG);
+    EXPECT_EQ(dialogs.count("save"), 0);
+
+    fixtures::makeJpeg(path("um (1).jpg"), 200, 100);
+    fixtures::makeJpeg(path("dois.jpeg"), 100, 200, "gradient:", {"-colorspace", "Gray"});
+    listar(ListTab::UnirJPG, {path("um (1).jpg"), path("dois.jpeg")});
+
+    // Cancelled save dialog: the box keeps its text.
+    janela->edtArquivofinalJPG->setText(path("anterior.pdf"));
+    dialogs.saveAnswers.push_back(QString());
+    janela->btbtnSalvarPDFJPG->click();
+    EXPECT_EQ(dialogs.messages(), QStringList{"Informe o arquivo final PDF !"});
+    EXPECT_EQ(janela->edtArquivofinalJPG->text(), path("anterior.pdf"));
+
+    // A name without ".pdf": the box is cleared and nothing starts.
+    dialogs.shown.clear();
+    dialogs.saveAnswers.push_back(path("album.png"));
+    janela->btbtnSalvarPDFJPG->click();
+    EXPECT_EQ(dialogs.messages(), QStringList{"Informe o nome do arquivo PDF destino !"});
+    EXPECT_TRUE(janela->edtArquivofinalJPG->text().isEmpty());
+    EXPECT_FALSE(JobRunner::isBusy());
+
+    // A real run; stray files of the work folder go too.
+    fixtures::writeFile(home.filePath("Temp/sobra.ps"), "x");
+    dialogs.shown.clear();
+    const QString out = path("Álbum.PDF");
+    dialogs.saveAnswers.push_back(out);
+    janela->btbtnSalvarPDFJPG->click();
+    EXPECT_EQ(janela->edtArquivofinalJPG->text(), out);
+    esperarJob();
+    EXPECT_EQ(fixtures::pdfImages(out), (QStringList{"1 200 100 rgb", "2 100 200 gray"}));
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Processamento concluído.\nSempre verifique os arquivos gerados antes "
+                          "de utilizá-los!\nO Arquivo final foi salvo como :\n" +
+                          out});
+    EXPECT_EQ(shell.folders, QStringList{dir.path() + "/"});
+    EXPECT_TRUE(QDir(home.filePath("Temp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(TabOtimizarTest, OnlyOneJobAtATime)
+{
+    fixtures::makeJpeg(path("foto.jpg"), 200, 100);
+    listar(ListTab::Otimizar, {path("a.pdf")});
+    listar(ListTab::UnirJPG, {path("foto.jpg")});
+    janela->btbtnOtimizar->click(); // the job waits for the window before it goes on
+    ASSERT_TRUE(JobRunner::isBusy());
+    janela->edtArquivofinalJPG->setText(path("imagens.pdf"));
+    janela->converterJPG();
+    esperarJob();
+    EXPECT_FALSE(QFileInfo::exists(path("imagens.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(path("a-Otimizado.pdf")));
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+} // namespace
