@@ -171,13 +171,12 @@ TfrmConfigurar* TfrmConfigurar::abrir(QPointer<TfrmConfigurar>& atual,
 void TfrmConfigurar::FormCreate()
 {
     TDadosConfiguracao& dados = dadosConfiguracao();
-    // 1. The snapshot that No on closing, and re-checking a group, put back.
+    // The snapshot that No on closing, and re-checking a group, put back.
     snapshot = {dados.caminhoarquivos, dados.caminhocarimboassinatura, dados.relatoriopreview,
                 dados.avisotipotoken, dados.aparencia};
 
-    // The reactions are connected after these steps and run here by hand where a check
-    // runs its click reaction.
-    // 2. Everything off.
+    // The reactions are connected after creation; here they run by hand where checking a box
+    // runs its click reaction. First everything off.
     chckbxPastaPadrao->setChecked(false);
     chckbxArquivoCarimboAssinatura->setChecked(false);
     chckbxGerarArquivoPDF->setChecked(false);
@@ -188,7 +187,7 @@ void TfrmConfigurar::FormCreate()
           static_cast<QWidget*>(stctxtImagemCarimbo)})
         w->setEnabled(false);
 
-    // 3. and 4. A group with a value starts checked and filled.
+    // A group with a value starts checked and filled.
     if (!dados.caminhoarquivos.trimmed().isEmpty()) {
         chckbxPastaPadrao->setChecked(true);
         chckbxPastaPadraoClick();
@@ -198,7 +197,7 @@ void TfrmConfigurar::FormCreate()
         chckbxArquivoCarimboAssinaturaClick();
     }
 
-    // 5. and 6. Checking a flag box writes it back in the window's own form ("1" -> "-1");
+    // Checking a flag box writes it back in the window's own form ("1" -> "-1");
     // a blank or "0" value leaves the box unchecked and the value as it is.
     if (flagSet(dados.relatoriopreview)) {
         chckbxGerarArquivoPDF->setChecked(true);
@@ -209,7 +208,7 @@ void TfrmConfigurar::FormCreate()
         chckbxTipoDoTokenClick();
     }
 
-    // 7. and 8.
+    // The style list, then the style the settings name.
     preencherEstilos();
     Styles::apply(dados.aparencia, this);
 }
