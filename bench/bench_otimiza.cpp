@@ -1,0 +1,137 @@
+// Optimise benchmark: the output size of each input at every reduction setting, with and
+// without PDF/A, against the input's size, and the time of each run. Runs the optimise job's
+// own work method in this process.
+//
+//   build/bin/bench_otimiza [--escanear ORIGEM.pdf] [--fotos IMAGEM.jpg...] [ENTRADA.pdf...]
+//
+// --escanear makes a "scanned pages" PDF first: the first 8 pages of ORIGEM rendered at 300 dpi
+// as greyscale JPEG (quality 85) and joined by the images job, as a scanner would deliver them.
+// --fotos makes a PDF of the given JPEG photographs with the images job.
+
+#include "ghostscript/GhostscriptRun.h"
+#include "jobs/untConverterJPG.h"
+#include "jobs/untOtimiza.h"
+#include "pdf/PdfInspection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+class QuietHost final : public JobHost
+{
+public:
+    void desabilitacontrols() override {}
+    void habilitacontrols() override {}
+    void setProgressText(const QString&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPos(int) override {}
+    void repaintProgress() override {}
+    void closeProgress() override {}
+    void showMessage(const QString&, const QString&) override {}
+    void openFolder(const QString&) override {}
+};
+
+QString imagesToPdf(const QStringList& jpegs, const QString& out, const QString& work)
+{
+    QuietHost host;
+    JobUi ui(host, nullptr);
+    TconverterJPG job(host, ParametrosConverterJPG{out, jpegs, true, work});
+    const JobReport r = job.JuntaJPGs(ui, out, jpegs, true);
+    if (!r.failures.isEmpty()) {
+        std::fprintf(stderr, "falha: %s\n", qPrintable(r.failures.first().reason));
+        return {};
+    }
+    return out;
+}
+
+QString scannedPdf(const QString& source, const QString& folder)
+{
+    const QString pages = folder + QStringLiteral("/scan");
+    QDir().mkpath(pages);
+    runGhostscript(
+        {"gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=jpeggray", "-r300", "-dJPEGQ=85",
+         "-dLastPage=8",
+         gsOutputFilePatternArg(pages + QStringLiteral("/p"), QStringLiteral("%02d.jpg")),
+         source.toStdString()});
+    QStringList jpegs;
+    for (const auto& f : QDir(pages).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        jpegs << pages + QLatin1Char('/') + f;
+    return imagesToPdf(jpegs, folder + QStringLiteral("/escaneado.pdf"), folder + "/w1");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    QStringList inputs;
+    QStringList photos;
+    QString scanSource;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--escanear") && i + 1 < args.size())
+            scanSource = args[++i];
+        else if (args[i] == QLatin1String("--fotos"))
+            while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")) &&
+                   !args[i + 1].endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+                photos << QFileInfo(args[++i]).absoluteFilePath();
+        else
+            inputs << QFileInfo(args[i]).absoluteFilePath();
+    }
+    if (!scanSource.isEmpty())
+        if (const QString s = scannedPdf(scanSource, dir.path()); !s.isEmpty())
+            inputs << s;
+    if (!photos.isEmpty())
+        if (const QString s = imagesToPdf(photos, dir.filePath(QStringLiteral("fotos.pdf")),
+                                          dir.filePath(QStringLiteral("w2")));
+            !s.isEmpty())
+            inputs << s;
+    if (inputs.isEmpty()) {
+        std::fprintf(stderr, "Uso: bench_otimiza [--escanear ORIGEM.pdf] [--fotos IMAGEM.jpg...] "
+                             "[ENTRADA.pdf...]\n");
+        return 2;
+    }
+
+    const struct
+    {
+        const char* name;
+        bool box;
+        int level;
+    } settings[] = {{"/default", false, 0},
+                    {"Alto (/screen)", true, 0},
+                    {"Médio (/ebook)", true, 1},
+                    {"Baixo (/printer)", true, 2}};
+    QuietHost host;
+    JobUi ui(host, nullptr);
+    std::printf("| entrada | páginas | tamanho | ajuste | PDF/A | saída | saída/entrada | ms |\n");
+    std::printf("|---|---:|---:|---|---|---:|---:|---:|\n");
+    for (const auto& input : inputs) {
+        const qint64 inSize = QFileInfo(input).size();
+        for (const auto& s : settings) {
+            for (bool pdfa : {false, true}) {
+                const QString out = dir.filePath(QStringLiteral("out"));
+                QDir(out).removeRecursively();
+                QDir().mkpath(out);
+                TOtimiza job(host, ParametrosOtimiza{{input}, s.box, pdfa, s.level, out});
+                QElapsedTimer t;
+                t.start();
+                const JobReport r = job.OtimizaPdfs(ui, {input}, s.box, pdfa, s.level);
+                const qint64 ms = t.elapsed();
+                const QString written =
+                    nomeArquivoSaida(input, out, QStringLiteral("-Otimizado.pdf"));
+                const qint64 outSize = r.succeeded() ? QFileInfo(written).size() : -1;
+                std::printf("| %s | %d | %lld | %s | %s | %lld | %.2f%s | %lld |\n",
+                            qPrintable(QFileInfo(input).fileName()), TotalPaginasPDF(input), inSize,
+                            s.name, pdfa ? "sim" : "não", outSize, double(outSize) / double(inSize),
+                            outSize > inSize ? " (maior)" : "", ms);
+            }
+        }
+    }
+    return 0;
+}
