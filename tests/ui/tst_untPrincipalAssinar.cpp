@@ -1,0 +1,242 @@
+// The sign tab of the main window: the stamp options and their settings keys, the group that
+// follows the box, the start checks in order, and a signing run started from the window with
+// the PIN given in the scripted dialog, against a SoftHSM2 token.
+
+#include "Fixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestToken.h"
+#include "jobs/JobRunner.h"
+#include "main/untPrincipal.h"
+#include "platform/DesktopShell.h"
+#include "settings/AvisoToken.h"
+#include "settings/TDadosConfiguracao.h"
+#include "settings/untAvisoToken.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace fixtures;
+
+namespace {
+
+class RecordingShell : public DesktopShell
+{
+public:
+    RecordingShell() { DesktopShell::install(this); }
+    ~RecordingShell() override { DesktopShell::install(nullptr); }
+    void openFolder(const QString& folder) override { folders << folder; }
+    void openFile(const QString&) override {}
+    void openUrl(const QString&) override {}
+    QStringList folders;
+};
+
+class AbaAssinar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("ZOLVANE_HOME", QFile::encodeName(home.path()));
+        // A settings file for the sign tab with the warning shown, stamp options given.
+        writeFile(home.filePath("config.ini"),
+                  "[DADOS]\ncaminhoarquivos=\ncaminhocarimboassinatura=\navisotipotoken=-1\n"
+                  "relatoriopreview=0\naparencia=Windows10\nabapadrao=0\nexibircarimbo=1\n"
+                  "paginaassinatura=1\nposicaovertical=1\nposicaohorizontal=2\nopacidade=85\n"
+                  "fonte=1\nposicaocarimbo=0\n");
+        setAvisoTokenPresenter([this](TfrmAvisoToken&) { ++avisos; });
+        w = std::make_unique<TfrmPrincipal>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->pgcntrlPrincipal->setCurrentIndex(5);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        setAvisoTokenPresenter(nullptr);
+        dadosConfiguracao() = TDadosConfiguracao{};
+        qunsetenv("ZOLVANE_HOME");
+    }
+
+    // Moves the focus into `widget` and out again (to the add button).
+    void passarFoco(QWidget* widget)
+    {
+        widget->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), widget);
+        w->btbtnIncluirPDFAssinar->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir home;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    std::unique_ptr<TfrmPrincipal> w;
+    int avisos = 0;
+};
+
+} // namespace
+
+TEST_F(AbaAssinar, StampControlsWriteTheirKeys)
+{
+    auto& d = dadosConfiguracao();
+    // The lists write at once when the user picks an item.
+    const struct
+    {
+        QComboBox* lista;
+        int item;
+        const QString* chave;
+    } listas[] = {
+        {w->cmbxPosicaoVertical, 0, &d.posicaovertical},
+        {w->cmbxPosicaoHorizontal, 1, &d.posicaohorizontal},
+        {w->cmbxPosicaoCarimbo, 1, &d.posicaocarimbo},
+        {w->cmbxFonte, 2, &d.fonte},
+    };
+    for (const auto& l : listas) {
+        EXPECT_FALSE(l.lista->isEditable()) << "no typed text";
+        l.lista->setCurrentIndex(l.item);
+        Q_EMIT l.lista->activated(l.item);
+        EXPECT_EQ(*l.chave, QString::number(l.item));
+    }
+
+    // The box, the page buttons and the opacity write when the focus leaves them.
+    w->chckbxExibirCarimboAssinatura->setChecked(false);
+    EXPECT_EQ(d.exibircarimbo, "1") << "not before the focus leaves";
+    passarFoco(w->chckbxExibirCarimboAssinatura);
+    EXPECT_EQ(d.exibircarimbo, "0");
+
+    w->chckbxExibirCarimboAssinatura->setChecked(true);
+    w->chckbxExibirCarimboAssinaturaClick();
+    w->rdbtnPrimeiraPagina->setChecked(true);
+    passarFoco(w->rdbtnPrimeiraPagina);
+    EXPECT_EQ(d.paginaassinatura, "0");
+    w->rdbtnUltimaPagina->setChecked(true);
+    passarFoco(w->rdbtnUltimaPagina);
+    EXPECT_EQ(d.paginaassinatura, "1");
+
+    w->nmbrOpacidade->setValue(40);
+    EXPECT_EQ(d.opacidade, "85");
+    passarFoco(w->nmbrOpacidade);
+    EXPECT_EQ(d.opacidade, "40");
+}
+
+TEST_F(AbaAssinar, GroupFollowsTheBoxAlsoAfterAJob)
+{
+    EXPECT_TRUE(w->chckbxExibirCarimboAssinatura->isChecked()) << "from exibircarimbo=1";
+    EXPECT_TRUE(w->grpbxPosicionamentoAssinatura->isEnabled());
+    QTest::mouseClick(w->chckbxExibirCarimboAssinatura, Qt::LeftButton, {},
+                      QPoint(8, w->chckbxExibirCarimboAssinatura->height() / 2));
+    EXPECT_FALSE(w->chckbxExibirCarimboAssinatura->isChecked());
+    EXPECT_FALSE(w->grpbxPosicionamentoAssinatura->isEnabled());
+    w->desabilitacontrols();
+    w->habilitacontrols();
+    EXPECT_FALSE(w->grpbxPosicionamentoAssinatura->isEnabled());
+    EXPECT_TRUE(w->chckbxExibirCarimboAssinatura->isEnabled());
+    w->chckbxExibirCarimboAssinatura->setChecked(true);
+    w->chckbxExibirCarimboAssinaturaClick();
+    w->desabilitacontrols();
+    w->habilitacontrols();
+    EXPECT_TRUE(w->grpbxPosicionamentoAssinatura->isEnabled());
+}
+
+TEST_F(AbaAssinar, StartChecksInOrder)
+{
+    QTemporaryDir dir;
+    const QString ok = dir.filePath("ok.pdf"), locked = dir.filePath("trancado.pdf");
+    makePdf(ok, 1);
+    makeLockedPdf(ok, locked);
+
+    // 1. Empty list (the button is enabled after a job, whatever the list holds): message, focus
+    // to the sign button.
+    w->desabilitacontrols();
+    w->habilitacontrols();
+    w->btbtnAssinarClick();
+    ASSERT_EQ(dialogs.messages(),
+              QStringList{"Informe um ou mais arquivos PDFs para serem assinados !"});
+    EXPECT_EQ(QApplication::focusWidget(), w->btbtnAssinar);
+
+    // 2. Stamp on, no page chosen.
+    w->lstbxArquivosAssinar->addItems({ok, locked});
+    w->rdbtnPrimeiraPagina->setAutoExclusive(false);
+    w->rdbtnUltimaPagina->setAutoExclusive(false);
+    w->rdbtnPrimeiraPagina->setChecked(false);
+    w->rdbtnUltimaPagina->setChecked(false);
+    w->btbtnAssinarClick();
+    EXPECT_EQ(dialogs.messages().last(), "Informe em qual página dos arquivos deseja que seja "
+                                         "apresentado o carimbo de assinatura !");
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(w->grpbxPosicionamentoAssinatura->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(avisos, 0);
+
+    // 3. The token warning when avisotipotoken is "0", then 4. the lock test.
+    w->rdbtnUltimaPagina->setChecked(true);
+    dadosConfiguracao().avisotipotoken = "0";
+    w->btbtnAssinarClick();
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(dialogs.shown.back().title, "ALERTA");
+    EXPECT_EQ(dialogs.messages().last(),
+              "Atenção!\nO arquivo:" + locked +
+                  " está bloqueado por senha. Desbloqueie o arquivo ou remova-o da lista antes "
+                  "de prosseguir.");
+    EXPECT_FALSE(JobRunner::isBusy());
+
+    // With the box unchecked the page choice is not checked.
+    w->chckbxExibirCarimboAssinatura->setChecked(false);
+    w->rdbtnUltimaPagina->setChecked(false);
+    dadosConfiguracao().avisotipotoken = "-1";
+    const int before = int(dialogs.messages().size());
+    w->btbtnAssinarClick();
+    EXPECT_EQ(dialogs.messages().size(), before + 1);
+    EXPECT_EQ(dialogs.shown.back().title, "ALERTA");
+}
+
+TEST_F(AbaAssinar, SignsFromTheWindowWithThePinDialog)
+{
+    if (!QFileInfo::exists("/usr/share/p11-kit/modules/softhsm2.module"))
+        GTEST_SKIP() << "SoftHSM2 is not registered with p11-kit here";
+    TestToken token;
+    ASSERT_TRUE(token.ok()) << token.error().toStdString();
+    token.addCertificate();
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.pdf");
+    makePdf(a, 2);
+    const QString saida = dir.filePath("saida") + "/";
+    QDir().mkpath(saida);
+    dadosConfiguracao().caminhoarquivos = saida;
+
+    w->lstbxArquivosAssinar->addItem(a);
+    w->rdbtnPrimeiraPagina->setChecked(true);
+    dialogs.secretAnswers.push_back(QString::fromLatin1(TestToken::pin()));
+    w->btbtnAssinarClick();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 120000));
+    QApplication::processEvents();
+
+    ASSERT_EQ(dialogs.count("secret"), 1);
+    const auto pin = std::find_if(dialogs.shown.begin(), dialogs.shown.end(),
+                                  [](const auto& s) { return s.kind == "secret"; });
+    EXPECT_EQ(pin->title, "Zolvane - Token");
+    EXPECT_EQ(pin->text, "Informe o PIN do Token:");
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Processamento concluído.\nSempre verifique os arquivos gerados antes "
+                          "de utilizá-los!\nO(s) Arquivo(s) assinado(s) foram gerados no "
+                          "diretório (pasta) " +
+                          saida + " com sufixo -ASSINADO."});
+    EXPECT_EQ(shell.folders, QStringList{saida});
+    const auto r = runTool("pdfsig", {saida + "a-Assinado.pdf"});
+    EXPECT_TRUE(r.out.contains("Signature is Valid.")) << r.out.toStdString();
+    EXPECT_TRUE(pdfText(saida + "a-Assinado.pdf", 1).contains("JOÃO DA SILVA"));
+    EXPECT_TRUE(w->btbtnAssinar->isEnabled());
+}
