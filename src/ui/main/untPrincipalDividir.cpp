@@ -1,13 +1,65 @@
-// The split and export tabs: file and folder choice, the file edits and the starts.
+// The split and export tabs: file and folder choice, the split modes and page rules, the file
+// edits and the starts of the split and export jobs.
 
+#include "Dialogs.h"
 #include "untPrincipal.h"
+
+#include "jobs/untDividir.h"
+#include "jobs/untExportar.h"
+#include "main/FileListRules.h"
+#include "pdf/PdfInspection.h"
+#include "platform/AppPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+
+namespace {
+
+const QString kAviso = QStringLiteral("Aviso");
+
+// The file chooser of the split and export tabs: one PDF file, its lock test, then the edit.
+void escolherArquivoPdf(TfrmPrincipal& w, QLineEdit* edit)
+{
+    w.opndlgEscolherarquivos.filter =
+        dialogFilter({{QStringLiteral("Arquivos PDF"), QStringLiteral("*.pdf")}});
+    const QStringList chosen = w.opndlgEscolherarquivos.executar(&w);
+    if (chosen.isEmpty()) {
+        Dialogs::instance().message(&w, kAviso, QStringLiteral("Informe o arquivo PDF !"));
+        return;
+    }
+    // The dialog may still allow several files (start on this tab): the first one counts.
+    const QString file = chosen.first();
+    edit->clear();
+    if (QFileInfo(file).suffix().toLower() != QLatin1String("pdf"))
+        return;
+    if (const auto r = validarArquivoEscolhido(file)) {
+        Dialogs::instance().message(&w, r->title, r->text);
+        return;
+    }
+    edit->setText(file);
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
+// The folder chooser of the split and export tabs.
+void escolherPasta(TfrmPrincipal& w, QLineEdit* edit, const QString& cancelMessage)
+{
+    QString folder;
+    if (TfrmPrincipal::BrowseForFolder(folder, QStringLiteral("Informe o diretório (pasta)"), &w))
+        edit->setText(AppPaths::withTrailingSeparator(folder));
+    else
+        Dialogs::instance().message(&w, kAviso, cancelMessage);
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
 
 void TfrmPrincipal::conectarDividir()
 {
@@ -47,27 +99,80 @@ void TfrmPrincipal::conectarDividir()
 
 void TfrmPrincipal::btbtnArquivoDividirClick()
 {
-    // TODO: file chooser of the split tab.
+    escolherArquivoPdf(*this, edtArquivoDividir);
 }
 
 void TfrmPrincipal::btbtnDiretorioDividirClick()
 {
-    // TODO: folder chooser of the split tab.
+    escolherPasta(*this, edtDiretorioDividir,
+                  QStringLiteral("Informe o diretório (pasta) para os arquivos PDFs a serem "
+                                 "gerados !"));
 }
 
 void TfrmPrincipal::btbrnAlternarTipoDividirClick()
 {
-    // TODO: switch between size mode and pages mode.
+    // Size mode is told by the size group's own state, whatever a job does to its parents.
+    const bool paraPaginas = grpbxDividirTamanhoMaximo->isEnabledTo(tbshtDividir);
+    grpbxDividirTamanhoMaximo->setEnabled(!paraPaginas);
+    grpbxDividirQuantidadePaginas->setEnabled(paraPaginas);
+    spndtTamanho->setEnabled(!paraPaginas);
+    stctxtMegaBytes->setEnabled(!paraPaginas);
+    stctxtInformeComoDividir->setEnabled(paraPaginas);
+    stxPaginasPorArquivo->setEnabled(paraPaginas);
+    cmbxDivirPorPagina->setEnabled(paraPaginas);
+    cmbxPaginas->setCurrentIndex(cmbxPaginas->count() > 0 ? 0 : -1);
 }
 
 void TfrmPrincipal::cmbxDivirPorPaginaClick()
 {
-    // TODO: page rule choice.
+    cmbxPaginas->hide();
+    stxPaginasPorArquivo->hide();
+    if (edtArquivoDividir->text().trimmed().isEmpty()) {
+        Dialogs::instance().message(this, kAviso, QStringLiteral("Informe o arquivo PDF !"));
+        edtArquivoDividir->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (cmbxDivirPorPagina->currentIndex() == kCadaNPaginas) {
+        cmbxPaginas->show();
+        stxPaginasPorArquivo->show();
+    }
+    cmbxPaginas->clear();
+    const int total = TotalPaginasPDF(edtArquivoDividir->text());
+    QStringList items;
+    for (int i = 1; i <= total; ++i)
+        items << QString::number(i);
+    cmbxPaginas->addItems(items);
+    cmbxPaginas->setCurrentIndex(cmbxPaginas->count() > 0 ? 0 : -1);
 }
 
 void TfrmPrincipal::btbtnDividirClick()
 {
-    // TODO: validation and start of the split job.
+    EntradaDividir e;
+    e.arquivo = edtArquivoDividir->text();
+    e.diretorio = edtDiretorioDividir->text();
+    e.modoTamanho = grpbxDividirTamanhoMaximo->isEnabledTo(tbshtDividir);
+    e.tamanhoTexto = spndtTamanho->cleanText();
+    e.modopaginas = cmbxDivirPorPagina->currentIndex();
+    e.paginasTexto = cmbxPaginas->currentIndex() >= 0 ? cmbxPaginas->currentText() : QString();
+    CampoDividir foco = CampoDividir::Arquivo;
+    if (const auto r = validarDividir(e, &foco)) {
+        Dialogs::instance().message(this, r->title, r->text);
+        QWidget* const alvo[] = {btbtnArquivoDividir, btbtnDiretorioDividir, spndtTamanho,
+                                 cmbxDivirPorPagina};
+        alvo[int(foco)]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    ParametrosDividir p;
+    p.outDrct = e.diretorio;
+    p.inputFile = e.arquivo;
+    p.diretorio = AppPaths::workFolder();
+    p.pdfa = chckbxDividircomPDFA->isChecked();
+    p.porpagina = !e.modoTamanho;
+    p.tamanhomaximo = e.tamanhoTexto.trimmed().toInt();
+    p.modopaginas = e.modopaginas;
+    p.paginasporarquivo = e.paginasTexto.trimmed().toInt();
+    QDir().mkpath(p.diretorio);
+    iniciarJob(new TDividir(*this, p));
 }
 
 void TfrmPrincipal::edtArquivoDividirChange()
@@ -103,12 +208,14 @@ void TfrmPrincipal::edtDiretorioDividirMouseMove()
 
 void TfrmPrincipal::btbtnArquivoExportarClick()
 {
-    // TODO: file chooser of the export tab.
+    escolherArquivoPdf(*this, edtArquivoExportar);
 }
 
 void TfrmPrincipal::btbtnDiretorioExportarClick()
 {
-    // TODO: folder chooser of the export tab.
+    escolherPasta(*this, edtDiretorioExportar,
+                  QStringLiteral("Informe o diretório (pasta) para os arquivos a serem "
+                                 "exportados !"));
 }
 
 void TfrmPrincipal::rdbtnPDFClick()
@@ -125,7 +232,28 @@ void TfrmPrincipal::rdbtnJPGClick()
 
 void TfrmPrincipal::btbtnExportarClick()
 {
-    // TODO: validation and start of the export job.
+    CampoExportar foco = CampoExportar::Arquivo;
+    if (const auto r =
+            validarExportar(edtArquivoExportar->text(), edtDiretorioExportar->text(), &foco)) {
+        Dialogs::instance().message(this, r->title, r->text);
+        (foco == CampoExportar::Arquivo ? btbtnArquivoExportar : btbtnDiretorioExportar)
+            ->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The kind of the first selected button, in this order.
+    const std::pair<QRadioButton*, const char*> tipos[] = {{rdbtnPDF, "PDF"},
+                                                           {rdbtnJPG, "JPG"},
+                                                           {rdbtnPNG, "PNG"},
+                                                           {rdbtnTXT, "TXT"},
+                                                           {rdbtnTiff, "TIFF"}};
+    QString exportarpara;
+    for (const auto& [botao, tipo] : tipos)
+        if (exportarpara.isEmpty() && botao->isChecked())
+            exportarpara = QString::fromLatin1(tipo);
+    iniciarJob(
+        new TExportar(*this, ParametrosExportar{edtDiretorioExportar->text(),
+                                                edtArquivoExportar->text(), AppPaths::workFolder(),
+                                                exportarpara, chckbxExportarcomPDFA->isChecked()}));
 }
 
 void TfrmPrincipal::edtArquivoExportarChange()

@@ -1,0 +1,376 @@
+// The split and export tabs of the main window: choosers, modes, page rules, validation and
+// real starts of both jobs. Dialogs are scripted; folders are recorded, never opened.
+
+#include "Fixtures.h"
+#include "RecordingShell.h"
+#include "ScriptedDialogs.h"
+#include "jobs/JobRunner.h"
+#include "jobs/untDividir.h"
+#include "main/untPrincipal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kCompleto = "Processamento concluído.\nSempre verifique os arquivos gerados antes "
+                          "de utilizá-los!\nOs Arquivos foram gerados em :\n";
+
+class TabDividirTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid() && dir.isValid());
+        qputenv("ZOLVANE_HOME", home.path().toUtf8());
+        w = std::make_unique<TfrmPrincipal>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        fixtures::makePdf(path("Doze.pdf"), 12, "Doze");
+        QDir().mkpath(saida());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 120000));
+        w.reset();
+        qunsetenv("ZOLVANE_HOME");
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString saida() const { return dir.path() + "/saída/"; }
+
+    // Presses a button the way the user does and waits for a started job to end.
+    void clicar(QAbstractButton* b)
+    {
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 120000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void escolherRegra(int index)
+    {
+        w->cmbxDivirPorPagina->setCurrentIndex(index);
+        Q_EMIT w->cmbxDivirPorPagina->activated(index);
+    }
+    QStringList itens(QComboBox* c) const
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    std::unique_ptr<TfrmPrincipal> w;
+};
+
+TEST_F(TabDividirTest, FileChooserOnBothTabs)
+{
+    fixtures::makeLockedPdf(path("Doze.pdf"), path("Trancado.pdf"));
+    fixtures::writeFile(path("Quebrado.pdf"), "não é PDF");
+    fixtures::writeFile(path("nota.txt"), "texto");
+    const struct
+    {
+        QStringList answer; // empty: cancelled
+        QString title;      // of the message shown ("" for none)
+        QString text;       // message text
+        QString editAfter;  // "=" keeps the earlier text
+    } cases[] = {
+        {{}, "Aviso", "Informe o arquivo PDF !", "="},
+        {{path("Doze.pdf")}, "", "", path("Doze.pdf")},
+        {{path("nota.txt")}, "", "", ""},
+        {{path("Trancado.pdf")},
+         "ALERTA",
+         "Atenção!\nO arquivo:" + path("Trancado.pdf") +
+             " está bloqueado por senha. Desbloqueie o arquivo antes de prosseguir.",
+         ""},
+        {{path("Quebrado.pdf")},
+         "ALERTA",
+         "O arquivo:" + path("Quebrado.pdf") +
+             " está danificado ou não foi encontrado. Corrija o arquivo ou remova-o da lista "
+             "antes de prosseguir.",
+         ""},
+        // A dialog that still allows several files: the first one is taken.
+        {{path("Doze.pdf"), path("nota.txt")}, "", "", path("Doze.pdf")},
+    };
+    const std::pair<QPushButton*, QLineEdit*> tabs[] = {
+        {w->btbtnArquivoDividir, w->edtArquivoDividir},
+        {w->btbtnArquivoExportar, w->edtArquivoExportar}};
+    for (const auto& [button, edit] : tabs) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.answer.join(',').toStdString());
+            edit->setText(path("anterior.pdf"));
+            dialogs.shown.clear();
+            dialogs.openAnswers.push_back(c.answer);
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_GE(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].kind, QString("open"));
+            EXPECT_EQ(dialogs.shown[0].text, QString("Arquivos PDF (*.pdf)"));
+            if (c.title.isEmpty()) {
+                EXPECT_EQ(dialogs.count("message"), 0);
+            } else {
+                ASSERT_EQ(dialogs.count("message"), 1);
+                EXPECT_EQ(dialogs.shown[1].title, c.title);
+                EXPECT_EQ(dialogs.shown[1].text, c.text);
+            }
+            EXPECT_EQ(edit->text(), c.editAfter == "=" ? path("anterior.pdf") : c.editAfter);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), edit); // after the last, accepted choice
+    }
+}
+
+TEST_F(TabDividirTest, FolderChooserAddsOneSeparator)
+{
+    const struct
+    {
+        QLineEdit* edit;
+        QPushButton* button;
+        const char* cancelText;
+    } tabs[] = {
+        {w->edtDiretorioDividir, w->btbtnDiretorioDividir,
+         "Informe o diretório (pasta) para os arquivos PDFs a serem gerados !"},
+        {w->edtDiretorioExportar, w->btbtnDiretorioExportar,
+         "Informe o diretório (pasta) para os arquivos a serem exportados !"},
+    };
+    for (const auto& t : tabs) {
+        dialogs.shown.clear();
+        dialogs.folderAnswers = {dir.path(), "/", ""};
+        QTest::mouseClick(t.button, Qt::LeftButton);
+        EXPECT_EQ(t.edit->text(), dir.path() + "/");
+        QTest::mouseClick(t.button, Qt::LeftButton);
+        EXPECT_EQ(t.edit->text(), QString("/"));
+        QTest::mouseClick(t.button, Qt::LeftButton); // cancelled
+        EXPECT_EQ(t.edit->text(), QString("/"));
+        EXPECT_EQ(dialogs.shown[0].title, QString("Informe o diretório (pasta)"));
+        EXPECT_EQ(dialogs.messages(), QStringList{t.cancelText});
+        EXPECT_EQ(QApplication::focusWidget(), t.edit);
+    }
+}
+
+TEST_F(TabDividirTest, ModeSwitchOverTheSevenControls)
+{
+    QWidget* const tamanho[] = {w->grpbxDividirTamanhoMaximo, w->spndtTamanho, w->stctxtMegaBytes};
+    QWidget* const paginas[] = {w->grpbxDividirQuantidadePaginas, w->stctxtInformeComoDividir,
+                                w->stxPaginasPorArquivo, w->cmbxDivirPorPagina};
+    const auto modo = [&](bool porTamanho) {
+        for (QWidget* c : tamanho)
+            EXPECT_EQ(c->isEnabledTo(w->tbshtDividir), porTamanho) << c->objectName().toStdString();
+        for (QWidget* c : paginas)
+            EXPECT_EQ(c->isEnabledTo(w->tbshtDividir), !porTamanho)
+                << c->objectName().toStdString();
+    };
+    modo(true);
+    EXPECT_FALSE(w->cmbxPaginas->isVisibleTo(w->tbshtDividir));
+    EXPECT_EQ(itens(w->cmbxPaginas), QStringList{"1"});
+
+    w->edtArquivoDividir->setText(path("Doze.pdf"));
+    w->btbrnAlternarTipoDividir->click();
+    modo(false);
+    escolherRegra(kCadaNPaginas);
+    w->cmbxPaginas->setCurrentIndex(4);
+    w->btbrnAlternarTipoDividir->click();
+    modo(true);
+    w->btbrnAlternarTipoDividir->click();
+    modo(false);
+    // Back and forth leaves the pages-per-part list on its first item, still shown.
+    EXPECT_EQ(w->cmbxPaginas->currentText(), QString("1"));
+    EXPECT_TRUE(w->cmbxPaginas->isVisibleTo(w->tbshtDividir));
+}
+
+TEST_F(TabDividirTest, PageRuleFillsThePagesList)
+{
+    w->btbrnAlternarTipoDividir->click();
+    escolherRegra(kCadaNPaginas); // no file yet
+    EXPECT_EQ(dialogs.messages(), QStringList{"Informe o arquivo PDF !"});
+    EXPECT_FALSE(w->cmbxPaginas->isVisibleTo(w->tbshtDividir));
+    EXPECT_FALSE(w->stxPaginasPorArquivo->isVisibleTo(w->tbshtDividir));
+    EXPECT_EQ(QApplication::focusWidget(), w->edtArquivoDividir);
+
+    w->edtArquivoDividir->setText(path("Doze.pdf"));
+    escolherRegra(kCadaNPaginas);
+    QStringList doze;
+    for (int i = 1; i <= 12; ++i)
+        doze << QString::number(i);
+    EXPECT_EQ(itens(w->cmbxPaginas), doze);
+    EXPECT_EQ(w->cmbxPaginas->currentText(), QString("1"));
+    EXPECT_TRUE(w->cmbxPaginas->isVisibleTo(w->tbshtDividir));
+    EXPECT_TRUE(w->stxPaginasPorArquivo->isVisibleTo(w->tbshtDividir));
+
+    for (int rule : {kParesImpares, kCadaPagina}) {
+        w->cmbxPaginas->setCurrentIndex(6);
+        escolherRegra(rule);
+        EXPECT_FALSE(w->cmbxPaginas->isVisibleTo(w->tbshtDividir));
+        EXPECT_EQ(itens(w->cmbxPaginas), doze);
+        EXPECT_EQ(w->cmbxPaginas->currentText(), QString("1"));
+    }
+}
+
+TEST_F(TabDividirTest, SplitValidationInOrder)
+{
+    fixtures::writeFile(path("tres.pdf"), QByteArray(3'000'000, 'x'));
+    const auto tentar = [&](const QString& expected, QWidget* focus) {
+        dialogs.shown.clear();
+        clicar(w->btbtnDividir);
+        ASSERT_EQ(dialogs.messages(), QStringList{expected});
+        EXPECT_EQ(dialogs.shown[0].title, QString("Aviso"));
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+    };
+    w->edtArquivoDividir->setText("  ");
+    w->edtDiretorioDividir->clear();
+    tentar("Informe o arquivo PDF !", w->btbtnArquivoDividir);
+    w->edtArquivoDividir->setText(path("tres.pdf"));
+    tentar("Informe o diretório (pasta) para os arquivos PDFs a serem gerados !",
+           w->btbtnDiretorioDividir);
+    w->edtDiretorioDividir->setText(saida());
+    w->spndtTamanho->setValue(3); // equal to the file's size: refused
+    tentar("Atenção! O tamanho atual do arquivo informado para divisão é igual ou menor ao "
+           "informado para o TAMANHO MÁXIMO !",
+           w->btbtnArquivoDividir);
+    EXPECT_TRUE(QDir(saida()).isEmpty());
+
+    // Pages mode with an empty pages list (the rule was chosen for a file without pages).
+    fixtures::makeLockedPdf(path("Doze.pdf"), path("Colado.pdf"));
+    w->edtArquivoDividir->setText(path("Colado.pdf")); // as pasted: no lock test
+    w->btbrnAlternarTipoDividir->click();
+    escolherRegra(kCadaNPaginas);
+    EXPECT_EQ(w->cmbxPaginas->count(), 0);
+    tentar("Informe a quantidade de páginas por arquivo !", w->cmbxDivirPorPagina);
+}
+
+TEST_F(TabDividirTest, SplitStartsInBothModes)
+{
+    // Size mode: a file just above 2 MB with the spin at 2 starts the job.
+    fixtures::makePdf(path("Grande.pdf"), 3, "G", 700'000);
+    ASSERT_GT(QFileInfo(path("Grande.pdf")).size(), 2'000'000);
+    w->edtArquivoDividir->setText(path("Grande.pdf"));
+    w->edtDiretorioDividir->setText(saida());
+    w->chckbxDividircomPDFA->setChecked(false);
+    w->spndtTamanho->setValue(2);
+    clicar(w->btbtnDividir);
+    EXPECT_EQ(dialogs.messages(), QStringList{kCompleto + saida()});
+    EXPECT_EQ(shell.folders, QStringList{saida()});
+    EXPECT_EQ(fixtures::pdfText(saida() + "Grande-Parte3.pdf").simplified(), QString("G pagina 3"));
+
+    // Pages mode, every 5 of 12 pages, as PDF/A: parts of 5, 5 and 2.
+    dialogs.shown.clear();
+    w->edtArquivoDividir->setText(path("Doze.pdf"));
+    w->chckbxDividircomPDFA->setChecked(true);
+    w->btbrnAlternarTipoDividir->click();
+    escolherRegra(kCadaNPaginas);
+    w->cmbxPaginas->setCurrentIndex(4);
+    clicar(w->btbtnDividir);
+    EXPECT_EQ(dialogs.messages(), QStringList{kCompleto + saida()});
+    EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Doze-Parte1.pdf"), 5);
+    EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Doze-Parte3.pdf"), 2);
+    EXPECT_FALSE(QFileInfo::exists(saida() + "Doze-Parte4.pdf"));
+    EXPECT_TRUE(fixtures::runTool("pdfinfo", {"-meta", saida() + "Doze-Parte2.pdf"})
+                    .out.contains("pdfaid:part='2'"));
+    // The tab keeps its choices after the job.
+    EXPECT_EQ(w->cmbxPaginas->currentText(), QString("5"));
+    EXPECT_EQ(w->edtArquivoDividir->text(), path("Doze.pdf"));
+    EXPECT_TRUE(w->btbtnDividir->isEnabled());
+}
+
+TEST_F(TabDividirTest, ALockedPastedFileIsReportedByTheJob)
+{
+    fixtures::makeLockedPdf(path("Doze.pdf"), path("Colado.pdf"));
+    w->edtArquivoDividir->setText(path("Colado.pdf"));
+    w->edtDiretorioDividir->setText(saida());
+    w->btbrnAlternarTipoDividir->click();
+    escolherRegra(kParesImpares);
+    clicar(w->btbtnDividir);
+    EXPECT_EQ(
+        dialogs.messages(),
+        QStringList{"ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" + path("Colado.pdf") +
+                    " não pôde ser processado: arquivo bloqueado por senha"});
+    EXPECT_TRUE(shell.folders.isEmpty());
+    EXPECT_TRUE(QDir(saida()).isEmpty());
+}
+
+TEST_F(TabDividirTest, ExportKindButtonsAndStart)
+{
+    EXPECT_TRUE(w->rdbtnPDF->isChecked());
+    EXPECT_TRUE(w->chckbxExportarcomPDFA->isChecked());
+    for (QRadioButton* r : {w->rdbtnJPG, w->rdbtnPNG, w->rdbtnTiff, w->rdbtnTXT}) {
+        w->chckbxExportarcomPDFA->setEnabled(true);
+        w->chckbxExportarcomPDFA->setChecked(true);
+        r->click();
+        EXPECT_FALSE(w->chckbxExportarcomPDFA->isEnabled());
+        EXPECT_FALSE(w->chckbxExportarcomPDFA->isChecked());
+    }
+    w->rdbtnPDF->click();
+    EXPECT_TRUE(w->chckbxExportarcomPDFA->isEnabled());
+    EXPECT_TRUE(w->chckbxExportarcomPDFA->isChecked());
+    w->chckbxExportarcomPDFA->setChecked(false);
+    w->rdbtnPDF->click();
+    EXPECT_TRUE(w->chckbxExportarcomPDFA->isChecked());
+
+    // Validation: file, then folder.
+    w->edtArquivoExportar->clear();
+    w->edtDiretorioExportar->clear();
+    clicar(w->btbtnExportar);
+    EXPECT_EQ(QApplication::focusWidget(), w->btbtnArquivoExportar);
+    w->edtArquivoExportar->setText(path("Doze.pdf"));
+    clicar(w->btbtnExportar);
+    EXPECT_EQ(QApplication::focusWidget(), w->btbtnDiretorioExportar);
+    EXPECT_EQ(dialogs.messages(),
+              (QStringList{"Informe o arquivo PDF !",
+                           "Informe o diretório (pasta) para os arquivos a serem exportados !"}));
+
+    dialogs.shown.clear();
+    w->edtDiretorioExportar->setText(saida());
+    w->rdbtnTXT->click();
+    clicar(w->btbtnExportar);
+    EXPECT_EQ(dialogs.messages(), QStringList{kCompleto + saida()});
+    EXPECT_EQ(shell.folders, QStringList{saida()});
+    EXPECT_EQ(QDir(saida()).entryList({"Doze-Pagina*.txt"}, QDir::Files).size(), 12);
+    EXPECT_TRUE(w->rdbtnTXT->isChecked());
+    EXPECT_FALSE(w->chckbxExportarcomPDFA->isEnabled());
+}
+
+TEST_F(TabDividirTest, EditHandlers)
+{
+    const struct
+    {
+        QWidget* tab;
+        QLineEdit* file;
+        QLineEdit* folder;
+    } tabs[] = {{w->tbshtDividir, w->edtArquivoDividir, w->edtDiretorioDividir},
+                {w->tbshtExportar, w->edtArquivoExportar, w->edtDiretorioExportar}};
+    for (const auto& [tab, file, folder] : tabs) {
+        w->pgcntrlPrincipal->setCurrentWidget(tab);
+        file->setText(path("Doze.pdf"));
+        EXPECT_EQ(w->stctxtTotalPaginas->text().trimmed(), QString("12"));
+        file->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(w->edtAtual, file);
+        QTest::keyClick(file, Qt::Key_F1);
+        EXPECT_EQ(QApplication::focusWidget(), w->grpbxInformacoes);
+        file->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(file, Qt::Key_Return);
+        EXPECT_EQ(shell.files.value(shell.files.size() - 1), path("Doze.pdf"));
+        folder->setText(saida());
+        QTest::mouseMove(folder);
+        QTest::mouseMove(file);
+        EXPECT_EQ(file->toolTip(), path("Doze.pdf"));
+        EXPECT_EQ(folder->toolTip(), saida());
+    }
+}
+
+} // namespace
