@@ -59,6 +59,8 @@ void CliHost::showMessage(const QString&, const QString& text)
 bool readSecret(const QString& prompt, QByteArray& secret)
 {
     secret.clear();
+    // One buffer for the whole line: growing it would leave copies of the secret behind.
+    secret.reserve(4096);
     const bool tty = ::isatty(STDIN_FILENO) == 1;
     termios old{};
     if (tty) {
