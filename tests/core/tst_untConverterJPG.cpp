@@ -46,9 +46,10 @@ TEST(ConverterJPGComando, CopiesTextAndVector)
     EXPECT_EQ(caminhoPostScript("/h/a) (b\\c/ArqIMG-0.jpeg"),
               QString("/h/a\\) \\(b\\\\c/ArqIMG-0.jpeg"));
 
-    const auto v = vetorJPG("/s/50% Álbum.pdf", "/p/Temp",
-                            " (/p/Temp/ArqIMG-0.jpeg)  viewJPEG "
-                            "showpage ");
+    EXPECT_EQ(elementosComandoJPG({"/p/Temp/ArqIMG-0.jpeg", "/p/Temp/ArqIMG-1.jpeg"}),
+              QStringList{textoComandoJPG({"/p/Temp/ArqIMG-0.jpeg", "/p/Temp/ArqIMG-1.jpeg"})});
+    const auto v =
+        vetorJPG("/s/50% Álbum.pdf", "/p/Temp", elementosComandoJPG({"/p/Temp/ArqIMG-0.jpeg"}));
     const std::vector<std::string> expected{"gs",
                                             "-sDEVICE=pdfwrite",
                                             "-dBATCH",
@@ -62,6 +63,27 @@ TEST(ConverterJPGComando, CopiesTextAndVector)
                                             " (/p/Temp/ArqIMG-0.jpeg)  viewJPEG showpage ",
                                             "-f"};
     EXPECT_EQ(v, expected);
+}
+
+TEST(ConverterJPGComando, LongListsAreCutBetweenPiecesWithinGhostscriptsLimit)
+{
+    QStringList copias;
+    for (int i = 0; i < 120; ++i)
+        copias << caminhoCopiaJPG("/home/usuário/.cache/Zolvane/Temp", i);
+    const QStringList elementos = elementosComandoJPG(copias);
+    EXPECT_GT(elementos.size(), 1);
+    EXPECT_EQ(elementos.join(QString()), textoComandoJPG(copias));
+    for (const auto& e : elementos) {
+        EXPECT_LE(e.toUtf8().size(), kLimiteElementoComando);
+        EXPECT_TRUE(e.startsWith(" (/home/")) << e.left(40).toStdString();
+        EXPECT_TRUE(e.endsWith(") "
+                               " viewJPEG showpage "))
+            << e.right(40).toStdString();
+    }
+    const auto v = vetorJPG("/s/o.pdf", "/w", elementos);
+    EXPECT_EQ(v.size(), 11 + size_t(elementos.size()));
+    EXPECT_EQ(v[9], "-c");
+    EXPECT_EQ(v.back(), "-f");
 }
 
 class ConverterJPGTest : public ::testing::Test
@@ -174,6 +196,23 @@ TEST_F(ConverterJPGTest, SameNamesParenthesesAndNonLatinLetters)
     EXPECT_EQ(fixtures::pdfImages(out),
               (QStringList{"1 300 200 rgb", "2 150 250 rgb", "3 90 60 rgb", "4 70 80 rgb",
                            "5 300 200 rgb"}));
+    EXPECT_EQ(host.messages, QStringList{kSucesso + out});
+    EXPECT_TRUE(workFiles().isEmpty());
+}
+
+TEST_F(ConverterJPGTest, ManyImagesInOneRun)
+{
+    // More pieces than one "-c" element of Ghostscript can take.
+    QStringList images;
+    for (int i = 0; i < 80; ++i)
+        images << path(i % 2 ? "cinza.JPG" : "prog.jpg");
+    const QString out = path("muitas.pdf");
+    const auto host = run(out, images);
+    EXPECT_EQ(fixtures::pdfinfoPages(out), 80);
+    const QStringList listed = fixtures::pdfImages(out);
+    ASSERT_EQ(listed.size(), 80);
+    EXPECT_EQ(listed[0], QString("1 200 100 rgb"));
+    EXPECT_EQ(listed[79], QString("80 100 110 gray"));
     EXPECT_EQ(host.messages, QStringList{kSucesso + out});
     EXPECT_TRUE(workFiles().isEmpty());
 }

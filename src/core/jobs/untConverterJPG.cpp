@@ -40,32 +40,61 @@ QString caminhoPostScript(const QString& path)
     return ps;
 }
 
+QString pedacoComandoJPG(const QString& copia)
+{
+    return QStringLiteral(" (") + caminhoPostScript(copia) + QStringLiteral(") ") +
+           QStringLiteral(" viewJPEG showpage ");
+}
+
 QString textoComandoJPG(const QStringList& copias)
 {
     QString texto;
     for (const auto& copia : copias)
-        texto += QStringLiteral(" (") + caminhoPostScript(copia) + QStringLiteral(") ") +
-                 QStringLiteral(" viewJPEG showpage ");
+        texto += pedacoComandoJPG(copia);
     return texto;
 }
 
-std::vector<std::string> vetorJPG(const QString& outPdf, const QString& pastaTrabalho,
-                                  const QString& textoComando)
+QStringList elementosComandoJPG(const QStringList& copias)
 {
-    return {"gs",
-            "-sDEVICE=pdfwrite",
-            "-dBATCH",
-            "-dNOPAUSE",
-            "-dSAFER",
-            "--permit-file-read=" +
-                AppPaths::withTrailingSeparator(QDir::fromNativeSeparators(pastaTrabalho))
-                    .toStdString(),
-            "-sPAPERSIZE=a4",
-            gsOutputFileArg(outPdf),
-            "viewjpeg.ps",
-            "-c",
-            textoComando.toStdString(),
-            "-f"};
+    QStringList elementos;
+    QString atual;
+    qsizetype bytes = 0;
+    for (const auto& copia : copias) {
+        const QString pedaco = pedacoComandoJPG(copia);
+        const qsizetype n = pedaco.toUtf8().size();
+        if (!atual.isEmpty() && bytes + n > kLimiteElementoComando) {
+            elementos << atual;
+            atual.clear();
+            bytes = 0;
+        }
+        atual += pedaco;
+        bytes += n;
+    }
+    if (!atual.isEmpty())
+        elementos << atual;
+    return elementos;
+}
+
+std::vector<std::string> vetorJPG(const QString& outPdf, const QString& pastaTrabalho,
+                                  const QStringList& comando)
+{
+    std::vector<std::string> v{
+        "gs",
+        "-sDEVICE=pdfwrite",
+        "-dBATCH",
+        "-dNOPAUSE",
+        "-dSAFER",
+        "--permit-file-read=" +
+            AppPaths::withTrailingSeparator(QDir::fromNativeSeparators(pastaTrabalho))
+                .toStdString(),
+        "-sPAPERSIZE=a4",
+        gsOutputFileArg(outPdf),
+        "viewjpeg.ps",
+        "-c"};
+    for (const auto& elemento : comando)
+        v.push_back(elemento.toStdString());
+    v.push_back("-f");
+    return v;
 }
 
 namespace {
@@ -230,9 +259,9 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
     if (!report.failures.isEmpty())
         return semSaida(); // a PDF missing some of the images would pass for a complete one
 
-    const QString texto = textoComandoJPG(copias);
+    const QStringList comando = elementosComandoJPG(copias);
     const GsOutcome out =
-        runGhostscriptToPdf([&](const QString& temp) { return vetorJPG(temp, pasta, texto); },
+        runGhostscriptToPdf([&](const QString& temp) { return vetorJPG(temp, pasta, comando); },
                             outPdf, int(files.size()),
                             [&] {
                                 ui.setGaugePos(50);

@@ -24,15 +24,26 @@ QString caminhoCopiaJPG(const QString& pastaTrabalho, int indice);
 // every "\", "(" and ")" escaped with "\" so that no name can end the string early.
 QString caminhoPostScript(const QString& path);
 
-// The command text: for each copy, in order, " (" + its PostScript path + ") " +
+// Ghostscript refuses a "-c" element longer than this many bytes ("Command too long").
+constexpr int kLimiteElementoComando = 2048;
+
+// One image's piece of the command text: " (" + its PostScript path + ") " +
 // " viewJPEG showpage ".
+QString pedacoComandoJPG(const QString& copia);
+
+// The command text: the pieces of the copies, in order, with nothing between them.
 QString textoComandoJPG(const QStringList& copias);
+
+// The command text as vector elements: the whole text as one element when it fits in
+// kLimiteElementoComando bytes, else cut between pieces into as few elements as fit (their
+// concatenation is still the command text; Ghostscript runs them one after another).
+QStringList elementosComandoJPG(const QStringList& copias);
 
 // The vector: "gs", "-sDEVICE=pdfwrite", "-dBATCH", "-dNOPAUSE", "-dSAFER",
 // "--permit-file-read=" + work folder + "/", "-sPAPERSIZE=a4", "-sOutputFile=" + output,
-// "viewjpeg.ps", "-c", the command text, "-f".
+// "viewjpeg.ps", "-c", the command text's elements, "-f".
 std::vector<std::string> vetorJPG(const QString& outPdf, const QString& pastaTrabalho,
-                                  const QString& textoComando);
+                                  const QStringList& comando);
 
 // Why a file cannot be drawn by viewjpeg.ps ("" when it can): it must start with a JPEG
 // signature, have a baseline, extended or progressive frame of 8 bits with a width, a height
