@@ -14,6 +14,7 @@ int cliOtimizar(const QStringList& args);
 int cliProteger(const QStringList& args);
 int cliConverterJpg(const QStringList& args);
 int cliAssinar(const QStringList& args);
+int cliVerificar(const QStringList& args);
 
 // Every subcommand, in the order the help lists them.
 std::span<const Subcommand> subcommands();

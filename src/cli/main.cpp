@@ -4,7 +4,9 @@
 #include "Subcommands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -73,6 +75,17 @@ const Subcommand kSubcommands[] = {
      "  --modulo-pkcs11   módulo PKCS#11 do token (padrão: o encontrado no sistema)\n"
      "  -d PASTA          pasta dos arquivos gerados",
      cliAssinar},
+    {"verificar", "verifica as assinaturas digitais de arquivos PDF",
+     "Uso: zolvane-cli verificar [--relatorio RELATORIO.pdf] [--json] ENTRADA.pdf...\n"
+     "  Verifica cada assinatura de cada ENTRADA e escreve uma linha por arquivo e por\n"
+     "  assinatura (válida ou não, tipo, assinador, data e hora).\n"
+     "  --json       escreve o resultado em JSON: uma lista de arquivos com \"arquivo\",\n"
+     "               \"assinado\", \"quantidade\" e \"assinaturas\" (\"valida\", \"tipo\",\n"
+     "               \"assinador\", \"datahora\")\n"
+     "  --relatorio  grava também o relatório da verificação em RELATORIO.pdf\n"
+     "  Saída 0: a verificação foi feita, quaisquer que sejam os resultados; 1: algum arquivo\n"
+     "  não pôde ser lido.",
+     cliVerificar},
 };
 
 void printHelp()
@@ -105,8 +118,16 @@ const Subcommand& subcommand(const char* name)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // The verification report paints text, which needs the GUI application (offscreen).
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::strcmp(argv[1], "verificar") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
         args.first() == QLatin1String("-h")) {
         printHelp();
