@@ -4,24 +4,21 @@
 
 #include "CliCommon.h"
 #include "CliHost.h"
+#include "CliPorArquivo.h"
 #include "Subcommands.h"
-#include "jobs/untOtimiza.h"
 #include "jobs/untProtege.h"
-#include "platform/AppPaths.h"
 
-#include <QFileInfo>
 #include <unistd.h>
 
 namespace {
 
-// Reads the password as text; the raw bytes are wiped. False when nothing could be read.
-bool lerSenha(const QString& prompt, QString& senha)
+// Reads the password as text (empty when nothing could be read); the raw bytes are wiped.
+void lerSenha(const QString& prompt, QString& senha)
 {
     QByteArray bytes;
-    const bool ok = readSecret(prompt, bytes);
+    readSecret(prompt, bytes);
     senha = QString::fromUtf8(bytes);
     wipeMemory(bytes.data(), size_t(bytes.size()));
-    return ok;
 }
 
 } // namespace
@@ -29,25 +26,14 @@ bool lerSenha(const QString& prompt, QString& senha)
 int cliProteger(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("proteger");
+    OpcoesPorArquivo o;
+    if (const int status = lerOpcoesPorArquivo(cmd, args, o); status != kExitOk)
+        return status;
     ParametrosProtege p;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--nivel")) {
-            if (++i >= args.size() || indiceNivelReducao(args[i]) < 0)
-                return usageError(cmd, QStringLiteral("Informe o nível: alto, medio ou baixo."));
-            p.pdfatamanho = true;
-            p.nivelreducao = indiceNivelReducao(args[i]);
-        } else if (a == QLatin1String("-d")) {
-            if (++i >= args.size())
-                return usageError(cmd, QStringLiteral("Falta a pasta depois de -d."));
-            p.caminhoarquivos =
-                AppPaths::withTrailingSeparator(QFileInfo(args[i]).absoluteFilePath());
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usageError(cmd, QStringLiteral("Opção desconhecida: ") + a);
-        } else {
-            p.files << QFileInfo(a).absoluteFilePath();
-        }
-    }
+    p.files = o.files;
+    p.pdfatamanho = o.pdfatamanho;
+    p.nivelreducao = o.nivelreducao;
+    p.caminhoarquivos = o.caminhoarquivos;
     if (auto r = validarQuantidadeProteger(int(p.files.size()))) {
         cliError(r->text);
         return kExitUsage;
