@@ -1,13 +1,16 @@
-// Renders the main window on each of its tabs, the about window and the progress window to
-// PNG files (for the README). Usage: zolvane-screenshots <output folder>. Runs on any Qt
-// platform, normally "offscreen"; it reads and writes no settings of the user (a temporary
-// ZOLVANE_HOME is used).
+// Renders the main window on each of its tabs, the about window, the progress window, the
+// main and settings windows in three styles and the token-model warning to PNG files (for the
+// README). Usage: zolvane-screenshots <output folder>. Runs on any Qt platform, normally
+// "offscreen"; it reads and writes no settings of the user (a temporary ZOLVANE_HOME is used).
 
 #include "jobs/untAviso.h"
 #include "main/FileListRules.h"
 #include "main/untPrincipal.h"
 #include "main/untSobre.h"
 #include "settings/Styles.h"
+#include "settings/TDadosConfiguracao.h"
+#include "settings/untAvisoToken.h"
+#include "settings/untConfigurar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -91,6 +95,31 @@ int main(int argc, char** argv)
         aviso.lblDescricao->setText(QStringLiteral("Unindo os arquivos informados."));
         aviso.gaugProgress->setValue(50);
         ok &= salvar(aviso, out + QStringLiteral("/aviso.png"));
+    }
+    {
+        // The main window and the settings window in three contrasting styles.
+        TfrmPrincipal w;
+        const QString docs = QStringLiteral("/home/usuario/Documentos/");
+        w.listaDaAba(ListTab::Unir)
+            ->addItems({docs + QStringLiteral("contrato.pdf"), docs + QStringLiteral("anexo I.pdf"),
+                        docs + QStringLiteral("anexo II.pdf")});
+        w.atualizarContagem(ListTab::Unir, ListAction::Add);
+        w.pgcntrlPrincipal->setCurrentIndex(0);
+        dadosConfiguracao().caminhoarquivos = docs + QStringLiteral("PDFs processados/");
+        for (const QString& estilo :
+             {QStringLiteral("Aqua Light Slate"), QStringLiteral("Windows10 Dark"),
+              QStringLiteral("Windows10")}) {
+            dadosConfiguracao().aparencia = estilo;
+            Styles::apply(estilo);
+            const QString nome = estilo.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+            ok &= salvar(w, out + QStringLiteral("/estilo-%1-principal.png").arg(nome));
+            QPointer<TfrmConfigurar> configurar;
+            TfrmConfigurar::abrir(configurar, w, &w);
+            ok &= salvar(*configurar, out + QStringLiteral("/estilo-%1-configurar.png").arg(nome));
+            delete configurar.data();
+        }
+        TfrmAvisoToken avisoToken;
+        ok &= salvar(avisoToken, out + QStringLiteral("/aviso-token.png"));
     }
     return ok ? 0 : 1;
 }
