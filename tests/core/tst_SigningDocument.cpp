@@ -6,8 +6,11 @@
 #include "signatures/SigningDocument.h"
 #include "signatures/TokenCertificate.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -147,4 +150,352 @@ TEST(SigningDocument, VisibleStampSignatureIsValid)
     const QString text = pdfText(out, 2);
     EXPECT_TRUE(text.contains("Assinado digitalmente por: JOÃO DA SILVA")) << text.toStdString();
     EXPECT_TRUE(text.contains(s.cert.serialHex)) << text.toStdString();
+}
+
+namespace {
+
+// Variants of one input, each made by a real tool or by editing bytes the way damaged files
+// come: the signature must be valid and the file clean whatever the input's structure.
+QString makeVariant(const QString& kind, const QString& dir)
+{
+    const QString base = dir + "/base.pdf";
+    makePdf(base, 2, "Variante");
+    const QString out = dir + "/" + kind + ".pdf";
+    auto qpdf = [&](QStringList args) {
+        args << base << out;
+        const auto r = runTool("qpdf", args);
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 3)
+            << kind.toStdString() << r.err.toStdString();
+    };
+    if (kind == "object-streams")
+        qpdf({"--object-streams=generate"});
+    else if (kind == "linearized")
+        qpdf({"--linearize", "--object-streams=generate"});
+    else if (kind == "aes256-owner")
+        qpdf({"--encrypt", "", "dono", "256", "--"});
+    else if (kind == "aes128-owner")
+        qpdf({"--encrypt", "", "dono", "128", "--use-aes=y", "--"});
+    else if (kind == "rc4-128-owner")
+        qpdf({"--allow-weak-crypto", "--encrypt", "", "dono", "128", "--use-aes=n", "--"});
+    else if (kind == "rc4-40-owner")
+        qpdf({"--allow-weak-crypto", "--encrypt", "", "dono", "40", "--"});
+    else {
+        QFile f(base);
+        f.open(QIODevice::ReadOnly);
+        QByteArray bytes = f.readAll();
+        if (kind == "no-final-eol") {
+            while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+                bytes.chop(1);
+        } else if (kind == "wrong-startxref") {
+            const qsizetype k = bytes.lastIndexOf("startxref");
+            bytes = bytes.left(k) + "startxref\n12\n%%EOF\n";
+        } else if (kind == "form-and-annots-indirect") {
+            // A catalog whose form, field list and page annotations are separate objects (with
+            // strings in them), and a second revision already appended.
+            bytes.replace("<< /Type /Catalog /Pages 2 0 R >>",
+                          "<< /Type /Catalog /Pages 2 0 R /AcroForm 90 0 R >>");
+            const qsizetype xref = bytes.lastIndexOf("\nxref\n") + 1;
+            QByteArray extra = "90 0 obj\n<< /Fields 91 0 R /DA (/Helv 0 Tf 0 g) >>\nendobj\n"
+                               "91 0 obj\n[]\nendobj\n";
+            const qsizetype at = xref;
+            bytes.insert(at, extra);
+            // Rebuild the classic table for the shifted offsets.
+            QList<qint64> offsets;
+            QByteArray rebuilt = bytes.left(bytes.indexOf("\nxref\n") + 1);
+            QRegularExpression objRe("(?m)^(\\d+) 0 obj");
+            auto it = objRe.globalMatch(QString::fromLatin1(rebuilt));
+            QMap<int, qint64> where;
+            while (it.hasNext()) {
+                const auto m = it.next();
+                where[m.captured(1).toInt()] = m.capturedStart();
+            }
+            const qint64 xrefAt = rebuilt.size();
+            rebuilt += "xref\n0 1\n0000000000 65535 f \n";
+            for (auto w = where.begin(); w != where.end(); ++w)
+                rebuilt += QByteArray::number(w.key()) + " 1\n" +
+                           QByteArray::number(w.value()).rightJustified(10, '0') + " 00000 n \n";
+            rebuilt += "trailer\n<< /Size 92 /Root 1 0 R >>\nstartxref\n" +
+                       QByteArray::number(xrefAt) + "\n%%EOF\n";
+            bytes = rebuilt;
+        }
+        writeFile(out, bytes);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SigningDocument, ValidOnInputsOfEveryStructure)
+{
+    Signer s;
+    ASSERT_EQ(s.status, TokenStatus::Ok);
+    for (const QString kind :
+         {"object-streams", "linearized", "aes256-owner", "aes128-owner", "rc4-128-owner",
+          "rc4-40-owner", "no-final-eol", "wrong-startxref", "form-and-annots-indirect"}) {
+        SCOPED_TRACE(kind.toStdString());
+        QTemporaryDir dir;
+        const QString in = makeVariant(kind, dir.path());
+        const QString out = dir.filePath("assinado.pdf");
+        ASSERT_TRUE(sign(s, in, out, stampOptions(2, "top", "left", 216)));
+        EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
+        const auto r = runTool("qpdf", {"--check", out});
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(pdfText(out, 2).contains("JOÃO DA SILVA")) << pdfText(out, 2).toStdString();
+        EXPECT_TRUE(pdfText(out, 1).contains("Variante pagina 1"));
+    }
+}
+
+namespace {
+
+// The newest signature field of `path`, read with qpdf: its widget's /Rect, its page number
+// (from 1), its appearance stream.
+struct Widget
+{
+    QRectF rect;
+    int page = 0;
+    QPDFObjectHandle appearance;
+};
+
+Widget lastWidget(QPDF& pdf, const QString& path)
+{
+    pdf.processFile(path.toUtf8().constData());
+    Widget w;
+    auto fields = pdf.getRoot().getKey("/AcroForm").getKey("/Fields");
+    auto f = fields.getArrayItem(fields.getArrayNItems() - 1);
+    const auto r = f.getKey("/Rect").getArrayAsRectangle();
+    w.rect = QRectF(QPointF(r.llx, r.lly), QPointF(r.urx, r.ury));
+    const auto& pages = pdf.getAllPages();
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].getObjGen() == f.getKey("/P").getObjGen())
+            w.page = int(i) + 1;
+    if (f.hasKey("/AP"))
+        w.appearance = f.getKey("/AP").getKey("/N");
+    return w;
+}
+
+// The stamp as poppler renders the page at 50 dpi for the reader: the box of dark or green
+// pixels in the strip along the chosen edge (the 432-point stamp's side of the page, 90 points
+// deep), and where its green pixels are.
+struct StampSeen
+{
+    QSize pageSize;
+    QRect ink;
+    double greenCentreX = -1;
+};
+
+StampSeen stampAsRendered(const QString& pdf, bool bottomRight, const QString& scratch)
+{
+    StampSeen seen;
+    const QString png = scratch + "/render";
+    runTool("pdftoppm", {"-r", "50", "-png", "-singlefile", pdf, png});
+    const QImage img(png + ".png");
+    if (img.isNull())
+        return seen;
+    seen.pageSize = img.size();
+    const int strip = 90 * 50 / 72, span = 442 * 50 / 72;
+    const int y0 = bottomRight ? img.height() - strip : 0;
+    const int x0 = bottomRight ? img.width() - span : 0;
+    double gx = 0;
+    int greens = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height(), y0 + strip); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width(), x0 + span); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            const bool green = c.green() > c.red() + 50 && c.green() > c.blue() + 50;
+            if (green) {
+                gx += x;
+                ++greens;
+            }
+            if (green || c.lightness() < 160)
+                seen.ink = seen.ink.united(QRect(x, y, 1, 1));
+        }
+    if (greens > 0)
+        seen.greenCentreX = gx / greens;
+    return seen;
+}
+
+} // namespace
+
+TEST(SigningDocument, WidgetPlacementPageAndSize)
+{
+    Signer s;
+    ASSERT_EQ(s.status, TokenStatus::Ok);
+    QTemporaryDir dir;
+    const QString in = dir.filePath("a.pdf");
+    makePdf(in, 3);
+    const struct
+    {
+        int page;
+        const char* y;
+        const char* x;
+        int width;
+        QRectF rect;
+    } cases[] = {
+        {1, "top", "left", 216, QRectF(QPointF(0, 770), QPointF(216, 842))},
+        {3, "bottom", "middle", 432, QRectF(QPointF(81.5, 0), QPointF(513.5, 72))},
+        {3, "bottom", "right", 216, QRectF(QPointF(379, 0), QPointF(595, 72))},
+        {1, "top", "right", 648, QRectF(QPointF(0, 842 - 72 * 595.0 / 648), QPointF(595, 842))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.y) + " " + c.x + " " + std::to_string(c.width));
+        const QString out = dir.filePath("out.pdf");
+        ASSERT_TRUE(sign(s, in, out, stampOptions(c.page, c.y, c.x, c.width)));
+        QPDF pdf;
+        Widget w = lastWidget(pdf, out);
+        EXPECT_EQ(w.page, c.page);
+        EXPECT_NEAR(w.rect.left(), c.rect.left(), 0.01);
+        EXPECT_NEAR(w.rect.top(), c.rect.top(), 0.01);
+        EXPECT_NEAR(w.rect.right(), c.rect.right(), 0.01);
+        EXPECT_NEAR(w.rect.bottom(), c.rect.bottom(), 0.01);
+        // The appearance keeps the stamp's own size; the reader scales it into the rectangle.
+        const auto bbox = w.appearance.getDict().getKey("/BBox").getArrayAsRectangle();
+        EXPECT_DOUBLE_EQ(bbox.urx, c.width);
+        EXPECT_DOUBLE_EQ(bbox.ury, 72);
+        EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
+    }
+
+    // No stamp: an empty rectangle on the first page, no appearance.
+    const QString out = dir.filePath("invisivel.pdf");
+    ASSERT_TRUE(sign(s, in, out, baseOptions()));
+    QPDF pdf;
+    Widget w = lastWidget(pdf, out);
+    EXPECT_EQ(w.page, 1);
+    EXPECT_TRUE(w.rect.isNull());
+    EXPECT_TRUE(w.appearance.isNull());
+}
+
+TEST(SigningDocument, StampStandsUprightOnRotatedAndCroppedPages)
+{
+    Signer s;
+    ASSERT_EQ(s.status, TokenStatus::Ok);
+    QTemporaryDir dir;
+    const QString base = dir.filePath("base.pdf");
+    makePdf(base, 1);
+    for (const QString rotation : {"0", "90", "180", "270"}) {
+        for (const QString corner : {"bottom-right", "top-left"}) {
+            SCOPED_TRACE((rotation + " " + corner).toStdString());
+            const QString in = dir.filePath("r" + rotation + ".pdf");
+            auto r = runTool("qpdf", {base, in, "--rotate=+" + rotation + ":1"});
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            const QString out = dir.filePath("r" + rotation + "-" + corner + ".pdf");
+            const bool bottomRight = corner == "bottom-right";
+            ASSERT_TRUE(sign(s, in, out,
+                             stampOptions(1, bottomRight ? "bottom" : "top",
+                                          bottomRight ? "right" : "left", 432)));
+            EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
+            // The page as poppler shows it to the reader: the stamp's ink in the chosen corner,
+            // wider than high (upright), with its green check mark at its left end.
+            const StampSeen seen = stampAsRendered(out, bottomRight, dir.path());
+            const bool sideways = rotation == "90" || rotation == "270";
+            EXPECT_EQ(seen.pageSize, sideways ? QSize(585, 414) : QSize(414, 585));
+            ASSERT_FALSE(seen.ink.isEmpty()) << "the stamp shows";
+            EXPECT_GT(seen.ink.width(), 4 * seen.ink.height()) << "upright";
+            if (bottomRight) {
+                // The box ends at the page's right edge; its image (left) starts 432 points
+                // before it, and the text may end short of the edge.
+                EXPECT_NEAR(seen.ink.left(), seen.pageSize.width() - 432 * 50 / 72, 4);
+                EXPECT_GE(seen.ink.bottom(), seen.pageSize.height() - 4);
+            } else {
+                EXPECT_LE(seen.ink.left(), 3);
+                EXPECT_LE(seen.ink.top(), 3);
+            }
+            EXPECT_LT(seen.greenCentreX, seen.ink.left() + seen.ink.width() / 5)
+                << "the image at the left of the text, as asked";
+        }
+    }
+
+    // A crop box: the stamp sits inside the part of the page that shows.
+    const QString cropped = dir.filePath("crop.pdf");
+    QFile f(base);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    bytes.replace("/MediaBox [0 0 595 842]", "/MediaBox [0 0 595 842] /CropBox [50 60 545 800]");
+    writeFile(dir.filePath("crop-src.pdf"), bytes);
+    auto r = runTool("qpdf", {dir.filePath("crop-src.pdf"), cropped});
+    ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 3) << r.err.toStdString();
+    const QString out = dir.filePath("crop-assinado.pdf");
+    ASSERT_TRUE(sign(s, cropped, out, stampOptions(1, "bottom", "right", 216)));
+    QPDF pdf;
+    Widget w = lastWidget(pdf, out);
+    EXPECT_NEAR(w.rect.right(), 545, 0.01);
+    EXPECT_NEAR(w.rect.top(), 60, 0.01);
+}
+
+TEST(SigningDocument, JpegStampIsEmbeddedAsItIsWithItsOpacity)
+{
+    Signer s;
+    ASSERT_EQ(s.status, TokenStatus::Ok);
+    QTemporaryDir dir;
+    const QString in = dir.filePath("a.pdf");
+    makePdf(in, 1);
+    const QString jpg = dir.filePath("carimbo.jpg");
+    ASSERT_EQ(runTool("convert", {"-size", "120x60", "gradient:red-blue", "-quality", "80", jpg})
+                  .exitCode,
+              0);
+    QFile jf(jpg);
+    ASSERT_TRUE(jf.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = jf.readAll();
+
+    const QString out = dir.filePath("assinado.pdf");
+    ASSERT_TRUE(sign(s, in, out, stampOptions(1, "bottom", "left", 432, "custom-jpg", "40"), jpeg));
+    EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
+    QPDF pdf;
+    Widget w = lastWidget(pdf, out);
+    auto res = w.appearance.getDict().getKey("/Resources");
+    auto image = res.getKey("/XObject").getKey("/Im1");
+    ASSERT_TRUE(image.isStream());
+    EXPECT_TRUE(image.getDict().getKey("/Filter").isNameAndEquals("/DCTDecode"));
+    EXPECT_EQ(image.getDict().getKey("/Width").getIntValue(), 120);
+    EXPECT_EQ(image.getDict().getKey("/Height").getIntValue(), 60);
+    const auto raw = image.getRawStreamData();
+    EXPECT_EQ(
+        QByteArray(reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())),
+        jpeg)
+        << "the JPEG's own bytes, not re-encoded";
+    EXPECT_DOUBLE_EQ(res.getKey("/ExtGState").getKey("/GS1").getKey("/ca").getNumericValue(), 0.4);
+    const auto content = w.appearance.getStreamData();
+    const QByteArray c(reinterpret_cast<const char*>(content->getBuffer()),
+                       qsizetype(content->getSize()));
+    EXPECT_TRUE(c.contains("/GS1 gs"));
+    EXPECT_TRUE(c.contains("/Im1 Do"));
+
+    // Not a JPEG: refused before anything is signed.
+    SigningDocument doc;
+    ASSERT_TRUE(doc.loadFile(in));
+    EXPECT_FALSE(doc.setSignatureJpeg("GIF89a..."));
+}
+
+TEST(SigningDocument, SignaturesOfAnotherSignerStayValidBothWays)
+{
+    Signer s;
+    ASSERT_EQ(s.status, TokenStatus::Ok);
+    QTemporaryDir dir;
+    // An independent signer: poppler's own, with a key in an NSS database.
+    const QString nss = "sql:" + dir.filePath("nss");
+    QDir().mkpath(dir.filePath("nss"));
+    ASSERT_EQ(runTool("certutil", {"-N", "-d", nss, "--empty-password"}).exitCode, 0);
+    const QString p12 = dir.filePath("outro.p12");
+    auto r =
+        runTool("openssl", {"pkcs12", "-export", "-inkey", s.cert.keyPath, "-in", s.cert.certPath,
+                            "-name", "outro", "-passout", "pass:", "-out", p12});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(runTool("pk12util", {"-i", p12, "-d", nss, "-W", ""}).exitCode, 0);
+
+    const QString in = dir.filePath("a.pdf");
+    makePdf(in, 2);
+    // Theirs first, then ours.
+    const QString theirs = dir.filePath("deles.pdf");
+    r = runTool("pdfsig", {"-add-signature", "-nssdir", nss, "-nick", "outro", in, theirs});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString both = dir.filePath("deles-nossa.pdf");
+    ASSERT_TRUE(sign(s, theirs, both, stampOptions(2, "bottom", "right", 216)));
+    EXPECT_EQ(pdfsigVerdicts(both), (QStringList{"Signature is Valid.", "Signature is Valid."}));
+    EXPECT_EQ(runTool("qpdf", {"--check", both}).exitCode, 0);
+
+    // Ours first, then theirs on top of our update.
+    const QString ours = dir.filePath("nossa.pdf");
+    ASSERT_TRUE(sign(s, in, ours, stampOptions(1, "top", "left", 432)));
+    const QString after = dir.filePath("nossa-deles.pdf");
+    r = runTool("pdfsig", {"-add-signature", "-nssdir", nss, "-nick", "outro", ours, after});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(pdfsigVerdicts(after), (QStringList{"Signature is Valid.", "Signature is Valid."}));
 }

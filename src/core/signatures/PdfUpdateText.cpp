@@ -65,6 +65,8 @@ PdfObjectCipher::PdfObjectCipher(QPDF& pdf)
     if (!encrypted_)
         return;
     key_ = pdf.getEncryptionKey();
+    if (V_ < 4) // before crypt filters, everything is RC4 (qpdf reports no method then)
+        streamMethod_ = stringMethod_ = QPDF::e_rc4;
     auto known = [](QPDF::encryption_method_e m) {
         return m == QPDF::e_none || m == QPDF::e_rc4 || m == QPDF::e_aes || m == QPDF::e_aesv3;
     };

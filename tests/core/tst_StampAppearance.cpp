@@ -1,0 +1,197 @@
+// The visible stamp: placement on pages of every rotation and crop, the text encoding and
+// widths, the dates, the placeholders, the JPEG header reader and the text fitting the box.
+
+#include "Fixtures.h"
+#include "signatures/StampAppearance.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QRectF kA4(QPointF(0, 0), QPointF(595, 842));
+
+void expectRect(const QRectF& r, double x0, double y0, double x1, double y1)
+{
+    EXPECT_NEAR(r.left(), x0, 0.01);
+    EXPECT_NEAR(r.top(), y0, 0.01); // the smaller y
+    EXPECT_NEAR(r.right(), x1, 0.01);
+    EXPECT_NEAR(r.bottom(), y1, 0.01);
+}
+
+} // namespace
+
+TEST(StampPlacement, EdgesAndCornersOfAnUprightPage)
+{
+    const struct
+    {
+        const char* y;
+        const char* x;
+        double x0, y0;
+    } cases[] = {
+        {"bottom", "left", 0, 0}, {"bottom", "middle", 189.5, 0}, {"bottom", "right", 379, 0},
+        {"top", "left", 0, 770},  {"top", "middle", 189.5, 770},  {"top", "right", 379, 770},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.y) + " " + c.x);
+        const StampPlacement p = placeStamp(kA4, QRectF(), 0, 216, 72, c.y, c.x);
+        expectRect(p.rect, c.x0, c.y0, c.x0 + 216, c.y0 + 72);
+        EXPECT_EQ(p.matrix, (std::array<double, 6>{1, 0, 0, 1, 0, 0}));
+        EXPECT_DOUBLE_EQ(p.scale, 1.0);
+    }
+    // Margins move the box inwards.
+    expectRect(placeStamp(kA4, QRectF(), 0, 216, 72, "top", "right", 10, 20).rect, 369, 750, 585,
+               822);
+}
+
+TEST(StampPlacement, AWideStampShrinksToThePage)
+{
+    const StampPlacement p = placeStamp(kA4, QRectF(), 0, 648, 72, "bottom", "right");
+    EXPECT_NEAR(p.scale, 595.0 / 648.0, 1e-9);
+    expectRect(p.rect, 0, 0, 595, 72 * 595.0 / 648.0);
+    // On a landscape page it fits as it is.
+    const QRectF landscape(QPointF(0, 0), QPointF(842, 595));
+    expectRect(placeStamp(landscape, QRectF(), 0, 648, 72, "bottom", "right").rect, 194, 0, 842,
+               72);
+}
+
+TEST(StampPlacement, RotatedPagesAndCropBoxes)
+{
+    // The reader sees the page turned clockwise by /Rotate; the box must stand at the corner
+    // he sees and upright for him.
+    const struct
+    {
+        int rotate;
+        const char* y;
+        const char* x;
+        double x0, y0, x1, y1;
+        std::array<double, 6> matrix;
+    } cases[] = {
+        {90, "bottom", "right", 523, 626, 595, 842, {0, 1, -1, 0, 0, 0}},
+        {90, "top", "left", 0, 0, 72, 216, {0, 1, -1, 0, 0, 0}},
+        {180, "bottom", "right", 0, 770, 216, 842, {-1, 0, 0, -1, 0, 0}},
+        {180, "top", "left", 379, 0, 595, 72, {-1, 0, 0, -1, 0, 0}},
+        {270, "bottom", "right", 0, 0, 72, 216, {0, -1, 1, 0, 0, 0}},
+        {-90, "bottom", "right", 0, 0, 72, 216, {0, -1, 1, 0, 0, 0}},
+        {450, "top", "left", 0, 0, 72, 216, {0, 1, -1, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rotate) + " " + c.y + " " + c.x);
+        const StampPlacement p = placeStamp(kA4, QRectF(), c.rotate, 216, 72, c.y, c.x);
+        expectRect(p.rect, c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(p.matrix, c.matrix);
+    }
+    // A crop box clipped to the media box is the visible page.
+    const QRectF crop(QPointF(100, 100), QPointF(700, 742));
+    expectRect(placeStamp(kA4, crop, 0, 216, 72, "bottom", "right").rect, 379, 100, 595, 172);
+    expectRect(placeStamp(kA4, crop, 0, 216, 72, "top", "left").rect, 100, 670, 316, 742);
+}
+
+TEST(StampText, WinAnsiBytesWidthsAndPlaceholders)
+{
+    EXPECT_EQ(winAnsiBytes("JOÃO ÇÉà"), QByteArray("JO\xC3O \xC7\xC9\xE0"));
+    EXPECT_EQ(winAnsiBytes("€ “x” – Œ"), QByteArray("\x80 \x93x\x94 \x96 \x8C"));
+    EXPECT_EQ(winAnsiBytes("Ωπ"), QByteArray("??"));
+    EXPECT_DOUBLE_EQ(helveticaWidth("A"), 0.667);
+    EXPECT_DOUBLE_EQ(helveticaWidth(winAnsiBytes("Ã")), 0.667);
+    EXPECT_DOUBLE_EQ(helveticaWidth("Wi"), 0.944 + 0.222);
+
+    const QDateTime when(QDate(2025, 3, 7), QTime(9, 5, 3), QTimeZone(-3 * 3600));
+    EXPECT_EQ(stampDateTime(when), "07/03/2025 09:05:03 -03:00");
+    EXPECT_EQ(pdfDate(when), "D:20250307090503-03'00'");
+    EXPECT_EQ(pdfDate(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 3), QTimeZone::utc())),
+              "D:20250307090503Z");
+    EXPECT_EQ(
+        stampDateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 0, 0), QTimeZone(5 * 3600 + 1800))),
+        "31/12/2025 23:00:00 +05:30");
+
+    EXPECT_EQ(fillStampLine("Assinado digitalmente por: cert_cn", "MARIA", "d", "0A"),
+              "Assinado digitalmente por: MARIA");
+    EXPECT_EQ(fillStampLine("cert_serial_hex / current_dt / cert_cn", "cert_cn current_dt",
+                            "01/01/2025", "FF"),
+              "FF / 01/01/2025 / cert_cn current_dt")
+        << "a value that looks like a placeholder stays as it is";
+}
+
+TEST(StampDrawing, LinesFitTheBoxAndTheImageSide)
+{
+    const QStringList lines = {"Assinado digitalmente por: JOÃO DA SILVA DE OLIVEIRA:12345678900",
+                               "Data e hora da assinatura: 07/03/2025 09:05:03 -03:00",
+                               "Serial do certificado: 1C8192FC135503D5F900DC0A39EFEFD8",
+                               "Zolvane v 4.0"};
+    double previous = 0;
+    for (double width : {216.0, 432.0, 648.0}) {
+        StampDrawingRequest r;
+        r.width = width;
+        r.lines = lines;
+        r.image = StampImage::CheckMark;
+        r.opacityPercent = 40;
+        const StampDrawing d = drawStamp(r);
+        double widest = 0;
+        for (const auto& l : lines)
+            widest = std::max(widest, helveticaWidth(winAnsiBytes(l)));
+        // The text area: the box less the image square of the box's height.
+        EXPECT_LE(widest * d.fontSize, width - 72 + 0.01) << width;
+        EXPECT_LE(4 * 1.15 * d.fontSize, 72.0) << width;
+        EXPECT_GE(d.fontSize, previous) << "a larger box never gets smaller text";
+        previous = d.fontSize;
+        EXPECT_TRUE(d.usesFont);
+        EXPECT_TRUE(d.usesOpacity);
+        EXPECT_FALSE(d.usesJpeg);
+        EXPECT_TRUE(d.content.contains("/GS1 gs"));
+        EXPECT_TRUE(d.content.contains(winAnsiBytes(lines[0]).toHex().toUpper()));
+    }
+    StampDrawingRequest right;
+    right.lines = {"x"};
+    right.image = StampImage::Jpeg;
+    right.jpegWidth = 200;
+    right.jpegHeight = 100;
+    right.imageLeft = false;
+    right.opacityPercent = 100;
+    const StampDrawing d = drawStamp(right);
+    EXPECT_TRUE(d.usesJpeg);
+    EXPECT_FALSE(d.usesOpacity) << "full opacity needs no graphics state";
+    // A 2:1 image in the 68-point square at the right: 68 x 34, centred.
+    EXPECT_TRUE(d.content.contains("68 0 0 34 146 19 cm")) << d.content.toStdString();
+}
+
+TEST(StampJpeg, HeaderReader)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char* args;
+        int w, h, components;
+    } cases[] = {
+        {"-size 40x30 xc:red", 40, 30, 3},
+        {"-size 17x9 xc:gray -colorspace Gray", 17, 9, 1},
+        {"-size 20x10 xc:blue -colorspace CMYK", 20, 10, 4},
+        {"-size 33x21 xc:green -interlace JPEG", 33, 21, 3},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::number(n++) + ".jpg");
+        QStringList args = QString::fromLatin1(c.args).split(' ');
+        args << path;
+        ASSERT_EQ(fixtures::runTool("convert", args).exitCode, 0) << c.args;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const auto info = readJpegInfo(f.readAll());
+        ASSERT_TRUE(info) << c.args;
+        EXPECT_EQ(info->width, c.w);
+        EXPECT_EQ(info->height, c.h);
+        EXPECT_EQ(info->components, c.components);
+        EXPECT_EQ(info->adobeCmyk, c.components == 4) << c.args;
+    }
+    EXPECT_FALSE(readJpegInfo("not a jpeg"));
+    EXPECT_FALSE(readJpegInfo(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10)));
+    QFile png(dir.filePath("x.png"));
+    ASSERT_EQ(fixtures::runTool("convert", {"-size", "4x4", "xc:red", png.fileName()}).exitCode, 0);
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(readJpegInfo(png.readAll()));
+}
