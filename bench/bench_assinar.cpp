@@ -1,0 +1,239 @@
+// Sign benchmark: time to sign a file with and without the visible stamp through the sign job,
+// against a SoftHSM2 token made here, and how that time splits inside the signing layer
+// (opening the PDF, the two certificate loads, writing the signed copy, and the token's own
+// RSA operation within it). Prints medians per file.
+//
+//   build/bin/bench_assinar [files-per-run]
+
+#include "ghostscript/GhostscriptRun.h"
+#include "jobs/JobRunner.h"
+#include "signatures/Pkcs11Session.h"
+#include "signatures/SigningDocument.h"
+#include "signatures/TokenCertificate.h"
+#include "signatures/untAssinar.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const char* kPin = "123456";
+
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s falhou: %s\n", qPrintable(program),
+                     p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+QString softhsmModule()
+{
+    for (const char* p :
+         {"/usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so", "/usr/lib/softhsm/libsofthsm2.so"})
+        if (QFile::exists(QString::fromLatin1(p)))
+            return QString::fromLatin1(p);
+    return {};
+}
+
+// A token in `dir` with a test authority and one signing certificate written by the tools.
+bool makeToken(const QString& dir)
+{
+    QDir().mkpath(dir + "/tokens");
+    QFile conf(dir + "/softhsm2.conf");
+    conf.open(QIODevice::WriteOnly);
+    conf.write("directories.tokendir = " + QFile::encodeName(dir) +
+               "/tokens\nobjectstore.backend = file\nlog.level = ERROR\n");
+    conf.close();
+    qputenv("SOFTHSM2_CONF", QFile::encodeName(conf.fileName()));
+    QFile ext(dir + "/ext.cnf");
+    ext.open(QIODevice::WriteOnly);
+    ext.write("keyUsage=critical,digitalSignature,nonRepudiation\nbasicConstraints=CA:FALSE\n"
+              "crlDistributionPoints=URI:http://127.0.0.1:9/ac.crl\n");
+    ext.close();
+    const QString d = dir + "/";
+    return run("softhsm2-util", {"--init-token", "--free", "--label", "Bench", "--pin", kPin,
+                                 "--so-pin", "87654321"}) &&
+           run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "ac.key",
+                           "-out", d + "ac.pem", "-subj", "/CN=AC Bench", "-days", "30"}) &&
+           run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "k.pem", "-out",
+                           d + "r.csr", "-subj", "/CN=JOÃO DA SILVA:12345678900"}) &&
+           run("openssl", {"x509", "-req", "-in", d + "r.csr", "-CA", d + "ac.pem", "-CAkey",
+                           d + "ac.key", "-CAcreateserial", "-days", "30", "-extfile",
+                           d + "ext.cnf", "-outform", "DER", "-out", d + "c.der"}) &&
+           run("openssl",
+               {"pkcs8", "-topk8", "-nocrypt", "-in", d + "k.pem", "-out", d + "k8.pem"}) &&
+           run("softhsm2-util", {"--import", d + "k8.pem", "--token", "Bench", "--label", "k",
+                                 "--id", "01", "--pin", kPin}) &&
+           run("pkcs11-tool",
+               {"--module", softhsmModule(), "--token-label", "Bench", "--login", "--pin", kPin,
+                "--write-object", d + "c.der", "--type", "cert", "--id", "01"});
+}
+
+void makeInput(const QString& path, int pages)
+{
+    QString ps = QStringLiteral("/Helvetica findfont 12 scalefont setfont ");
+    for (int p = 1; p <= pages; ++p) {
+        for (int line = 0; line < 45; ++line)
+            ps += QStringLiteral("72 %1 moveto (pagina %2 linha %3 texto de exemplo) show ")
+                      .arg(770 - line * 16)
+                      .arg(p)
+                      .arg(line);
+        ps += QStringLiteral("showpage ");
+    }
+    QFile psFile(path + QStringLiteral(".ps"));
+    psFile.open(QIODevice::WriteOnly);
+    psFile.write(ps.toLatin1());
+    psFile.close();
+    runGhostscript({"gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite", gsOutputFileArg(path),
+                    psFile.fileName().toStdString()});
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double ms(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+class PinPrompt final : public TokenPinPrompt
+{
+public:
+    bool askPin(const QString&, SecretBytes& pin) override
+    {
+        pin = SecretBytes::fromText(QString::fromLatin1(kPin));
+        return true;
+    }
+};
+
+class QuietHost final : public JobHost
+{
+public:
+    void desabilitacontrols() override {}
+    void habilitacontrols() override {}
+    void setProgressText(const QString&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPos(int) override {}
+    void repaintProgress() override {}
+    void closeProgress() override {}
+    void showMessage(const QString&, const QString& text) override { last = text; }
+    void openFolder(const QString&) override {}
+    QString last;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int files = argc > 1 ? std::max(3, atoi(argv[1])) : 10;
+    QTemporaryDir dir;
+    if (softhsmModule().isEmpty() || !makeToken(dir.filePath("token"))) {
+        std::fprintf(stderr, "SoftHSM2 e as ferramentas de token sao necessarios\n");
+        return 1;
+    }
+    const QString module = softhsmModule();
+    PinPrompt prompt;
+
+    for (int pages : {10, 300}) {
+        const QString input = dir.filePath(QStringLiteral("in%1.pdf").arg(pages));
+        makeInput(input, pages);
+        const qint64 size = QFileInfo(input).size();
+
+        for (bool stamp : {false, true}) {
+            const OpcoesCarimbo carimbo = mapearCarimbo(stamp, false, 1, 2, 0, 85, 1);
+
+            // The whole job, `files` files per run.
+            QStringList list;
+            for (int i = 0; i < files; ++i) {
+                const QString f = dir.filePath(QStringLiteral("j%1-%2.pdf").arg(pages).arg(i));
+                QFile::remove(f);
+                QFile::copy(input, f);
+                list << f;
+            }
+            QuietHost host;
+            ParametrosAssinar p{list, carimbo, QString(), QString(), module};
+            QEventLoop loop;
+            auto* job = new TAssinar(host, p, &prompt);
+            QObject::connect(job, &QObject::destroyed, &loop, &QEventLoop::quit);
+            QElapsedTimer jt;
+            jt.start();
+            JobRunner::start(job);
+            loop.exec();
+            const double jobPerFile = ms(jt) / files;
+            if (!host.last.startsWith(QStringLiteral("Processamento"))) {
+                std::fprintf(stderr, "o trabalho falhou: %s\n", qPrintable(host.last));
+                return 1;
+            }
+
+            // The same work through the layer's calls, timed piece by piece (logged in once
+            // before, as in a run after its first file).
+            Pkcs11Session session(module);
+            {
+                TokenCertificate warm(session, &prompt);
+                warm.loadFromSmartcard(QString());
+                TokenCertificate login(session, &prompt);
+                login.loadFromSmartcard(warm.serialNumber());
+            }
+            std::vector<double> tLoad, tCert, tSign, tRsa;
+            for (int i = 0; i < files; ++i) {
+                QElapsedTimer t;
+                t.start();
+                SigningDocument doc;
+                doc.loadFile(input);
+                const SigningOptions options = opcoesAssinatura(carimbo, doc.numPages(), {});
+                tLoad.push_back(ms(t));
+                t.restart();
+                TokenCertificate found(session, &prompt);
+                found.loadFromSmartcard(QString());
+                TokenCertificate cert(session, &prompt);
+                cert.loadFromSmartcard(found.serialNumber());
+                tCert.push_back(ms(t));
+                doc.setSigningCert(cert);
+                t.restart();
+                if (!doc.signPdf(options, dir.filePath(QStringLiteral("out.pdf")))) {
+                    std::fprintf(stderr, "falhou: %s\n", qPrintable(doc.lastError()));
+                    return 1;
+                }
+                tSign.push_back(ms(t));
+                // The token's own share: one RSA signature of a digest's size.
+                t.restart();
+                EVP_MD_CTX* md = EVP_MD_CTX_new();
+                unsigned char sig[512];
+                size_t len = sizeof sig;
+                EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, cert.privateKey());
+                EVP_DigestSign(md, sig, &len, reinterpret_cast<const unsigned char*>("x"), 1);
+                EVP_MD_CTX_free(md);
+                tRsa.push_back(ms(t));
+            }
+            const double load = median(tLoad), certs = median(tCert), sign = median(tSign),
+                         rsa = median(tRsa), layer = load + certs + sign;
+            std::printf("%3d paginas (%lld KB), carimbo %s: trabalho %.1f ms/arquivo; camada de "
+                        "assinatura %.1f ms (%.0f%%): abrir PDF %.1f, certificado x2 %.1f, "
+                        "gravar copia assinada %.1f (assinatura RSA no token %.1f)\n",
+                        pages, size / 1024, stamp ? "sim" : "nao", jobPerFile, layer,
+                        100.0 * layer / jobPerFile, load, certs, sign, rsa);
+        }
+    }
+    return 0;
+}
