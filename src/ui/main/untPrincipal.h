@@ -9,6 +9,7 @@
 #include "jobs/JobHost.h"
 #include "main/FileListRules.h"
 #include "settings/SettingsStore.h"
+#include "signatures/untVerificarAssinaturas.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -219,6 +220,12 @@ public:
     void chckbxExibirCarimboAssinaturaClick();
     void btbtnAssinarClick();
     void btbtnVerificarAssinadosClick();
+    // The verification's end handler: runs on this thread once the job's thread has ended.
+    void FinalizarThread();
+    // Delivers the report of the last pass as relatoriopreview says (on screen or as a PDF).
+    void visualizarRelVerificacaoAssinaturas();
+    // The verification's result tables (clntdtstArquivos, clntdtstArquivosAssinaturas).
+    TabelasVerificacao tabelasVerificacao;
 
     // ---- JobHost ----------------------------------------------------------------------
     void desabilitacontrols() override;

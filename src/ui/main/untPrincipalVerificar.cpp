@@ -1,7 +1,14 @@
-// The sign tab's verification start.
+// The sign tab's verification start, its end handler and the report delivery.
 
+#include "Dialogs.h"
 #include "untPrincipal.h"
 
+#include "jobs/StartCheck.h"
+#include "settings/TDadosConfiguracao.h"
+#include "signatures/untRelVerificarAssinaturasTela.h"
+
+#include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
 
 void TfrmPrincipal::conectarVerificar()
@@ -12,5 +19,37 @@ void TfrmPrincipal::conectarVerificar()
 
 void TfrmPrincipal::btbtnVerificarAssinadosClick()
 {
-    // TODO: validation and start of the verification job.
+    QStringList files;
+    for (int i = 0; i < lstbxArquivosAssinar->count(); ++i)
+        files << lstbxArquivosAssinar->item(i)->text();
+    if (const auto r = validarVerificar(files)) {
+        Dialogs::instance().message(this, r->title, r->text);
+        btbtnVerificarAssinados->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // No token-model warning here. The hourglass covers the lock test only: the cursor is
+    // back to normal while the verification runs, whatever happened.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int cursores = 1;
+    if (const auto r = checkListedPdfs(files)) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::instance().message(this, r->title, r->text);
+        return;
+    }
+    if (iniciarJob(new TVerificarAssinaturas(
+            *this, files, tabelasVerificacao, [this] { FinalizarThread(); }, this)))
+        ++cursores; // the start sequence's own hourglass
+    while (cursores-- > 0)
+        QApplication::restoreOverrideCursor();
+}
+
+void TfrmPrincipal::FinalizarThread()
+{
+    visualizarRelVerificacaoAssinaturas();
+}
+
+void TfrmPrincipal::visualizarRelVerificacaoAssinaturas()
+{
+    entregarRelatorio(this, tabelasVerificacao, dadosConfiguracao().relatoriopreview,
+                      dadosConfiguracao().caminhoarquivos, opndlgSalvarArquivo);
 }

@@ -1,0 +1,186 @@
+// The sign tab's verification: the start checks, a pass started from the window whose report
+// is delivered after the job has ended (preview or PDF file, as relatoriopreview says), the
+// save dialog's cancel message and the wrong-extension silence.
+
+#include "Fixtures.h"
+#include "RecordingShell.h"
+#include "ScriptedDialogs.h"
+#include "VerifFixtures.h"
+#include "jobs/JobRunner.h"
+#include "main/untPrincipal.h"
+#include "settings/TDadosConfiguracao.h"
+#include "signatures/untRelVerificarAssinaturasTela.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace fixtures;
+
+namespace {
+
+// Records the reports shown instead of opening the preview window; renders each to a PDF so
+// that the test can read what the preview would show.
+class RecordingPreview final : public RelatorioPreview
+{
+public:
+    explicit RecordingPreview(QString folder) : folder_(std::move(folder))
+    {
+        RelatorioPreview::install(this);
+    }
+    ~RecordingPreview() override { RelatorioPreview::install(nullptr); }
+
+    void mostrar(QWidget*, TfrmRelVerificarAssinaturas& relatorio) override
+    {
+        const QString file = folder_ + QString("/preview%1.pdf").arg(rendered.size());
+        QPdfWriter writer(file);
+        busyWhenShown = JobRunner::isBusy();
+        if (relatorio.imprimir(&writer) > 0)
+            rendered << file;
+    }
+
+    QStringList rendered;
+    bool busyWhenShown = true;
+
+private:
+    QString folder_;
+};
+
+class AbaVerificar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("ZOLVANE_HOME", QFile::encodeName(home.path()));
+        writeFile(home.filePath("config.ini"),
+                  "[DADOS]\ncaminhoarquivos=\ncaminhocarimboassinatura=\navisotipotoken=\n"
+                  "relatoriopreview=0\naparencia=Windows10\nabapadrao=5\nexibircarimbo=0\n"
+                  "paginaassinatura=0\nposicaovertical=0\nposicaohorizontal=0\nopacidade=85\n"
+                  "fonte=1\nposicaocarimbo=0\n");
+        w = std::make_unique<TfrmPrincipal>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->pgcntrlPrincipal->setCurrentIndex(5);
+        plain = home.filePath("rascunho.pdf");
+        makePdf(plain, 1, "Contrato");
+    }
+    void TearDown() override
+    {
+        w.reset();
+        dadosConfiguracao() = TDadosConfiguracao{};
+        qunsetenv("ZOLVANE_HOME");
+    }
+
+    void listar(const QStringList& files)
+    {
+        w->lstbxArquivosAssinar->clear();
+        w->lstbxArquivosAssinar->addItems(files);
+    }
+
+    void verificarAteOFim()
+    {
+        w->btbtnVerificarAssinadosClick();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 120000));
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<TfrmPrincipal> w;
+    QString plain;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+};
+
+TEST_F(AbaVerificar, StartChecks)
+{
+    listar({});
+    w->btbtnVerificarAssinados->setEnabled(true); // the window keeps it off for an empty list
+    w->btbtnVerificarAssinadosClick();
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Informe um ou mais arquivos PDFs para serem verificados !"});
+    EXPECT_EQ(dialogs.shown.back().title, "Aviso");
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->btbtnVerificarAssinados));
+
+    const QString locked = home.filePath("senha.pdf");
+    makeLockedPdf(plain, locked);
+    listar({plain, locked});
+    w->btbtnVerificarAssinadosClick();
+    EXPECT_EQ(dialogs.shown.back().title, "ALERTA");
+    EXPECT_EQ(dialogs.shown.back().text,
+              "Atenção!\nO arquivo:" + locked +
+                  " está bloqueado por senha. Desbloqueie o arquivo ou remova-o da lista antes "
+                  "de prosseguir.");
+    EXPECT_FALSE(JobRunner::isBusy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AbaVerificar, PreviewAfterThePass)
+{
+    RecordingPreview preview(home.path());
+    const QString signedFile = home.filePath("assinado.pdf");
+    ASSERT_TRUE(verif::signWithSignpdf(plain, signedFile, "Maria Souza"));
+    listar({signedFile, plain, signedFile});
+    verificarAteOFim();
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(dialogs.messages(), QStringList{mensagemFimVerificacao()});
+    ASSERT_EQ(preview.rendered.size(), 1);
+    EXPECT_FALSE(preview.busyWhenShown); // the job had ended
+    EXPECT_EQ(w->tabelasVerificacao.clntdtstArquivos.size(), 3);
+    EXPECT_EQ(w->tabelasVerificacao.clntdtstArquivosAssinaturas.size(), 2);
+    const QString text = pdfText(preview.rendered[0]).simplified();
+    EXPECT_TRUE(text.contains("\"Maria Souza\""));
+    EXPECT_TRUE(text.contains(QRegularExpression("verificados:\\s*3")));
+    EXPECT_TRUE(shell.folders.isEmpty());
+}
+
+TEST_F(AbaVerificar, SavedAsPdfWhenTheSettingSaysSo)
+{
+    RecordingPreview preview(home.path());
+    dadosConfiguracao().relatoriopreview = "-1";
+    const QString saida = home.filePath("saida");
+    QDir().mkpath(saida);
+    dadosConfiguracao().caminhoarquivos = saida + "/";
+    listar({plain});
+
+    // Cancelled: the message, no file.
+    dialogs.saveAnswers.push_back(QString());
+    verificarAteOFim();
+    EXPECT_EQ(dialogs.count("save"), 1);
+    EXPECT_EQ(dialogs.messages().last(),
+              "Informe o nome do arquivo PDF com o conteúdo do relatório !");
+    EXPECT_EQ(w->opndlgSalvarArquivo.pastaInicial, saida + "/");
+
+    // A name with another extension: nothing at all.
+    const int messages = int(dialogs.messages().size());
+    dialogs.saveAnswers.push_back(saida + "/relatorio.txt");
+    verificarAteOFim();
+    EXPECT_EQ(dialogs.messages().size(), messages + 1); // the end message only
+    EXPECT_FALSE(QFileInfo::exists(saida + "/relatorio.txt"));
+    EXPECT_TRUE(shell.folders.isEmpty());
+
+    // A PDF name: written (an existing file replaced) and its folder opened.
+    writeFile(saida + "/relatorio.pdf", "antigo");
+    dialogs.saveAnswers.push_back(saida + "/relatorio.pdf");
+    verificarAteOFim();
+    EXPECT_TRUE(pdfText(saida + "/relatorio.pdf").contains("Página: 1 / 1"));
+    EXPECT_TRUE(runTool("pdfinfo", {saida + "/relatorio.pdf"}).out.contains("Zolvane"));
+    ASSERT_EQ(shell.folders.size(), 1);
+    EXPECT_TRUE(shell.folders[0].startsWith(saida));
+    EXPECT_TRUE(preview.rendered.isEmpty());
+}
+
+} // namespace
