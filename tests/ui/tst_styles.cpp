@@ -2,12 +2,17 @@
 // whole program and refusing unknown names.
 
 #include "ScriptedDialogs.h"
+#include "main/untPrincipal.h"
+#include "platform/AppPaths.h"
+#include "settings/SettingsStore.h"
 #include "settings/Styles.h"
+#include "settings/TDadosConfiguracao.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMetaEnum>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -307,4 +312,38 @@ TEST(Styles, NamesMatchWhateverTheirCase)
     EXPECT_EQ(Styles::canonicalName(QStringLiteral("WINDOWS10 slategray")),
               QStringLiteral("Windows10 SlateGray"));
     EXPECT_EQ(Styles::canonicalName(QStringLiteral("Windows 10")), QString());
+}
+
+// The program starts in "Aqua Light Slate"; making the main window then applies the style the
+// settings name, and an unknown name leaves the start-up style with a message.
+TEST(Styles, StartUpStyleThenTheStyleOfTheSettings)
+{
+    const struct
+    {
+        const char* aparencia; // nullptr: no config.ini
+        const char* active;
+        int messages;
+    } cases[] = {
+        {nullptr, "Windows10", 0},
+        {"Carbon", "Carbon", 0},
+        {"Estilo Antigo", "Aqua Light Slate", 1},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir home;
+        qputenv("ZOLVANE_HOME", home.path().toUtf8());
+        if (c.aparencia) {
+            TDadosConfiguracao dados;
+            dados.aparencia = QString::fromUtf8(c.aparencia);
+            ASSERT_TRUE(SettingsStore::save(dados, AppPaths::configFile()));
+        }
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(Styles::apply(QStringLiteral("Aqua Light Slate")));
+        {
+            TfrmPrincipal principal;
+            EXPECT_EQ(Styles::activeStyle(), QString::fromUtf8(c.active)) << c.active;
+        }
+        EXPECT_EQ(static_cast<int>(dialogs.shown.size()), c.messages) << c.active;
+        qunsetenv("ZOLVANE_HOME");
+        dadosConfiguracao() = TDadosConfiguracao{};
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "Styles.h"
 #include "main/Dialogs.h"
+#include "main/untPrincipal.h"
 #include "platform/AppPaths.h"
 #include "settings/TDadosConfiguracao.h"
 
@@ -255,14 +256,15 @@ void TfrmConfigurar::chckbxPastaPadraoClick()
 
 void TfrmConfigurar::btbtnPastaPadraoClick()
 {
-    const QString chosen =
-        Dialogs::instance().folder(this, QStringLiteral("Informe o diretório (pasta)"));
-    if (chosen.isEmpty()) {
+    QString chosen;
+    if (!TfrmPrincipal::BrowseForFolder(chosen, QStringLiteral("Informe o diretório (pasta)"),
+                                        this)) {
         Dialogs::instance().message(
             this, kAviso,
             QStringLiteral("Informe o diretório (pasta) para os arquivos PDFs processados!"));
         return;
     }
+    // The folder picker hands the folder back with its trailing separator.
     edtDiretorioPadrao->setText(AppPaths::withTrailingSeparator(chosen));
     activateWindow();
 }
