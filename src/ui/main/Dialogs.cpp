@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace {
 
@@ -46,7 +47,9 @@ public:
 
     QString folder(QWidget* parent, const QString& title) override
     {
-        return QFileDialog::getExistingDirectory(parent, title);
+        // The folder picker starts at the desktop.
+        return QFileDialog::getExistingDirectory(
+            parent, title, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     }
 
     std::optional<QString> secret(QWidget* parent, const QString& title,
