@@ -1,8 +1,11 @@
 // zolvane-cli verificar, run as a user would: text lines, JSON, the report file, exit statuses.
 
 #include "Fixtures.h"
+#include "TestToken.h"
 #include "VerifFixtures.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -109,6 +112,58 @@ TEST_F(CliVerificar, ExitStatuses)
     }
     EXPECT_TRUE(cli({"verificar", plain, dir.filePath("nao-existe.pdf")})
                     .out.contains("não pôde ser lido (arquivo não encontrado)"));
+}
+
+// Signatures made by our own signer (zolvane-cli assinar with a SoftHSM2 token): the first of
+// two stays valid, an independent signer may add a third, and a change after them all makes
+// every one not valid.
+TEST_F(CliVerificar, OurOwnSignaturesTwiceInOneFile)
+{
+    TestToken token;
+    ASSERT_TRUE(token.ok()) << token.error().toStdString();
+    token.addCertificate();
+    const QString env = "SOFTHSM2_CONF=" + token.configPath();
+    const auto sign = [&](const QStringList& options, const QString& input, const QString& out) {
+        QStringList args{"assinar", "--modulo-pkcs11", TestToken::modulePath()};
+        args << options << "-d" << out << input;
+        QDir().mkpath(out);
+        const auto r = runTool(binPath("zolvane-cli"), args, TestToken::pin() + "\n", {env});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    };
+    sign({"--carimbo", "primeira"}, plain, dir.filePath("um"));
+    const QString once = dir.filePath("um/rascunho-Assinado.pdf");
+    sign({}, once, dir.filePath("dois"));
+    const QString twice = dir.filePath("dois/rascunho-Assinado-Assinado.pdf");
+    ASSERT_TRUE(QFileInfo::exists(twice));
+    const QString thrice = dir.filePath("tres.pdf");
+    ASSERT_TRUE(signWithPdfsig(twice, thrice));
+
+    const auto verdicts = [&](const QString& file) {
+        QList<bool> valid;
+        const auto r = cli({"verificar", "--json", file});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const auto files = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        for (const auto& sig : files.at(0).toObject()["assinaturas"].toArray())
+            valid << sig.toObject()["valida"].toBool();
+        return valid;
+    };
+    EXPECT_EQ(verdicts(once), (QList<bool>{true}));
+    EXPECT_EQ(verdicts(twice), (QList<bool>{true, true}));
+    EXPECT_EQ(verdicts(thrice), (QList<bool>{true, true, true}));
+    const auto names = QJsonDocument::fromJson(cli({"verificar", "--json", twice}).out.toUtf8())
+                           .array()
+                           .at(0)
+                           .toObject()["assinaturas"]
+                           .toArray();
+    EXPECT_EQ(names.at(0).toObject()["assinador"].toString(), "JOÃO DA SILVA");
+    EXPECT_EQ(names.at(0).toObject()["tipo"].toString(), "Qualificada");
+
+    const QString changed = dir.filePath("alterado-depois.pdf");
+    const QByteArray text = "BT /F1 24 Tf 72 720 Td (Contrato FALSO) Tj ET";
+    writeAll(changed,
+             appendUpdate(readAll(thrice), {{5, "<< /Length " + QByteArray::number(text.size()) +
+                                                    " >>\nstream\n" + text + "\nendstream"}}));
+    EXPECT_EQ(verdicts(changed), (QList<bool>{false, false, false}));
 }
 
 } // namespace

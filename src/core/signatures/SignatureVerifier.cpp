@@ -84,6 +84,9 @@ struct SignatureVerifier::Impl
 
     void load(const QString& path);
     void findSignatures();
+    void findFieldSignatures(QPDFObjectHandle acroForm, std::set<QPDFObjGen>& seenFields,
+                             std::set<QPDFObjGen>& seenValues);
+    void findWidgetSignatures(std::set<QPDFObjGen>& seenFields, std::set<QPDFObjGen>& seenValues);
     QString problemOf(FoundSignature sig, QString& signerName) const;
 };
 
@@ -123,6 +126,15 @@ void SignatureVerifier::Impl::load(const QString& path)
 void SignatureVerifier::Impl::findSignatures()
 {
     Oh acroForm = whole->getRoot().getKey("/AcroForm");
+    std::set<QPDFObjGen> seenFields, seenValues;
+    findFieldSignatures(acroForm, seenFields, seenValues);
+    findWidgetSignatures(seenFields, seenValues);
+}
+
+void SignatureVerifier::Impl::findFieldSignatures(QPDFObjectHandle acroForm,
+                                                  std::set<QPDFObjGen>& seenFields,
+                                                  std::set<QPDFObjGen>& seenValues)
+{
     if (!acroForm.isDictionary())
         return;
     struct Node
@@ -141,7 +153,6 @@ void SignatureVerifier::Impl::findSignatures()
     const auto top = fields.getArrayAsVector();
     for (auto it = top.rbegin(); it != top.rend(); ++it)
         stack.push_back({*it, false, fieldsOwner, 0});
-    std::set<QPDFObjGen> seenFields, seenValues;
     while (!stack.empty() && seenFields.size() < kMaxFields) {
         Node n = stack.back();
         stack.pop_back();
@@ -168,6 +179,50 @@ void SignatureVerifier::Impl::findSignatures()
         if (value.isIndirect() && !seenValues.insert(value.getObjGen()).second)
             continue;
         signatures.push_back({value, value.isIndirect() ? value.getObjGen() : n.owner});
+    }
+}
+
+void SignatureVerifier::Impl::findWidgetSignatures(std::set<QPDFObjGen>& seenFields,
+                                                   std::set<QPDFObjGen>& seenValues)
+{
+    // Signature widgets on the pages whose field the form does not list.
+    std::set<QPDFObjGen> seenNodes;
+    std::vector<std::pair<Oh, int>> nodes{{whole->getRoot().getKey("/Pages"), 0}};
+    while (!nodes.empty() && seenNodes.size() < kMaxFields) {
+        auto [node, depth] = nodes.back();
+        nodes.pop_back();
+        if (!node.isDictionary() || depth > kMaxFieldDepth)
+            continue;
+        if (node.isIndirect() && !seenNodes.insert(node.getObjGen()).second)
+            continue;
+        Oh kids = node.getKey("/Kids");
+        if (kids.isArray()) {
+            const auto list = kids.getArrayAsVector();
+            for (auto it = list.rbegin(); it != list.rend(); ++it)
+                nodes.push_back({*it, depth + 1});
+            continue;
+        }
+        Oh annots = node.getKey("/Annots");
+        if (!annots.isArray())
+            continue;
+        for (Oh annot : annots.getArrayAsVector()) {
+            if (!annot.isIndirect() || !annot.getKey("/Subtype").isNameAndEquals("/Widget") ||
+                seenFields.count(annot.getObjGen()))
+                continue;
+            // The field is the widget itself or its parent.
+            Oh field = annot.hasKey("/FT") ? annot : annot.getKey("/Parent");
+            if (!field.isDictionary() || !field.getKey("/FT").isNameAndEquals("/Sig") ||
+                (field.isIndirect() && seenFields.count(field.getObjGen())))
+                continue;
+            Oh value = field.getKey("/V");
+            if (!value.isDictionary() || value.isStream())
+                continue;
+            if (value.isIndirect() && !seenValues.insert(value.getObjGen()).second)
+                continue;
+            seenFields.insert(field.isIndirect() ? field.getObjGen() : annot.getObjGen());
+            const QPDFObjGen owner = field.isIndirect() ? field.getObjGen() : annot.getObjGen();
+            signatures.push_back({value, value.isIndirect() ? value.getObjGen() : owner});
+        }
     }
 }
 

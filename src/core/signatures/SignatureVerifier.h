@@ -11,8 +11,9 @@ class SignatureVerifier
 public:
     // Opens `path` read-only and finds its signatures: the signature fields of the document's
     // form (/AcroForm /Fields, kids included) whose value /V is a signature dictionary, in the
-    // order of the form. Never throws; a file that is missing, not a regular file, empty,
-    // damaged or locked by a password does not load and has no signatures.
+    // order of the form, then signature widgets on the pages whose field the form does not list
+    // (some signers leave them out), in page order. Never throws; a file that is missing, not a
+    // regular file, empty, damaged or locked by a password does not load and has no signatures.
     explicit SignatureVerifier(const QString& path);
     ~SignatureVerifier();
     SignatureVerifier(const SignatureVerifier&) = delete;

@@ -222,6 +222,14 @@ private:
             acceptNewSignatureField(kid, depth + 1);
     }
 
+    // A new signature widget that a signer put on the page without listing its field in the
+    // form (some signers do so when the form dictionary sits inside the catalog).
+    bool unlistedSignatureWidget(Oh annot) const
+    {
+        return annot.isIndirect() && fresh_.count(annot.getObjGen()) &&
+               annot.getKey("/Subtype").isNameAndEquals("/Widget") && isSignatureField(annot);
+    }
+
     static bool isSignatureField(Oh field)
     {
         for (int up = 0; up < kMaxDepth && field.isDictionary(); ++up) {
@@ -423,7 +431,8 @@ private:
                                tr(" foi removida depois da assinatura")};
             for (auto& a : newAnnots)
                 if (!stillListed(a, oldAnnots) &&
-                    !(a.isIndirect() && newWidgets_.count(a.getObjGen())))
+                    !(a.isIndirect() && newWidgets_.count(a.getObjGen())) &&
+                    !unlistedSignatureWidget(a))
                     throw Stop{tr("uma anotação foi acrescentada à página ") +
                                QString::number(i + 1) + tr(" depois da assinatura")};
         }
