@@ -62,6 +62,17 @@ bool flagSet(const QString& value)
     return !value.trimmed().isEmpty() && value != QLatin1String("0");
 }
 
+// A group's check box: checked enables the group's button, box and label and puts the value of
+// the opening back into the box; unchecked disables them and empties the box.
+void alternarGrupo(bool on, QPushButton* button, QLineEdit* box, QLabel* label,
+                   const QString& valorDaAbertura)
+{
+    button->setEnabled(on);
+    box->setEnabled(on);
+    label->setEnabled(on);
+    box->setText(on ? valorDaAbertura : QString());
+}
+
 } // namespace
 
 TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent)
@@ -246,11 +257,8 @@ void TfrmConfigurar::cmbxAparenciaChange()
 
 void TfrmConfigurar::chckbxPastaPadraoClick()
 {
-    const bool on = chckbxPastaPadrao->isChecked();
-    btbtnPastaPadrao->setEnabled(on);
-    edtDiretorioPadrao->setEnabled(on);
-    stctxtPastaPadrao->setEnabled(on);
-    edtDiretorioPadrao->setText(on ? snapshot.caminhoarquivos : QString());
+    alternarGrupo(chckbxPastaPadrao->isChecked(), btbtnPastaPadrao, edtDiretorioPadrao,
+                  stctxtPastaPadrao, snapshot.caminhoarquivos);
     edtDiretorioPadraoChange();
 }
 
@@ -276,11 +284,8 @@ void TfrmConfigurar::edtDiretorioPadraoChange()
 
 void TfrmConfigurar::chckbxArquivoCarimboAssinaturaClick()
 {
-    const bool on = chckbxArquivoCarimboAssinatura->isChecked();
-    btbtnArquivoCarimbo->setEnabled(on);
-    edtArquivoImagemCarimbo->setEnabled(on);
-    stctxtImagemCarimbo->setEnabled(on);
-    edtArquivoImagemCarimbo->setText(on ? snapshot.caminhocarimboassinatura : QString());
+    alternarGrupo(chckbxArquivoCarimboAssinatura->isChecked(), btbtnArquivoCarimbo,
+                  edtArquivoImagemCarimbo, stctxtImagemCarimbo, snapshot.caminhocarimboassinatura);
     edtArquivoImagemCarimboChange();
 }
 
