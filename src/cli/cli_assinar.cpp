@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -57,42 +58,44 @@ int cliAssinar(const QStringList& args)
         out = args[i];
         return true;
     };
+    // The options that pick one of a few words; --carimbo turns the stamp on, the others shape
+    // it (and need --carimbo).
+    const struct
+    {
+        const char* option;
+        QStringList words;
+        int* target;
+        const char* problem;
+    } escolhas[] = {
+        {"--carimbo", {"primeira", "ultima"}, &pagina, "Informe a página: primeira ou ultima."},
+        {"--vertical",
+         {"topo", "rodape"},
+         &vertical,
+         "Informe a posição vertical: topo ou rodape."},
+        {"--horizontal",
+         {"esquerda", "meio", "direita"},
+         &horizontal,
+         "Informe a posição horizontal: esquerda, meio ou direita."},
+        {"--lado-imagem",
+         {"esquerda", "direita"},
+         &lado,
+         "Informe o lado da imagem: esquerda ou direita."},
+        {"--tamanho",
+         {"pequena", "media", "grande"},
+         &tamanho,
+         "Informe o tamanho: pequena, media ou grande."},
+    };
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         QString v;
-        auto choose = [&](const QStringList& names, int& target) {
-            if (!value(i, v))
-                return false;
-            target = indexOf(v, names);
-            return target >= 0;
-        };
-        if (a == QLatin1String("--carimbo")) {
-            if (!choose({QStringLiteral("primeira"), QStringLiteral("ultima")}, pagina))
-                return usageError(cmd, QStringLiteral("Informe a página: primeira ou ultima."));
-        } else if (a == QLatin1String("--vertical")) {
-            opcaoDeCarimbo = true;
-            if (!choose({QStringLiteral("topo"), QStringLiteral("rodape")}, vertical))
-                return usageError(cmd, QStringLiteral("Informe a posição vertical: topo ou "
-                                                      "rodape."));
-        } else if (a == QLatin1String("--horizontal")) {
-            opcaoDeCarimbo = true;
-            if (!choose(
-                    {QStringLiteral("esquerda"), QStringLiteral("meio"), QStringLiteral("direita")},
-                    horizontal))
-                return usageError(cmd, QStringLiteral("Informe a posição horizontal: esquerda, "
-                                                      "meio ou direita."));
-        } else if (a == QLatin1String("--lado-imagem")) {
-            opcaoDeCarimbo = true;
-            if (!choose({QStringLiteral("esquerda"), QStringLiteral("direita")}, lado))
-                return usageError(cmd, QStringLiteral("Informe o lado da imagem: esquerda ou "
-                                                      "direita."));
-        } else if (a == QLatin1String("--tamanho")) {
-            opcaoDeCarimbo = true;
-            if (!choose(
-                    {QStringLiteral("pequena"), QStringLiteral("media"), QStringLiteral("grande")},
-                    tamanho))
-                return usageError(cmd, QStringLiteral("Informe o tamanho: pequena, media ou "
-                                                      "grande."));
+        const auto escolha =
+            std::find_if(std::begin(escolhas), std::end(escolhas),
+                         [&](const auto& e) { return a == QLatin1String(e.option); });
+        if (escolha != std::end(escolhas)) {
+            if (!value(i, v) || (*escolha->target = indexOf(v, escolha->words)) < 0)
+                return usageError(cmd, QString::fromUtf8(escolha->problem));
+            if (escolha->target != &pagina)
+                opcaoDeCarimbo = true;
         } else if (a == QLatin1String("--opacidade")) {
             opcaoDeCarimbo = true;
             bool ok = false;

@@ -30,15 +30,6 @@ struct Cli
     }
 };
 
-QStringList verdicts(const QString& path)
-{
-    QStringList out;
-    for (const QString& line : runTool("pdfsig", {path}).out.split('\n'))
-        if (line.contains("Signature Validation:"))
-            out << line.section(':', 1).trimmed();
-    return out;
-}
-
 } // namespace
 
 TEST(CliAssinar, SignsWithAStampIntoAFolder)
@@ -58,7 +49,7 @@ TEST(CliAssinar, SignsWithAStampIntoAFolder)
     EXPECT_TRUE(r.err.contains("com sufixo -ASSINADO."));
     EXPECT_FALSE(r.err.contains(TestToken::pin())) << "the PIN is never echoed";
     for (const QString& out : {saida + "/contrato-Assinado.pdf", saida + "/anexo-Assinado.pdf"})
-        EXPECT_EQ(verdicts(out), QStringList{"Signature is Valid."}) << out.toStdString();
+        EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."}) << out.toStdString();
     EXPECT_TRUE(pdfText(saida + "/contrato-Assinado.pdf", 3).contains("JOÃO DA SILVA"));
 }
 

@@ -22,17 +22,6 @@ using namespace fixtures;
 
 namespace {
 
-// pdfsig's verdict per signature, in file order ("Signature is Valid.", ...).
-QStringList pdfsigVerdicts(const QString& path)
-{
-    const auto r = runTool("pdfsig", {path});
-    QStringList out;
-    for (const QString& line : r.out.split('\n'))
-        if (line.contains("Signature Validation:"))
-            out << line.section(':', 1).trimmed();
-    return out;
-}
-
 // qpdf --check with no warning at all.
 bool qpdfClean(const QString& path)
 {
@@ -360,7 +349,7 @@ TEST(SigningDocument, WidgetPlacementPageAndSize)
     Widget w = lastWidget(pdf, out);
     EXPECT_EQ(w.page, 1);
     EXPECT_TRUE(w.rect.isNull());
-    EXPECT_TRUE(w.appearance.isNull());
+    EXPECT_FALSE(w.appearance.isInitialized()) << "no appearance";
 }
 
 TEST(SigningDocument, StampStandsUprightOnRotatedAndCroppedPages)

@@ -21,16 +21,6 @@ namespace {
 const QString kConcluido = "Processamento concluído.\nSempre verifique os arquivos gerados antes "
                            "de utilizá-los!\n";
 
-QStringList pdfsigVerdicts(const QString& path)
-{
-    const auto r = runTool("pdfsig", {path});
-    QStringList out;
-    for (const QString& line : r.out.split('\n'))
-        if (line.contains("Signature Validation:"))
-            out << line.section(':', 1).trimmed();
-    return out;
-}
-
 QStringList filesIn(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);

@@ -300,6 +300,15 @@ void TestToken::removeTokens()
     QDir().mkpath(dir_.filePath(QStringLiteral("tokens")));
 }
 
+QStringList pdfsigVerdicts(const QString& path)
+{
+    QStringList out;
+    for (const QString& line : runTool(QStringLiteral("pdfsig"), {path}).out.split('\n'))
+        if (line.contains(QLatin1String("Signature Validation:")))
+            out << line.section(QLatin1Char(':'), 1).trimmed();
+    return out;
+}
+
 bool ScriptedPinPrompt::askPin(const QString& tokenLabel, SecretBytes& pin)
 {
     ++asked;

@@ -85,6 +85,10 @@ private:
     std::unique_ptr<Authority> ca_;
 };
 
+// pdfsig's verdict for each signature of `path`, in file order ("Signature is Valid.", ...).
+// pdfsig exits 0 even on a digest mismatch: its lines are what counts.
+QStringList pdfsigVerdicts(const QString& path);
+
 // A PIN prompt with a scripted answer: the PIN given, or a cancel. Counts the questions.
 class ScriptedPinPrompt : public TokenPinPrompt
 {
