@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 #include <functional>
+#include <random>
 
 using namespace fixtures;
 using namespace verif;
@@ -314,6 +315,86 @@ TEST_F(SignatureVerifierTest, FirstSignatureStaysValidAfterASecondOne)
     }
 }
 
+TEST_F(SignatureVerifierTest, HostileLayoutsEndWithAVerdict)
+{
+    struct Case
+    {
+        const char* what;
+        CraftOptions options;
+    };
+    const auto with = [](auto change) {
+        CraftOptions o;
+        change(o);
+        return o;
+    };
+    const Case cases[] = {
+        {"huge numbers", with([](CraftOptions& o) { o.rangeFormat = "0 %1 99999999999999 %3"; })},
+        {"negative numbers", with([](CraftOptions& o) { o.rangeFormat = "0 -%1 %2 %3"; })},
+        {"ranges overlapping", with([](CraftOptions& o) { o.rangeFormat = "0 %2 %1 %3"; })},
+        {"reference instead of numbers",
+         with([](CraftOptions& o) { o.rangeFormat = "0 %1 1 0 R"; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path("hostil.pdf");
+        craftSigned(plain, file, c.options);
+        SignatureVerifier v(file);
+        ASSERT_EQ(v.numSignatures(), 1);
+        EXPECT_FALSE(v.verifySignature(0).value("validated").toBool());
+    }
+
+    // Fields and pages that point back at themselves.
+    const QByteArray base = readAll(plain);
+    QByteArray catalog = objectText(plain, 1);
+    catalog.chop(2);
+    catalog += "/AcroForm << /Fields [ 10 0 R ] >> >>";
+    const QString loops = path("lacos.pdf");
+    writeAll(loops, appendUpdate(base, {{1, catalog},
+                                        {2, "<< /Type /Pages /Kids [ 4 0 R 2 0 R ] /Count 1 >>"},
+                                        {10, "<< /FT /Sig /Kids [ 10 0 R 11 0 R ] /V 12 0 R >>"},
+                                        {11, "<< /Parent 10 0 R /Kids [ 10 0 R 11 0 R ] >>"},
+                                        {12, "<< /Type /Sig /ByteRange [ 0 1 2 3 ] /Contents <00> "
+                                             "/M (D:20240101000000Z) >>"}}));
+    SignatureVerifier v(loops);
+    ASSERT_EQ(v.numSignatures(), 1);
+    const QJsonObject r = v.verifySignature(0);
+    EXPECT_FALSE(r.value("validated").toBool());
+    EXPECT_EQ(r.value("signatureDictionary").toObject().value("/M").toString(),
+              "D:20240101000000Z");
+}
+
+TEST_F(SignatureVerifierTest, DamagedCopiesNeverCrash)
+{
+    // A fixed series of random damage (flipped bytes, cuts, inserted junk) on a file with two
+    // signatures: every copy loads or not, and every signature gets a verdict.
+    const QString once = signWith("signpdf", plain, "once.pdf");
+    const QByteArray pdf = readAll(signWith("pdfsig", once, "twice.pdf"));
+    std::mt19937 rng(20240315);
+    const QString file = path("danificado.pdf");
+    int verdicts = 0;
+    for (int round = 0; round < 150; ++round) {
+        QByteArray copy = pdf;
+        const int kind = round % 3;
+        const auto at = [&] { return qsizetype(rng() % quint32(copy.size())); };
+        if (kind == 0) {
+            for (int i = 0; i < 1 + round % 8; ++i)
+                copy[at()] = char(rng());
+        } else if (kind == 1) {
+            copy.truncate(at());
+        } else {
+            copy.insert(at(), QByteArray(1 + rng() % 64, char(rng())));
+        }
+        writeAll(file, copy);
+        SignatureVerifier v(file);
+        for (int i = 0; i < v.numSignatures(); ++i) {
+            const QJsonObject r = v.verifySignature(i);
+            ASSERT_TRUE(r.contains("validated"));
+            ++verdicts;
+        }
+    }
+    EXPECT_GT(verdicts, 0);
+}
+
 TEST_F(SignatureVerifierTest, ByteRangeLayoutsAreChecked)
 {
     struct Case
@@ -330,6 +411,7 @@ TEST_F(SignatureVerifierTest, ByteRangeLayoutsAreChecked)
     const Case cases[] = {
         {"whole revision", {}, true},
         {"SHA-512", with([](CraftOptions& o) { o.digest = "sha512"; }), true},
+        {"odd number of hex digits", with([](CraftOptions& o) { o.hexDigits = 16383; }), true},
         {"range short of its revision", with([](CraftOptions& o) { o.shortBy = 12; }), false},
         {"five numbers", with([](CraftOptions& o) { o.rangeFormat = "0 %1 %2 %3 0"; }), false},
         {"a real number", with([](CraftOptions& o) { o.rangeFormat = "0 %1 %2 %3.0"; }), false},

@@ -261,8 +261,11 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, QString& signerNa
     if (!rev || b + c < rev->eof || b + c > rev->limit)
         return tr("o intervalo assinado (/ByteRange) não cobre a revisão inteira do documento");
 
-    const QByteArray der =
-        QByteArray::fromHex(QByteArray::fromRawData(data + a + 1, int(b - 1 - (a + 1))));
+    // An odd number of digits means a last digit of 0.
+    QByteArray hex(data + a + 1, qsizetype(b - 1 - (a + 1)));
+    if (hex.size() % 2)
+        hex.append('0');
+    const QByteArray der = QByteArray::fromHex(hex);
     const auto hashRanges = [&](const EVP_MD* md, QByteArray& digest) {
         std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
                                                                     EVP_MD_CTX_free);
