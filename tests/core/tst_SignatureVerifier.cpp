@@ -268,6 +268,7 @@ TEST_F(SignatureVerifierTest, HarmlessLaterUpdatesKeepTheSignature)
         {"document information added",
          appendUpdate(pdf, {{95, "<< /Title (Contrato) /Producer (Outro) >>"}}, "/Info 95 0 R")},
         {"catalog written again unchanged", appendUpdate(pdf, {{1, objectText(signedFile, 1)}})},
+        {"font written again unchanged", appendUpdate(pdf, {{3, objectText(signedFile, 3)}})},
         {"padding after the last end of file", pdf + QByteArray("\r\n\0\0  \n", 7)},
     };
     for (const auto& c : cases) {
@@ -312,6 +313,44 @@ TEST_F(SignatureVerifierTest, FirstSignatureStaysValidAfterASecondOne)
         ASSERT_EQ(w.numSignatures(), 2);
         EXPECT_FALSE(w.verifySignature(0).value("validated").toBool());
         EXPECT_FALSE(w.verifySignature(1).value("validated").toBool());
+    }
+}
+
+TEST_F(SignatureVerifierTest, ObjectStreamsAndLinearizedFiles)
+{
+    // Inputs written by qpdf with object streams (and a cross-reference stream) or linearized;
+    // the second signer may rewrite objects out of the object streams as they were.
+    const struct
+    {
+        const char* layout;
+        const char* second;
+    } cases[] = {{"--object-streams=generate", "podofosign"},
+                 {"--object-streams=generate", "pdfsig"},
+                 {"--linearize", "pdfsig"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " then " + c.second);
+        const QString input = path("layout.pdf");
+        ASSERT_EQ(runTool("qpdf", {c.layout, plain, input}).exitCode, 0);
+        const QString once = signWith("pdfsig", input, "layout-once.pdf");
+        const QString twice = signWith(c.second, once, "layout-twice.pdf");
+        SignatureVerifier v(twice);
+        ASSERT_EQ(v.numSignatures(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject r = v.verifySignature(i);
+            EXPECT_TRUE(r.value("validated").toBool())
+                << i << ": " << r.value("invalidReason").toString().toStdString();
+        }
+        // The font changed by a later update: the first signature is no longer valid.
+        const QString changed = path("layout-changed.pdf");
+        int font = 0;
+        for (int n = 1; n < 20 && !font; ++n)
+            if (objectText(twice, n).contains("/BaseFont /Helvetica"))
+                font = n;
+        ASSERT_GT(font, 0);
+        writeAll(changed,
+                 appendUpdate(readAll(twice),
+                              {{font, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}}));
+        EXPECT_FALSE(SignatureVerifier(changed).verifySignature(0).value("validated").toBool());
     }
 }
 

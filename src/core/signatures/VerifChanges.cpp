@@ -3,6 +3,9 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <qpdf/Buffer.hh>
+
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -56,7 +59,7 @@ public:
         checkPages();
         checkSideData();
         for (const Og& og : changed_)
-            if (!accounted_.count(og))
+            if (!accounted_.count(og) && !isContainer(og) && !rewrittenAsItWas(og))
                 throw Stop{tr("o documento foi alterado depois da assinatura (objeto ") +
                            QString::fromStdString(og.unparse(' ')) + tr(")")};
         return {};
@@ -84,6 +87,37 @@ private:
         for (const auto& [og, e] : xf_)
             if (!xs_.count(og))
                 fresh_.insert(og);
+    }
+
+    // Object streams and cross-reference streams of the signed revision only hold or index
+    // other objects, each judged on its own: rewriting or dropping them changes nothing shown.
+    bool isContainer(const Og& og)
+    {
+        Oh h = s_.getObject(og);
+        if (!h.isStream())
+            return false;
+        Oh type = h.getDict().getKey("/Type");
+        return type.isNameAndEquals("/ObjStm") || type.isNameAndEquals("/XRef");
+    }
+
+    // Some signers write objects again as they were (when they drop the object stream that
+    // held them): the same dictionary, array or value, and for a stream the same data.
+    bool rewrittenAsItWas(const Og& og)
+    {
+        if (!xf_.count(og))
+            return false;
+        Oh a = s_.getObject(og), b = f_.getObject(og);
+        if (a.isStream() != b.isStream())
+            return false;
+        if (!a.isStream())
+            return a.getTypeCode() == b.getTypeCode() &&
+                   (a.isDictionary() ? sameExcept(a, b, {})
+                                     : same(a.shallowCopy(), b.shallowCopy()));
+        if (!sameExcept(a.getDict(), b.getDict(), {"/Length"}))
+            return false;
+        auto da = a.getRawStreamData(), db = b.getRawStreamData();
+        return da->getSize() == db->getSize() &&
+               std::equal(da->getBuffer(), da->getBuffer() + da->getSize(), db->getBuffer());
     }
 
     bool isChanged(const Oh& h) const { return h.isIndirect() && changed_.count(h.getObjGen()); }
