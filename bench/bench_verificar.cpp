@@ -1,0 +1,153 @@
+// Verify benchmark: time to count and verify the two signatures of files of growing size
+// (pages of incompressible image data, signed twice by poppler's pdfsig with a certificate made
+// here), and the process's peak memory, which stays far below the file sizes because the file
+// is mapped, not read into memory. Prints medians.
+//
+//   build/bin/bench_verificar [megabytes...]   (default: 5 50 200)
+
+#include "signatures/SignatureVerifier.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s falhou: %s\n", qPrintable(program),
+                     p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+// A PDF of `megabytes` MB: one page per MB, each with 1 MB of random image data.
+bool writePdf(const QString& path, int megabytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QList<qint64> offsets;
+    qint64 pos = 0;
+    const auto put = [&](const QByteArray& b) {
+        f.write(b);
+        pos += b.size();
+    };
+    const auto object = [&](int n, const QByteArray& body) {
+        if (offsets.size() < n)
+            offsets.resize(n);
+        offsets[n - 1] = pos;
+        put(QByteArray::number(n) + " 0 obj\n" + body + "\nendobj\n");
+    };
+    put("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+    QByteArray kids;
+    for (int i = 0; i < megabytes; ++i)
+        kids += QByteArray::number(3 + 3 * i) + " 0 R ";
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    object(2,
+           "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(megabytes) + " >>");
+    const int side = 2896; // 1 bit per pixel: about 1 MB
+    QByteArray noise(side / 8 * side, Qt::Uninitialized);
+    for (int i = 0; i < megabytes; ++i) {
+        const int page = 3 + 3 * i;
+        for (auto& c : noise)
+            c = char(QRandomGenerator::global()->bounded(256));
+        object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << "
+                     "/XObject << /Im " +
+                         QByteArray::number(page + 2) + " 0 R >> >> /Contents " +
+                         QByteArray::number(page + 1) + " 0 R >>");
+        const QByteArray draw = "q 500 0 0 700 40 60 cm /Im Do Q";
+        object(page + 1, "<< /Length " + QByteArray::number(draw.size()) + " >>\nstream\n" + draw +
+                             "\nendstream");
+        object(page + 2, "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(side) +
+                             " /Height " + QByteArray::number(side) +
+                             " /ColorSpace /DeviceGray /BitsPerComponent 1 /Length " +
+                             QByteArray::number(noise.size()) + " >>\nstream\n" + noise +
+                             "\nendstream");
+    }
+    const qint64 xref = pos;
+    put("xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n");
+    for (qint64 off : offsets)
+        put(QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n");
+    put("trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
+    return f.error() == QFile::NoError;
+}
+
+long peakKilobytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes;
+    for (const auto& a : app.arguments().mid(1))
+        sizes << a.toInt();
+    if (sizes.isEmpty())
+        sizes = {5, 50, 200};
+
+    QTemporaryDir dir;
+    const QString key = dir.filePath("k.pem"), cert = dir.filePath("c.pem");
+    const QString p12 = dir.filePath("c.p12"), nss = "sql:" + dir.filePath("nss");
+    QDir().mkpath(dir.filePath("nss"));
+    if (!run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                         cert, "-days", "30", "-subj", "/CN=Bench"}) ||
+        !run("openssl", {"pkcs12", "-export", "-in", cert, "-inkey", key, "-out", p12, "-passout",
+                         "pass:b", "-name", "signer"}) ||
+        !run("certutil", {"-N", "-d", nss, "--empty-password"}) ||
+        !run("pk12util", {"-i", p12, "-d", nss, "-W", "b"}))
+        return 1;
+
+    std::printf("%8s %12s %14s %14s %12s\n", "MB", "signatures", "load (ms)", "verify (ms)",
+                "peak (MB)");
+    for (int mb : sizes) {
+        const QString plain = dir.filePath("plain.pdf"), once = dir.filePath("once.pdf"),
+                      twice = dir.filePath("twice.pdf");
+        if (!writePdf(plain, mb) ||
+            !run("pdfsig", {"-nssdir", nss, "-add-signature", "-nick", "signer", plain, once}) ||
+            !run("pdfsig", {"-nssdir", nss, "-add-signature", "-nick", "signer", once, twice}))
+            return 1;
+        std::vector<qint64> loads, verifies;
+        int count = 0, valid = 0;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
+            SignatureVerifier v(twice);
+            count = v.numSignatures();
+            loads.push_back(t.nsecsElapsed());
+            t.restart();
+            valid = 0;
+            for (int i = 0; i < count; ++i)
+                valid += v.verifySignature(i).value("validated").toBool() ? 1 : 0;
+            verifies.push_back(t.nsecsElapsed());
+        }
+        std::sort(loads.begin(), loads.end());
+        std::sort(verifies.begin(), verifies.end());
+        std::printf("%8d %9d/%-2d %14.1f %14.1f %12.1f\n", mb, valid, count, loads[2] / 1e6,
+                    verifies[2] / 1e6, peakKilobytes() / 1024.0);
+        QFile::remove(plain);
+        QFile::remove(once);
+        QFile::remove(twice);
+    }
+    return 0;
+}
