@@ -161,10 +161,11 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     base.setPointSize(8);
     setFont(base);
 
+    // Creation order is the keyboard order: link, top buttons, panel, "&Sair", pages.
     criarBarraSuperior();
-    btbtnSair = botao(this, QStringLiteral("&Sair"), QRect(944 + 0, 518, 130, 45));
-    btbtnSair->setIcon(icone(this, QStyle::SP_DialogCloseButton));
     criarPainel();
+    btbtnSair = botao(this, QStringLiteral("&Sair"), QRect(944, 518, 130, 45));
+    btbtnSair->setIcon(icone(this, QStyle::SP_DialogCloseButton));
 
     pgcntrlPrincipal =
         new PaginasPrincipal([this](QPainter& p, int i, const QRect& r,
@@ -188,11 +189,6 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
         legendas << pgcntrlPrincipal->tabText(i).mid(1);
     pgcntrlPrincipal->tabBar()->setFont(
         caber(negrito(base), legendas, 12, pgcntrlPrincipal->width() - 4, 8));
-
-    // Tab order of the top level, as listed: link, settings, info, panel, exit, pages.
-    setTabOrder(stctxtLNK, btbtnConfigurar);
-    setTabOrder(btbtnConfigurar, btbtnSobre);
-    setTabOrder(btbtnSobre, grpbxInformacoes);
 
     abasLista_ = {
         {ListTab::Unir,
