@@ -159,10 +159,7 @@ TEST_F(CliVerificar, OurOwnSignaturesTwiceInOneFile)
     EXPECT_EQ(names.at(0).toObject()["tipo"].toString(), "Qualificada");
 
     const QString changed = dir.filePath("alterado-depois.pdf");
-    const QByteArray text = "BT /F1 24 Tf 72 720 Td (Contrato FALSO) Tj ET";
-    writeAll(changed,
-             appendUpdate(readAll(thrice), {{5, "<< /Length " + QByteArray::number(text.size()) +
-                                                    " >>\nstream\n" + text + "\nendstream"}}));
+    writeAll(changed, withContentChanged(readAll(thrice)));
     EXPECT_EQ(verdicts(changed), (QList<bool>{false, false, false}));
 }
 

@@ -190,12 +190,7 @@ TEST_F(SignatureVerifierTest, TamperedCopiesAreNotValid)
                  return p;
              },
              "(/Contents)"},
-            {"content stream replaced by a later update",
-             [&] {
-                 const QByteArray text = "BT /F1 24 Tf 72 720 Td (Contrato FALSO) Tj ET";
-                 return appendUpdate(pdf, {{5, "<< /Length " + QByteArray::number(text.size()) +
-                                                   " >>\nstream\n" + text + "\nendstream"}});
-             },
+            {"content stream replaced by a later update", [&] { return withContentChanged(pdf); },
              "alterado depois da assinatura (objeto 5 0)"},
             {"page changed by a later update",
              [&] {
@@ -305,10 +300,7 @@ TEST_F(SignatureVerifierTest, FirstSignatureStaysValidAfterASecondOne)
         }
         // A change after both makes both not valid.
         const QString changed = path("changed.pdf");
-        const QByteArray text = "BT /F1 24 Tf 72 720 Td (Contrato FALSO) Tj ET";
-        writeAll(changed,
-                 appendUpdate(readAll(twice), {{5, "<< /Length " + QByteArray::number(text.size()) +
-                                                       " >>\nstream\n" + text + "\nendstream"}}));
+        writeAll(changed, withContentChanged(readAll(twice)));
         SignatureVerifier w(changed);
         ASSERT_EQ(w.numSignatures(), 2);
         EXPECT_FALSE(w.verifySignature(0).value("validated").toBool());

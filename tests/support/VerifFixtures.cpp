@@ -164,6 +164,13 @@ QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& obje
     return out;
 }
 
+QByteArray withContentChanged(const QByteArray& pdf)
+{
+    const QByteArray text = "BT /F1 24 Tf 72 720 Td (Contrato FALSO) Tj ET";
+    return appendUpdate(pdf, {{5, "<< /Length " + QByteArray::number(text.size()) +
+                                      " >>\nstream\n" + text + "\nendstream"}});
+}
+
 bool craftSigned(const QString& input, const QString& output, const CraftOptions& o)
 {
     const auto& s = testSigner();

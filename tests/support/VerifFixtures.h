@@ -52,6 +52,10 @@ QByteArray objectText(const QString& path, int n);
 QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
                         const QByteArray& extraTrailer = {});
 
+// `pdf` with an incremental update that gives page 1 of a fixtures::makePdf file (content
+// stream 5) another text: the change after signing that must break every signature.
+QByteArray withContentChanged(const QByteArray& pdf);
+
 // A signature written by the test itself (openssl cms over the byte ranges it chooses), for
 // layouts no honest signer writes. The input must be a one-page file of fixtures::makePdf
 // (catalog 1, page 4). The update adds a signature dictionary, a signature field that is its
