@@ -443,6 +443,12 @@ TEST_F(SignatureVerifierTest, ByteRangeLayoutsAreChecked)
         {"whole revision", {}, true},
         {"SHA-512", with([](CraftOptions& o) { o.digest = "sha512"; }), true},
         {"odd number of hex digits", with([](CraftOptions& o) { o.hexDigits = 16383; }), true},
+        {"document time-stamp", with([](CraftOptions& o) { o.docTimeStamp = true; }), true},
+        {"document time-stamp short of its revision", with([](CraftOptions& o) {
+             o.docTimeStamp = true;
+             o.shortBy = 8;
+         }),
+         false},
         {"range short of its revision", with([](CraftOptions& o) { o.shortBy = 12; }), false},
         {"five numbers", with([](CraftOptions& o) { o.rangeFormat = "0 %1 %2 %3 0"; }), false},
         {"a real number", with([](CraftOptions& o) { o.rangeFormat = "0 %1 %2 %3.0"; }), false},

@@ -69,6 +69,9 @@ struct CraftOptions
     QByteArray gapExtra;                   // bytes between the hex digits and the closing ">"
     qint64 shortBy = 0;                    // the second range stops this many bytes before the end
     QByteArray rangeFormat = "0 %1 %2 %3"; // the /ByteRange items (a, b, c)
+    // A document time-stamp (/Type /DocTimeStamp, /SubFilter /ETSI.RFC3161: an RFC 3161 token
+    // from openssl ts over the ranges) instead of a signature; /Name and /M are left out.
+    bool docTimeStamp = false;
 };
 bool craftSigned(const QString& input, const QString& output, const CraftOptions& options = {});
 
