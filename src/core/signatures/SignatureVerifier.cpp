@@ -1,5 +1,6 @@
 #include "SignatureVerifier.h"
 
+#include "CmsHandles.h"
 #include "VerifChanges.h"
 #include "VerifCms.h"
 #include "VerifRevisions.h"
@@ -267,8 +268,7 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, QString& signerNa
         hex.append('0');
     const QByteArray der = QByteArray::fromHex(hex);
     const auto hashRanges = [&](const EVP_MD* md, QByteArray& digest) {
-        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
-                                                                    EVP_MD_CTX_free);
+        ssl::MdCtx ctx(EVP_MD_CTX_new());
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned int len = 0;
         if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||

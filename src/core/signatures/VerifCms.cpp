@@ -1,5 +1,7 @@
 #include "VerifCms.h"
 
+#include "CmsHandles.h"
+
 #include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
@@ -10,18 +12,8 @@
 
 namespace {
 
-template <typename T, void (*Free)(T*)> struct Free_
-{
-    void operator()(T* p) const { Free(p); }
-};
-void freeCerts(STACK_OF(X509) * s)
-{
-    sk_X509_pop_free(s, X509_free);
-}
-using CmsPtr = std::unique_ptr<CMS_ContentInfo, Free_<CMS_ContentInfo, CMS_ContentInfo_free>>;
-using CertsPtr = std::unique_ptr<STACK_OF(X509), Free_<STACK_OF(X509), freeCerts>>;
-using TstPtr = std::unique_ptr<TS_TST_INFO, Free_<TS_TST_INFO, TS_TST_INFO_free>>;
-using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, Free_<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
+using TstPtr = std::unique_ptr<TS_TST_INFO, ssl::Deleter<TS_TST_INFO, TS_TST_INFO_free>>;
+using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, ssl::Deleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
 
 QString tr(const char* text)
 {
@@ -195,7 +187,7 @@ CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges)
 {
     CmsCheck r;
     const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, long(der.size())));
+    ssl::Cms cms(d2i_CMS_ContentInfo(nullptr, &p, long(der.size())));
     if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
         r.problem = tr("o conteúdo da assinatura está vazio ou ilegível");
         return r;
@@ -211,7 +203,7 @@ CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges)
         r.problem = tr("a assinatura tem assinantes demais");
         return r;
     }
-    CertsPtr certs(CMS_get1_certs(cms.get()));
+    ssl::CertStack certs(CMS_get1_certs(cms.get()));
     for (int i = 0; i < signerCount; ++i) {
         CMS_SignerInfo* si = sk_CMS_SignerInfo_value(signers, i);
         if (!checkSigner(cms.get(), si, certs.get(), hashRanges, r))
