@@ -16,11 +16,13 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPdfWriter>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -181,6 +183,36 @@ TEST_F(AbaVerificar, SavedAsPdfWhenTheSettingSaysSo)
     ASSERT_EQ(shell.folders.size(), 1);
     EXPECT_TRUE(shell.folders[0].startsWith(saida));
     EXPECT_TRUE(preview.rendered.isEmpty());
+}
+
+TEST(RelatorioPreviewQt, ModalPreviewShowsTheReportPages)
+{
+    TabelasVerificacao t;
+    t.clntdtstArquivos << TDadosArquivo{0, "/tmp/a.pdf", true, 1, {}}
+                       << TDadosArquivo{1, "/tmp/b.pdf", false, 0, {}};
+    t.clntdtstArquivosAssinaturas << TLinhaAssinatura{0, 0, true, "\"Ana\"", "Q", "", ""};
+    TfrmRelVerificarAssinaturas relatorio(t);
+    QString title;
+    int pages = -1;
+    // The preview is modal: look at it once it is up, then close it.
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000))
+            return;
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+            preview->updatePreview();
+            pages = preview->pageCount();
+        }
+        dialog->close();
+    });
+    RelatorioPreview::instance().mostrar(nullptr, relatorio);
+    EXPECT_EQ(title, "Relatório - Arquivos Assinaturas Verificadas");
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(relatorio.assinados(), 1);
+    EXPECT_EQ(relatorio.naoAssinados(), 1);
 }
 
 } // namespace
