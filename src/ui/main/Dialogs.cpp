@@ -4,10 +4,32 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+QString Dialogs::caseInsensitiveFilter(const QString& filter)
+{
+    static const QRegularExpression masks(QStringLiteral("\\(([^)]*)\\)"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = masks.globalMatch(filter); it.hasNext();) {
+        const auto m = it.next();
+        out += filter.mid(last, m.capturedStart(1) - last);
+        for (const QChar c : m.captured(1)) {
+            if (c.isLetter() && c.toLower() != c.toUpper())
+                out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+            else
+                out += c;
+        }
+        last = m.capturedEnd(1);
+    }
+    return out + filter.mid(last);
+}
 
 namespace {
 
+// The file dialogs show only the types' names, so the letter sets of the masks stay out of
+// sight.
 class QtDialogs final : public Dialogs
 {
 public:
@@ -26,16 +48,20 @@ public:
     QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
                           const QString& folder, bool multiple) override
     {
+        const QString masks = caseInsensitiveFilter(filter);
+        const auto options = QFileDialog::HideNameFilterDetails;
         if (multiple)
-            return QFileDialog::getOpenFileNames(parent, title, folder, filter);
-        const QString one = QFileDialog::getOpenFileName(parent, title, folder, filter);
+            return QFileDialog::getOpenFileNames(parent, title, folder, masks, nullptr, options);
+        const QString one =
+            QFileDialog::getOpenFileName(parent, title, folder, masks, nullptr, options);
         return one.isEmpty() ? QStringList() : QStringList{one};
     }
 
     QString saveFile(QWidget* parent, const QString& title, const QString& filter,
                      const QString& folder, const QString& defaultSuffix) override
     {
-        QFileDialog dialog(parent, title, folder, filter);
+        QFileDialog dialog(parent, title, folder, caseInsensitiveFilter(filter));
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);

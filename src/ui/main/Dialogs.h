@@ -39,6 +39,11 @@ public:
     virtual std::optional<QString> secret(QWidget* parent, const QString& title,
                                           const QString& label) = 0;
 
+    // A file-dialog filter ("Arquivos PDF (*.pdf)", several joined by ";;") whose masks match
+    // names in any letter case, as users expect ("*.pdf" also shows "CONTRATO.PDF"): each
+    // letter of a mask becomes the set of its two cases ("*.[pP][dD][fF]").
+    static QString caseInsensitiveFilter(const QString& filter);
+
     // The dialogs in use (Qt's by default).
     static Dialogs& instance();
     // Replaces them (tests); nullptr restores Qt's.

@@ -307,7 +307,7 @@ QLabel* TfrmPrincipal::descricao(QWidget* page, const QString& text)
 {
     auto* l = new QLabel(text, page);
     l->setFont(negrito(font(), 10));
-    l->setStyleSheet(QStringLiteral("color: black;"));
+    Styles::setTextColor(l, Qt::black);
     l->setFocusPolicy(Qt::StrongFocus);
     l->setGeometry(kListaX, 2, 1056, 20);
     return l;
@@ -901,7 +901,8 @@ void TfrmPrincipal::pgcntrlPrincipalDrawTab(QPainter& painter, int index, const 
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
     const QString caption = pgcntrlPrincipal->tabText(index).mid(1);
     painter.setFont(negrito(pgcntrlPrincipal->tabBar()->font()));
-    painter.setPen(Qt::black);
+    // Black captions, moved only as far as a dark style's button colour needs.
+    painter.setPen(Styles::readableOn(Qt::black, fill));
     painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, caption);
 }
 

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "main/MakerAddresses.h"
 #include "platform/DesktopShell.h"
+#include "settings/Styles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,7 +28,7 @@ QLabel* texto(QWidget* parent, const QString& text, const QRect& geometry, const
     f.setBold(bold);
     f.setUnderline(underline);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    Styles::setTextColor(l, QColor(color));
     l->setGeometry(geometry);
     return l;
 }
@@ -42,7 +43,7 @@ ClickableLabel* link(QWidget* parent, const QString& text, const QRect& geometry
     f.setBold(bold);
     f.setUnderline(true);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: blue;"));
+    Styles::setTextColor(l, Qt::blue);
     l->setCursor(Qt::PointingHandCursor);
     l->setGeometry(geometry);
     return l;
