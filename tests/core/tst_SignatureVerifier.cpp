@@ -264,6 +264,8 @@ TEST_F(SignatureVerifierTest, HarmlessLaterUpdatesKeepTheSignature)
          appendUpdate(pdf, {{95, "<< /Title (Contrato) /Producer (Outro) >>"}}, "/Info 95 0 R")},
         {"catalog written again unchanged", appendUpdate(pdf, {{1, objectText(signedFile, 1)}})},
         {"font written again unchanged", appendUpdate(pdf, {{3, objectText(signedFile, 3)}})},
+        {"page written again with 595.0 for 595",
+         appendUpdate(pdf, {{4, objectText(signedFile, 4).replace("595", "595.0")}})},
         {"padding after the last end of file", pdf + QByteArray("\r\n\0\0  \n", 7)},
     };
     for (const auto& c : cases) {

@@ -130,6 +130,9 @@ private:
             return false;
         if (a.isIndirect() || b.isIndirect())
             return a.isIndirect() && b.isIndirect() && a.getObjGen() == b.getObjGen();
+        // Numbers by value: a writer may put 1 where the file had 1.0.
+        if (a.isNumber() && b.isNumber())
+            return a.getNumericValue() == b.getNumericValue();
         const auto type = a.getTypeCode();
         if (type != b.getTypeCode())
             return false;
