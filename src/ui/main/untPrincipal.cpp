@@ -446,6 +446,28 @@ void TfrmPrincipal::criarAbaUnir()
     btbtnSalvarPDF->setIcon(icone(this, QStyle::SP_DialogSaveButton));
 }
 
+void TfrmPrincipal::criarGruposArquivoEPasta(QWidget* page, QGroupBox*& grupoArquivo,
+                                             QPushButton*& botaoArquivo, QLineEdit*& arquivo,
+                                             QGroupBox*& grupoPasta, QPushButton*& botaoPasta,
+                                             QLineEdit*& pasta)
+{
+    auto grupo = [this, page](const QString& title, const QString& caption, int y,
+                              QGroupBox*& group, QPushButton*& button, QLineEdit*& edit) {
+        group = new QGroupBox(title, page);
+        group->setGeometry(kListaX, y, 812, 81);
+        button = botao(group, caption, QRect(10, 30, kBotaoLargura, kBotaoAltura));
+        edit = new QLineEdit(group);
+        edit->setReadOnly(true);
+        edit->setGeometry(212, 33, 590, 24);
+        edit->setMouseTracking(true);
+    };
+    grupo(QStringLiteral("Informe o arquivo a ser dividido"),
+          QStringLiteral("&Escolha o Arquivo PDF"), 28, grupoArquivo, botaoArquivo, arquivo);
+    arquivo->setStyleSheet(QStringLiteral("background: #d4d4d4; color: black;"));
+    grupo(QStringLiteral("Informe o diretório para salvar os arquivos a serem gerados "),
+          QStringLiteral("Escolha o &Diretório (pasta)"), 116, grupoPasta, botaoPasta, pasta);
+}
+
 void TfrmPrincipal::criarAbaDividir()
 {
     tbshtDividir = new QWidget;
@@ -456,29 +478,9 @@ void TfrmPrincipal::criarAbaDividir()
                                      "gerar arquivos PDFs menores  (Enter : Abre arquivo,  F1: "
                                      "Informações)"));
 
-    grpbxDividirEscolherArquivo =
-        new QGroupBox(QStringLiteral("Informe o arquivo a ser dividido"), tbshtDividir);
-    grpbxDividirEscolherArquivo->setGeometry(kListaX, 28, 812, 81);
-    btbtnArquivoDividir =
-        botao(grpbxDividirEscolherArquivo, QStringLiteral("&Escolha o Arquivo PDF"),
-              QRect(10, 30, kBotaoLargura, kBotaoAltura));
-    edtArquivoDividir = new QLineEdit(grpbxDividirEscolherArquivo);
-    edtArquivoDividir->setReadOnly(true);
-    edtArquivoDividir->setStyleSheet(QStringLiteral("background: #d4d4d4; color: black;"));
-    edtArquivoDividir->setGeometry(212, 33, 590, 24);
-    edtArquivoDividir->setMouseTracking(true);
-
-    grpbxDividirEscolherDiretorio = new QGroupBox(
-        QStringLiteral("Informe o diretório para salvar os arquivos a serem gerados "),
-        tbshtDividir);
-    grpbxDividirEscolherDiretorio->setGeometry(kListaX, 116, 812, 81);
-    btbtnDiretorioDividir =
-        botao(grpbxDividirEscolherDiretorio, QStringLiteral("Escolha o &Diretório (pasta)"),
-              QRect(10, 30, kBotaoLargura, kBotaoAltura));
-    edtDiretorioDividir = new QLineEdit(grpbxDividirEscolherDiretorio);
-    edtDiretorioDividir->setReadOnly(true);
-    edtDiretorioDividir->setGeometry(212, 33, 590, 24);
-    edtDiretorioDividir->setMouseTracking(true);
+    criarGruposArquivoEPasta(tbshtDividir, grpbxDividirEscolherArquivo, btbtnArquivoDividir,
+                             edtArquivoDividir, grpbxDividirEscolherDiretorio,
+                             btbtnDiretorioDividir, edtDiretorioDividir);
 
     spdbtnVisualizarDividir = botaoLateral(tbshtDividir, QStringLiteral("&Visualizar"),
                                            QStringLiteral("Visualizar arquivo PDF"), 0);
@@ -547,29 +549,9 @@ void TfrmPrincipal::criarAbaExportar()
         QStringLiteral("Utilize para extrair as páginas de um PDF em vários PDFs ou arquivos "
                        "JPEG/PNG/TIFF/TXT  (Enter : Abre arquivo,  F1: Informações)"));
 
-    grpbxExportarEscolherArquivo =
-        new QGroupBox(QStringLiteral("Informe o arquivo a ser dividido"), tbshtExportar);
-    grpbxExportarEscolherArquivo->setGeometry(kListaX, 28, 812, 81);
-    btbtnArquivoExportar =
-        botao(grpbxExportarEscolherArquivo, QStringLiteral("&Escolha o Arquivo PDF"),
-              QRect(10, 30, kBotaoLargura, kBotaoAltura));
-    edtArquivoExportar = new QLineEdit(grpbxExportarEscolherArquivo);
-    edtArquivoExportar->setReadOnly(true);
-    edtArquivoExportar->setStyleSheet(QStringLiteral("background: #d4d4d4; color: black;"));
-    edtArquivoExportar->setGeometry(212, 33, 590, 24);
-    edtArquivoExportar->setMouseTracking(true);
-
-    grpbxExportarEscolherDiretorio = new QGroupBox(
-        QStringLiteral("Informe o diretório para salvar os arquivos a serem gerados "),
-        tbshtExportar);
-    grpbxExportarEscolherDiretorio->setGeometry(kListaX, 116, 812, 81);
-    btbtnDiretorioExportar =
-        botao(grpbxExportarEscolherDiretorio, QStringLiteral("Escolha o &Diretório (pasta)"),
-              QRect(10, 30, kBotaoLargura, kBotaoAltura));
-    edtDiretorioExportar = new QLineEdit(grpbxExportarEscolherDiretorio);
-    edtDiretorioExportar->setReadOnly(true);
-    edtDiretorioExportar->setGeometry(212, 33, 590, 24);
-    edtDiretorioExportar->setMouseTracking(true);
+    criarGruposArquivoEPasta(tbshtExportar, grpbxExportarEscolherArquivo, btbtnArquivoExportar,
+                             edtArquivoExportar, grpbxExportarEscolherDiretorio,
+                             btbtnDiretorioExportar, edtDiretorioExportar);
 
     spdbtnVisualizarExportar = botaoLateral(tbshtExportar, QStringLiteral("&Visualizar"),
                                             QStringLiteral("Visualizar arquivo PDF"), 0);

@@ -182,6 +182,10 @@ public:
     void aoMoverMouse(QWidget* w, std::function<void()> fn);
 
     // ---- Merge tab --------------------------------------------------------------------
+    // The output choice of the merge and images starts: the save dialog (its default folder
+    // as set before), then the chosen name into `saida` when it ends in ".pdf" (any case),
+    // else `saida` emptied. Cancelled: "Informe o arquivo final PDF !" and false.
+    bool escolherArquivoPDFFinal(QLineEdit* saida);
     void btbtnSalvarPDFClick();
     void unir();
 
@@ -447,6 +451,13 @@ private:
     QPushButton* botao(QWidget* parent, const QString& caption, const QRect& geometry);
     QToolButton* botaoLateral(QWidget* parent, const QString& caption, const QString& hint, int y);
     QLabel* descricao(QWidget* page, const QString& text);
+    // The file and folder groups of the split and export tabs (same captions on both).
+    void criarGruposArquivoEPasta(QWidget* page, QGroupBox*& grupoArquivo,
+                                  QPushButton*& botaoArquivo, QLineEdit*& arquivo,
+                                  QGroupBox*& grupoPasta, QPushButton*& botaoPasta,
+                                  QLineEdit*& pasta);
+    // Preview of the file in `edit` (tab 1 or 2).
+    void visualizarArquivoDaAba(QLineEdit* edit);
 
     struct Hooks;
     Hooks& hooks(QWidget* w);

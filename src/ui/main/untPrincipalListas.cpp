@@ -325,26 +325,25 @@ bool TfrmPrincipal::copiaAreaTransferencia(QLineEdit* edit)
 
 // ---- Previews of tabs 1 and 2, output edit hint ---------------------------------------------
 
-void TfrmPrincipal::spdbtnVisualizarDividirClick()
+void TfrmPrincipal::visualizarArquivoDaAba(QLineEdit* edit)
 {
-    if (edtArquivoDividir->text().trimmed().isEmpty())
+    if (edit->text().trimmed().isEmpty())
         return;
     if (edtAtual)
         PropriedadesArquivoPDF(edtAtual->text());
-    abrirArquivo(edtArquivoDividir->text());
+    abrirArquivo(edit->text());
     if (edtAtual)
         edtAtual->setFocus(Qt::OtherFocusReason);
 }
 
+void TfrmPrincipal::spdbtnVisualizarDividirClick()
+{
+    visualizarArquivoDaAba(edtArquivoDividir);
+}
+
 void TfrmPrincipal::spdbtnVisualizarExportarClick()
 {
-    if (edtArquivoExportar->text().trimmed().isEmpty())
-        return;
-    if (edtAtual)
-        PropriedadesArquivoPDF(edtAtual->text());
-    abrirArquivo(edtArquivoExportar->text());
-    if (edtAtual)
-        edtAtual->setFocus(Qt::OtherFocusReason);
+    visualizarArquivoDaAba(edtArquivoExportar);
 }
 
 void TfrmPrincipal::edtArquivofinalMouseMove()

@@ -17,6 +17,22 @@ void TfrmPrincipal::conectarUnir()
     connect(btbtnSalvarPDF, &QPushButton::clicked, this, &TfrmPrincipal::btbtnSalvarPDFClick);
 }
 
+bool TfrmPrincipal::escolherArquivoPDFFinal(QLineEdit* saida)
+{
+    const QString chosen = opndlgSalvarArquivo.executar(this);
+    if (chosen.isEmpty()) {
+        Dialogs::instance().message(this, QStringLiteral("Aviso"),
+                                    QStringLiteral("Informe o arquivo final PDF !"));
+        return false;
+    }
+    opndlgSalvarArquivo.nomeArquivo = QFileInfo(chosen).fileName();
+    if (chosen.toLower().endsWith(QLatin1String(".pdf")))
+        saida->setText(chosen);
+    else
+        saida->clear();
+    return true;
+}
+
 void TfrmPrincipal::btbtnSalvarPDFClick()
 {
     if (const auto r = validarQuantidadeUnir(lstbxArquivos->count())) {
@@ -25,17 +41,8 @@ void TfrmPrincipal::btbtnSalvarPDFClick()
         return;
     }
     opndlgSalvarArquivo.pastaInicial = dadosConfiguracao().caminhoarquivos;
-    const QString chosen = opndlgSalvarArquivo.executar(this);
-    if (chosen.isEmpty()) {
-        Dialogs::instance().message(this, QStringLiteral("Aviso"),
-                                    QStringLiteral("Informe o arquivo final PDF !"));
+    if (!escolherArquivoPDFFinal(edtArquivofinal))
         return;
-    }
-    opndlgSalvarArquivo.nomeArquivo = QFileInfo(chosen).fileName();
-    if (chosen.toLower().endsWith(QLatin1String(".pdf")))
-        edtArquivofinal->setText(chosen);
-    else
-        edtArquivofinal->clear();
     unir();
 }
 

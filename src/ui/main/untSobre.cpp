@@ -18,34 +18,34 @@
 
 namespace {
 
-QLabel* texto(QWidget* parent, const QString& text, const QRect& geometry, const QString& color,
-              int pointSize = 0, bool bold = false, bool underline = false)
+// Gives a text of the window its font and design colour.
+template <typename Label>
+Label* rotulo(Label* l, const QRect& geometry, const QColor& color, int pointSize, bool bold,
+              bool underline)
 {
-    auto* l = new QLabel(text, parent);
-    QFont f = parent->font();
+    QFont f = l->parentWidget()->font();
     if (pointSize > 0)
         f.setPointSize(pointSize);
     f.setBold(bold);
     f.setUnderline(underline);
     l->setFont(f);
-    Styles::setTextColor(l, QColor(color));
+    Styles::setTextColor(l, color);
     l->setGeometry(geometry);
     return l;
 }
 
+QLabel* texto(QWidget* parent, const QString& text, const QRect& geometry, const QString& color,
+              int pointSize = 0, bool bold = false, bool underline = false)
+{
+    return rotulo(new QLabel(text, parent), geometry, QColor(color), pointSize, bold, underline);
+}
+
+// A link: blue, underlined, hand cursor.
 ClickableLabel* link(QWidget* parent, const QString& text, const QRect& geometry, int pointSize = 0,
                      bool bold = false)
 {
-    auto* l = new ClickableLabel(text, parent);
-    QFont f = parent->font();
-    if (pointSize > 0)
-        f.setPointSize(pointSize);
-    f.setBold(bold);
-    f.setUnderline(true);
-    l->setFont(f);
-    Styles::setTextColor(l, Qt::blue);
+    auto* l = rotulo(new ClickableLabel(text, parent), geometry, Qt::blue, pointSize, bold, true);
     l->setCursor(Qt::PointingHandCursor);
-    l->setGeometry(geometry);
     return l;
 }
 
