@@ -8,8 +8,9 @@
 
 namespace {
 
-// Sums the top level of the page tree (leaf pages count 1, inner nodes their /Count) and
-// trusts the root's /Count only when both agree.
+// Reads the page count from the root of the page tree without loading every page: trusts the
+// root's /Count when the top level of the tree agrees with it (leaf pages count 1, inner nodes
+// their /Count); -1 when it does not (the caller then walks the whole tree).
 int fastPageCount(QPDF& pdf)
 {
     QPDFObjectHandle pages = pdf.getRoot().getKey("/Pages");
@@ -19,6 +20,10 @@ int fastPageCount(QPDF& pdf)
     QPDFObjectHandle kids = pages.getKey("/Kids");
     if (!count.isInteger() || !kids.isArray())
         return -1;
+    // A flat tree (every kid a page) needs no kid to be read: a kid adds at least one page
+    // unless it is an empty node, so as many kids as /Count can only be that many pages.
+    if (kids.getArrayNItems() == count.getIntValue() && count.getIntValue() > 0)
+        return int(count.getIntValue());
     long long sum = 0;
     for (int i = 0; i < kids.getArrayNItems(); ++i) {
         QPDFObjectHandle kid = kids.getArrayItem(i);
