@@ -140,9 +140,9 @@ void TfrmPrincipal::atualizarContagem(ListTab tab, ListAction action)
 void TfrmPrincipal::incluirArquivos(ListTab tab)
 {
     const AbaLista& aba = abaLista(tab);
-    const ListSpec& spec = listSpec(tab);
+    const ListSpec& regras = listSpec(tab);
     habilitarIniciar(tab, false);
-    opndlgEscolherarquivos.filter = dialogFilter(spec.fileTypes);
+    opndlgEscolherarquivos.filter = dialogFilter(regras.fileTypes);
     const QStringList chosen = opndlgEscolherarquivos.executar(this);
     if (!chosen.isEmpty()) {
         aba.list->addItems(acceptedFiles(tab, chosen));
@@ -152,7 +152,7 @@ void TfrmPrincipal::incluirArquivos(ListTab tab)
             PropriedadesArquivoPDF(aba.list->item(0)->text());
         }
     } else {
-        Dialogs::instance().message(this, QStringLiteral("Aviso"), spec.cancelMessage);
+        Dialogs::instance().message(this, QStringLiteral("Aviso"), regras.cancelMessage);
     }
     atualizarContagem(tab, ListAction::Add);
 }
