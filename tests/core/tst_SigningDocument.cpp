@@ -3,7 +3,9 @@
 
 #include "Fixtures.h"
 #include "TestToken.h"
+#include "signatures/PdfRevisions.h"
 #include "signatures/SigningDocument.h"
+#include "signatures/StampFont.h"
 #include "signatures/TokenCertificate.h"
 
 #include <QColor>
@@ -139,6 +141,16 @@ TEST(SigningDocument, VisibleStampSignatureIsValid)
     const QString text = pdfText(out, 2);
     EXPECT_TRUE(text.contains("Assinado digitalmente por: JOÃO DA SILVA")) << text.toStdString();
     EXPECT_TRUE(text.contains(s.cert.serialHex)) << text.toStdString();
+    // The text's font travels with the file when the machine has it.
+    if (stampFont()) {
+        QPDF pdf;
+        pdf.processFile(out.toUtf8().constData());
+        auto fields = pdf.getRoot().getKey("/AcroForm").getKey("/Fields");
+        auto ap = fields.getArrayItem(0).getKey("/AP").getKey("/N");
+        auto f1 = ap.getDict().getKey("/Resources").getKey("/Font").getKey("/F1");
+        EXPECT_TRUE(f1.getKey("/FontDescriptor").getKey("/FontFile").isStream());
+        EXPECT_EQ(f1.getKey("/Widths").getArrayNItems(), 224);
+    }
 }
 
 namespace {
@@ -231,6 +243,17 @@ TEST(SigningDocument, ValidOnInputsOfEveryStructure)
         EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
         EXPECT_TRUE(pdfText(out, 2).contains("JOÃO DA SILVA")) << pdfText(out, 2).toStdString();
         EXPECT_TRUE(pdfText(out, 1).contains("Variante pagina 1"));
+        // Ghostscript, which the other jobs run on signed files, reads it without a word.
+        const auto gs =
+            runTool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=nullpage", out});
+        EXPECT_EQ(gs.exitCode, 0);
+        EXPECT_EQ(gs.out + gs.err, QString()) << "Ghostscript complains";
+        // The update's cross-reference section has the kind of the input's last one.
+        const auto inXref = lastStartXref(in), outXref = lastStartXref(out);
+        ASSERT_TRUE(outXref);
+        if (inXref) {
+            EXPECT_EQ(xrefSectionIsStream(out, *outXref), xrefSectionIsStream(in, *inXref));
+        }
     }
 }
 
@@ -342,14 +365,15 @@ TEST(SigningDocument, WidgetPlacementPageAndSize)
         EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
     }
 
-    // No stamp: an empty rectangle on the first page, no appearance.
+    // No stamp: an empty rectangle on the first page, with an empty appearance.
     const QString out = dir.filePath("invisivel.pdf");
     ASSERT_TRUE(sign(s, in, out, baseOptions()));
     QPDF pdf;
     Widget w = lastWidget(pdf, out);
     EXPECT_EQ(w.page, 1);
     EXPECT_TRUE(w.rect.isNull());
-    EXPECT_FALSE(w.appearance.isInitialized()) << "no appearance";
+    ASSERT_TRUE(w.appearance.isStream());
+    EXPECT_TRUE(w.appearance.getRawStreamData()->getSize() == 0);
 }
 
 TEST(SigningDocument, StampStandsUprightOnRotatedAndCroppedPages)

@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "signatures/StampAppearance.h"
+#include "signatures/StampFont.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -194,4 +195,71 @@ TEST(StampJpeg, HeaderReader)
     ASSERT_EQ(fixtures::runTool("convert", {"-size", "4x4", "xc:red", png.fileName()}).exitCode, 0);
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
     EXPECT_FALSE(readJpegInfo(png.readAll()));
+}
+
+namespace {
+
+// Decrypts the start of an eexec-encrypted part (r = 55665) and drops its four random bytes.
+QByteArray eexecStart(const QByteArray& encrypted, int n)
+{
+    unsigned short r = 55665;
+    QByteArray out;
+    for (int i = 0; i < std::min<int>(n + 4, int(encrypted.size())); ++i) {
+        const auto c = static_cast<unsigned char>(encrypted[i]);
+        out.append(char(c ^ (r >> 8)));
+        r = static_cast<unsigned short>((c + r) * 52845 + 22719);
+    }
+    return out.mid(4);
+}
+
+} // namespace
+
+TEST(StampFont, TheInstalledType1FontSplitsIntoItsParts)
+{
+    const auto& font = stampFont();
+    if (!font)
+        GTEST_SKIP() << "no Nimbus Sans on this machine (Ghostscript's fonts)";
+    EXPECT_FALSE(font->fontName.isEmpty());
+    EXPECT_TRUE(font->cleartext.endsWith("eexec\n") || font->cleartext.endsWith("eexec\r\n") ||
+                font->cleartext.endsWith("eexec\r"));
+    EXPECT_TRUE(font->cleartext.contains("/FontName /" + font->fontName.toLatin1()));
+    // The binary part really is the font's private dictionary once decrypted.
+    EXPECT_TRUE(eexecStart(font->encrypted, 200).contains("/Private"));
+    EXPECT_GT(font->ascent, 600);
+    EXPECT_LT(font->descent, 0);
+
+    // The same font as PFB segments gives the same parts.
+    auto segment = [](int type, const QByteArray& data) {
+        QByteArray s("\x80", 1);
+        s.append(char(type));
+        const quint32 n = quint32(data.size());
+        for (int i = 0; i < 4; ++i)
+            s.append(char((n >> (8 * i)) & 0xFF));
+        return s + data;
+    };
+    const QByteArray pfb = segment(1, font->cleartext) + segment(2, font->encrypted) +
+                           segment(1, QByteArray(512, '0') + "cleartomark\n") +
+                           QByteArray("\x80\x03", 2);
+    const auto again = parseType1Font(pfb);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->cleartext, font->cleartext);
+    EXPECT_EQ(again->encrypted, font->encrypted);
+    EXPECT_EQ(again->fontName, font->fontName);
+
+    // The same font as text with the encrypted part in hexadecimal.
+    const QByteArray pfa =
+        font->cleartext + font->encrypted.toHex() + "\n" + QByteArray(512, '0') + "\ncleartomark\n";
+    const auto hex = parseType1Font(pfa);
+    ASSERT_TRUE(hex);
+    EXPECT_EQ(hex->cleartext, font->cleartext);
+    EXPECT_EQ(hex->encrypted, font->encrypted);
+
+    EXPECT_FALSE(parseType1Font("%!PS-AdobeFont-1.0: X\n/FontName /X def\ncurrentfile eexec\nzz"));
+    EXPECT_FALSE(parseType1Font("not a font"));
+    StampFontProgram m;
+    readAfmMetrics("FontBBox -1 -2 3 4\nAscender 700\nDescender -200\nCapHeight x\n", m);
+    EXPECT_EQ(m.bbox, (std::array<int, 4>{-1, -2, 3, 4}));
+    EXPECT_EQ(m.ascent, 700);
+    EXPECT_EQ(m.descent, -200);
+    EXPECT_EQ(m.capHeight, 718) << "a value that does not read keeps the default";
 }

@@ -86,6 +86,18 @@ std::optional<qint64> lastStartXref(const QString& path)
     return lastStartXrefIn(tail, tailStart, f.read(64));
 }
 
+bool xrefSectionIsStream(const QString& path, qint64 offset)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return false;
+    QByteArray head = f.read(64);
+    qsizetype i = 0;
+    while (i < head.size() && isSpace(head[i]))
+        ++i;
+    return !head.mid(i).startsWith("xref") && looksLikeXrefStart(head);
+}
+
 QList<qint64> revisionEnds(const QByteArray& data)
 {
     QList<qint64> out;

@@ -16,6 +16,10 @@ std::optional<qint64> lastStartXref(const QString& path);
 std::optional<qint64> lastStartXrefIn(const QByteArray& tail, qint64 tailOffset,
                                       const QByteArray& atTarget);
 
+// True when the cross-reference section at `offset` of the file is a stream ("n g obj")
+// rather than a table ("xref").
+bool xrefSectionIsStream(const QString& path, qint64 offset);
+
 // The offsets just past each "%%EOF" marker of `data` and the end of line after it, in file
 // order: the ends of the revisions of an incrementally updated file.
 QList<qint64> revisionEnds(const QByteArray& data);

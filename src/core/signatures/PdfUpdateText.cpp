@@ -206,3 +206,34 @@ void PdfUpdateBuilder::finish(const QByteArray& trailerEntries)
     bytes_ += "trailer\n<<" + trailerEntries + " >>\nstartxref\n" + QByteArray::number(xref) +
               "\n%%EOF\n";
 }
+
+void PdfUpdateBuilder::finishWithStream(const QByteArray& trailerEntries, int streamObj)
+{
+    const qint64 at = base_ + bytes_.size();
+    offsets_[streamObj] = {at, 0};
+    const int offsetBytes = at > 0xFFFFFFFFLL ? 8 : 4;
+    QByteArray index, data;
+    auto it = offsets_.begin();
+    while (it != offsets_.end()) {
+        auto end = it;
+        int next = it->first;
+        while (end != offsets_.end() && end->first == next) {
+            ++end;
+            ++next;
+        }
+        index += QByteArray::number(it->first) + " " + QByteArray::number(next - it->first) + " ";
+        for (auto e = it; e != end; ++e) {
+            data.append(char(1));
+            for (int b = offsetBytes - 1; b >= 0; --b)
+                data.append(char((e->second.first >> (8 * b)) & 0xFF));
+            data.append(char((e->second.second >> 8) & 0xFF));
+            data.append(char(e->second.second & 0xFF));
+        }
+        it = end;
+    }
+    index.chop(1);
+    bytes_ += QByteArray::number(streamObj) + " 0 obj\n<< /Type /XRef /Index [" + index +
+              "] /W [1 " + QByteArray::number(offsetBytes) + " 2] /Length " +
+              QByteArray::number(data.size()) + trailerEntries + " >>\nstream\n" + data +
+              "\nendstream\nendobj\nstartxref\n" + QByteArray::number(at) + "\n%%EOF\n";
+}

@@ -91,6 +91,12 @@ public:
     // caller), startxref and %%EOF.
     void finish(const QByteArray& trailerEntries);
 
+    // Ends the update with a cross-reference stream instead (object `streamObj`, which counts
+    // among the objects it lists), for inputs whose last section is a stream: some readers
+    // cannot follow a table's /Prev into a stream. `trailerEntries` as for finish(), /Size
+    // included; the stream is never encrypted.
+    void finishWithStream(const QByteArray& trailerEntries, int streamObj);
+
     QByteArray& bytes() { return bytes_; }
     qint64 base() const { return base_; }
 

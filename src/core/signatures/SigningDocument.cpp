@@ -4,6 +4,7 @@
 #include "PdfRevisions.h"
 #include "PdfUpdateText.h"
 #include "StampAppearance.h"
+#include "StampFont.h"
 #include "TokenCertificate.h"
 #include "platform/FileOps.h"
 
@@ -367,8 +368,17 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
             drawing = drawStamp(req);
         }
         const bool drawn = !drawing.content.isEmpty();
-        const int apObj = drawn ? next++ : 0;
+        const int apObj = next++; // an invisible signature gets an empty appearance
+
         const int imageObj = drawn && drawing.usesJpeg ? next++ : 0;
+        const auto& font = stampFont();
+        const bool embedFont = drawn && drawing.usesFont && font.has_value();
+        const int fontFileObj = embedFont ? next++ : 0;
+        const int fontDescObj = embedFont ? next++ : 0;
+        const QByteArray fontName =
+            embedFont ? QByteArray::fromStdString(
+                            QPDFObjectHandle::newName("/" + font->fontName.toStdString()).unparse())
+                      : QByteArray();
 
         // The size of the signature value: the largest the CMS can be, plus room.
         const CmsOutcome dry = makeDetachedCms(QByteArray(32, '\0'), signer_, *chain_, key_, true);
@@ -411,16 +421,27 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
                                          num(rect.right()) + " " + num(rect.bottom())
                                    : QByteArray("0 0 0 0")) +
                             "]";
-        if (drawn)
-            widget += " /AP << /N " + ref(apObj) + " >>";
-        widget += " >>";
+        widget += " /AP << /N " + ref(apObj) + " >> >>";
         upd.addObject(widgetObj, 0, widget);
 
+        if (!drawn)
+            upd.addObject(apObj, 0,
+                          "<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 0 0] /Length 0 "
+                          ">>\nstream\n\nendstream");
         if (drawn) {
             QByteArray res = "<< /ProcSet [/PDF /Text /ImageB /ImageC]";
-            if (drawing.usesFont)
+            if (embedFont) {
+                QByteArray widths;
+                for (int code = 32; code <= 255; ++code)
+                    widths += (code > 32 ? " " : "") + QByteArray::number(helveticaCharWidth(code));
+                res += " /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont " + fontName +
+                       " /FirstChar 32 /LastChar 255 /Widths [" + widths +
+                       "] /Encoding /WinAnsiEncoding /FontDescriptor " + ref(fontDescObj) +
+                       " >> >>";
+            } else if (drawing.usesFont) {
                 res += " /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
                        "/Encoding /WinAnsiEncoding >> >>";
+            }
             if (drawing.usesJpeg)
                 res += " /XObject << /Im1 " + ref(imageObj) + " >>";
             if (drawing.usesOpacity)
@@ -449,6 +470,27 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
                                   " /Length " + QByteArray::number(jdata.size()) + " >>\nstream\n" +
                                   jdata + "\nendstream");
             }
+        }
+
+        if (embedFont) {
+            const QByteArray program = font->cleartext + font->encrypted;
+            const QByteArray data = cipher.encryptStream(program, fontFileObj, 0);
+            upd.addObject(fontFileObj, 0,
+                          "<< /Length1 " + QByteArray::number(font->cleartext.size()) +
+                              " /Length2 " + QByteArray::number(font->encrypted.size()) +
+                              " /Length3 0 /Length " + QByteArray::number(data.size()) +
+                              " >>\nstream\n" + data + "\nendstream");
+            const auto& b = font->bbox;
+            upd.addObject(
+                fontDescObj, 0,
+                "<< /Type /FontDescriptor /FontName " + fontName + " /Flags 32 /FontBBox [" +
+                    QByteArray::number(b[0]) + " " + QByteArray::number(b[1]) + " " +
+                    QByteArray::number(b[2]) + " " + QByteArray::number(b[3]) + "] /ItalicAngle " +
+                    QByteArray::number(font->italicAngle) + " /Ascent " +
+                    QByteArray::number(font->ascent) + " /Descent " +
+                    QByteArray::number(font->descent) + " /CapHeight " +
+                    QByteArray::number(font->capHeight) + " /StemV " +
+                    QByteArray::number(font->stemV) + " /FontFile " + ref(fontFileObj) + " >>");
         }
 
         // The page's annotations and the form get the new field.
@@ -495,7 +537,10 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
                                                 root.getGeneration()));
         }
 
-        // The trailer: the same document, one revision on.
+        // The trailer: the same document, one revision on, in a table or in a stream like the
+        // section before it.
+        const bool streamXref = xrefSectionIsStream(basePath, *prevXref);
+        const int xrefObj = streamXref ? next++ : 0;
         QByteArray tr = " /Size " + QByteArray::number(next) + " /Root " +
                         ref(root.getObjectID(), root.getGeneration()) + " /Prev " +
                         QByteArray::number(*prevXref);
@@ -505,7 +550,10 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
                 continue;
             tr += " " + QByteArray(key) + " " + plain.value(v, 0, 0);
         }
-        upd.finish(tr);
+        if (streamXref)
+            upd.finishWithStream(tr, xrefObj);
+        else
+            upd.finish(tr);
 
         // /ByteRange: everything but the hexadecimal string of /Contents.
         QByteArray& bytes = upd.bytes();

@@ -91,6 +91,11 @@ QByteArray winAnsiBytes(const QString& text)
     return out;
 }
 
+int helveticaCharWidth(int code)
+{
+    return code >= 32 && code <= 255 ? kHelveticaWidths[code - 32] : 0;
+}
+
 double helveticaWidth(const QByteArray& bytes)
 {
     double w = 0;

@@ -22,6 +22,10 @@ QByteArray winAnsiBytes(const QString& text);
 // Width of `bytes` (WinAnsiEncoding) in Helvetica at 1 point, in points.
 double helveticaWidth(const QByteArray& bytes);
 
+// The advance width of WinAnsiEncoding code `code` in Helvetica (and in Nimbus Sans, which has
+// the same metrics), in 1/1000 em; 0 below 32 and for codes the encoding leaves unused.
+int helveticaCharWidth(int code);
+
 // A PDF date for /M: "D:YYYYMMDDHHmmSS+hh'mm'" (or "Z") in the time zone of `when`.
 QByteArray pdfDate(const QDateTime& when);
 

@@ -1,0 +1,37 @@
+#pragma once
+// The font program of the stamp's text: Nimbus Sans, the metric twin of Helvetica that comes
+// with Ghostscript's fonts, embedded as a Type 1 font so the stamp prints the same on every
+// reader and a PDF/A input keeps all its fonts embedded. Without it on the machine the stamp
+// names Helvetica (same widths) and the reader supplies the font.
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+struct StampFontProgram
+{
+    QString fontName;     // the PostScript name ("NimbusSans-Regular")
+    QByteArray cleartext; // the clear-text part, up to "eexec" and its end of line (/Length1)
+    QByteArray encrypted; // the eexec-encrypted part, binary (/Length2)
+    std::array<int, 4> bbox{-166, -225, 1000, 931};
+    int italicAngle = 0;
+    int ascent = 718;
+    int descent = -207;
+    int capHeight = 718;
+    int stemV = 88;
+};
+
+// Splits a Type 1 font file, PFA (text with the encrypted part in hexadecimal) or PFB (binary
+// segments), into its clear-text and binary encrypted parts; the 512 zeros and cleartomark of
+// the end are left out. Nothing when the bytes are not such a font.
+std::optional<StampFontProgram> parseType1Font(const QByteArray& file);
+
+// Reads FontBBox, ItalicAngle, Ascender, Descender, CapHeight and StdVW from AFM text into
+// `font` (members absent from the text, and an ascender or descender of 0, keep their values).
+void readAfmMetrics(const QByteArray& afm, StampFontProgram& font);
+
+// The stamp's font from the first place it is installed (Debian's, Fedora's and the older
+// gsfonts' folders), read once per process; nothing when none is installed.
+const std::optional<StampFontProgram>& stampFont();
