@@ -248,6 +248,14 @@ TEST(SigningDocument, ValidOnInputsOfEveryStructure)
             runTool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=nullpage", out});
         EXPECT_EQ(gs.exitCode, 0);
         EXPECT_EQ(gs.out + gs.err, QString()) << "Ghostscript complains";
+        // Poppler lists the stamp's font without complaint, embedded as a subset.
+        const auto fonts = runTool("pdffonts", {out});
+        EXPECT_EQ(fonts.err, QString());
+        if (stampFont()) {
+            const QRegularExpression embedded("[A-Z]{6}\\+" + stampFont()->fontName +
+                                              "\\s+Type 1\\s+WinAnsi\\s+yes\\s+yes");
+            EXPECT_TRUE(fonts.out.contains(embedded)) << fonts.out.toStdString();
+        }
         // The update's cross-reference section has the kind of the input's last one.
         const auto inXref = lastStartXref(in), outXref = lastStartXref(out);
         ASSERT_TRUE(outXref);

@@ -263,3 +263,29 @@ TEST(StampFont, TheInstalledType1FontSplitsIntoItsParts)
     EXPECT_EQ(m.descent, -200);
     EXPECT_EQ(m.capHeight, 718) << "a value that does not read keeps the default";
 }
+
+TEST(StampFont, SubsetKeepsTheGlyphsTheTextUses)
+{
+    const auto& font = stampFont();
+    if (!font)
+        GTEST_SKIP() << "no Nimbus Sans on this machine (Ghostscript's fonts)";
+    QByteArray charSet;
+    const auto subset = subsetType1Font(*font, winAnsiBytes("JOÃO ç"), &charSet);
+    ASSERT_TRUE(subset);
+    EXPECT_EQ(subset->cleartext, font->cleartext);
+    EXPECT_LT(subset->encrypted.size(), font->encrypted.size() / 3);
+    const QByteArray plain = eexecStart(subset->encrypted, int(subset->encrypted.size()));
+    for (const char* glyph :
+         {"/J ", "/O ", "/Atilde ", "/ccedilla ", "/space ", "/.notdef ", "/tilde ", "/cedilla "})
+        EXPECT_TRUE(plain.contains(glyph)) << glyph;
+    EXPECT_FALSE(plain.contains("/B ")) << "a glyph the text does not use";
+    const int kept = int(charSet.count('/')) + 1; // .notdef is not listed
+    EXPECT_TRUE(plain.contains("/CharStrings " + QByteArray::number(kept) + " dict"))
+        << charSet.toStdString();
+    EXPECT_TRUE(charSet.contains("/Atilde"));
+    EXPECT_FALSE(charSet.contains(".notdef"));
+    // The private part after the glyphs is kept whole.
+    EXPECT_TRUE(plain.contains("closefile"));
+    EXPECT_EQ(QByteArray(winAnsiGlyphName(0xC3)), "Atilde");
+    EXPECT_EQ(winAnsiGlyphName(0x81), nullptr);
+}

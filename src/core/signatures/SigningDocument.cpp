@@ -8,6 +8,7 @@
 #include "TokenCertificate.h"
 #include "platform/FileOps.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -310,6 +311,7 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
         QRectF rect;
         std::array<double, 6> matrix{1, 0, 0, 1, 0, 0};
         StampDrawing drawing;
+        QByteArray stampText; // the WinAnsiEncoding bytes of the stamp's lines
         double boxW = 0, boxH = 0;
         StampImage image = StampImage::None;
         std::optional<JpegInfo> jpegInfo;
@@ -366,19 +368,37 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
                                              QStringLiteral("left")) != QLatin1String("right");
             req.opacityPercent = opacity;
             drawing = drawStamp(req);
+            for (const QString& line : req.lines)
+                stampText += winAnsiBytes(line);
         }
         const bool drawn = !drawing.content.isEmpty();
         const int apObj = next++; // an invisible signature gets an empty appearance
 
         const int imageObj = drawn && drawing.usesJpeg ? next++ : 0;
-        const auto& font = stampFont();
-        const bool embedFont = drawn && drawing.usesFont && font.has_value();
+        // The text's font, cut down to the glyphs the stamp uses (the whole font when it
+        // cannot be cut), under a subset name tagged from what it holds.
+        std::optional<StampFontProgram> font;
+        QByteArray charSet, fontName;
+        if (drawn && drawing.usesFont && stampFont()) {
+            font = subsetType1Font(*stampFont(), stampText, &charSet);
+            QByteArray tag;
+            if (font) {
+                const QByteArray h = QCryptographicHash::hash(charSet, QCryptographicHash::Sha256);
+                for (int i = 0; i < 6; ++i)
+                    tag += char('A' + static_cast<unsigned char>(h[i]) % 26);
+                tag += '+';
+            } else {
+                font = stampFont();
+                charSet.clear();
+            }
+            fontName = QByteArray::fromStdString(
+                QPDFObjectHandle::newName("/" + tag.toStdString() + font->fontName.toStdString())
+                    .unparse());
+        }
+        const bool embedFont = font.has_value();
+        const int fontObj = drawn && drawing.usesFont ? next++ : 0;
         const int fontFileObj = embedFont ? next++ : 0;
         const int fontDescObj = embedFont ? next++ : 0;
-        const QByteArray fontName =
-            embedFont ? QByteArray::fromStdString(
-                            QPDFObjectHandle::newName("/" + font->fontName.toStdString()).unparse())
-                      : QByteArray();
 
         // The size of the signature value: the largest the CMS can be, plus room.
         const CmsOutcome dry = makeDetachedCms(QByteArray(32, '\0'), signer_, *chain_, key_, true);
@@ -430,17 +450,25 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
                           ">>\nstream\n\nendstream");
         if (drawn) {
             QByteArray res = "<< /ProcSet [/PDF /Text /ImageB /ImageC]";
-            if (embedFont) {
-                QByteArray widths;
-                for (int code = 32; code <= 255; ++code)
-                    widths += (code > 32 ? " " : "") + QByteArray::number(helveticaCharWidth(code));
-                res += " /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont " + fontName +
-                       " /FirstChar 32 /LastChar 255 /Widths [" + widths +
-                       "] /Encoding /WinAnsiEncoding /FontDescriptor " + ref(fontDescObj) +
-                       " >> >>";
-            } else if (drawing.usesFont) {
-                res += " /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
-                       "/Encoding /WinAnsiEncoding >> >>";
+            // The font as an object of its own: some readers mishandle fonts given directly
+            // in a resource dictionary.
+            if (drawing.usesFont) {
+                res += " /Font << /F1 " + ref(fontObj) + " >>";
+                QByteArray dict;
+                if (embedFont) {
+                    QByteArray widths;
+                    for (int code = 32; code <= 255; ++code)
+                        widths +=
+                            (code > 32 ? " " : "") + QByteArray::number(helveticaCharWidth(code));
+                    dict = "<< /Type /Font /Subtype /Type1 /BaseFont " + fontName +
+                           " /FirstChar 32 /LastChar 255 /Widths [" + widths +
+                           "] /Encoding /WinAnsiEncoding /FontDescriptor " + ref(fontDescObj) +
+                           " >>";
+                } else {
+                    dict = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                           "/WinAnsiEncoding >>";
+                }
+                upd.addObject(fontObj, 0, dict);
             }
             if (drawing.usesJpeg)
                 res += " /XObject << /Im1 " + ref(imageObj) + " >>";
@@ -490,7 +518,10 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
                     QByteArray::number(font->ascent) + " /Descent " +
                     QByteArray::number(font->descent) + " /CapHeight " +
                     QByteArray::number(font->capHeight) + " /StemV " +
-                    QByteArray::number(font->stemV) + " /FontFile " + ref(fontFileObj) + " >>");
+                    QByteArray::number(font->stemV) +
+                    (charSet.isEmpty() ? QByteArray()
+                                       : " /CharSet " + text.string(charSet, fontDescObj, 0)) +
+                    " /FontFile " + ref(fontFileObj) + " >>");
         }
 
         // The page's annotations and the form get the new field.

@@ -2,8 +2,273 @@
 
 #include <QFile>
 #include <QList>
+#include <QSet>
 
 namespace {
+
+// Glyph names of WinAnsiEncoding's codes 32 to 255.
+constexpr const char* kWinAnsiNames[224] = {
+    "space",
+    "exclam",
+    "quotedbl",
+    "numbersign",
+    "dollar",
+    "percent",
+    "ampersand",
+    "quotesingle",
+    "parenleft",
+    "parenright",
+    "asterisk",
+    "plus",
+    "comma",
+    "hyphen",
+    "period",
+    "slash",
+    "zero",
+    "one",
+    "two",
+    "three",
+    "four",
+    "five",
+    "six",
+    "seven",
+    "eight",
+    "nine",
+    "colon",
+    "semicolon",
+    "less",
+    "equal",
+    "greater",
+    "question",
+    "at",
+    "A",
+    "B",
+    "C",
+    "D",
+    "E",
+    "F",
+    "G",
+    "H",
+    "I",
+    "J",
+    "K",
+    "L",
+    "M",
+    "N",
+    "O",
+    "P",
+    "Q",
+    "R",
+    "S",
+    "T",
+    "U",
+    "V",
+    "W",
+    "X",
+    "Y",
+    "Z",
+    "bracketleft",
+    "backslash",
+    "bracketright",
+    "asciicircum",
+    "underscore",
+    "grave",
+    "a",
+    "b",
+    "c",
+    "d",
+    "e",
+    "f",
+    "g",
+    "h",
+    "i",
+    "j",
+    "k",
+    "l",
+    "m",
+    "n",
+    "o",
+    "p",
+    "q",
+    "r",
+    "s",
+    "t",
+    "u",
+    "v",
+    "w",
+    "x",
+    "y",
+    "z",
+    "braceleft",
+    "bar",
+    "braceright",
+    "asciitilde",
+    nullptr,
+    "Euro",
+    nullptr,
+    "quotesinglbase",
+    "florin",
+    "quotedblbase",
+    "ellipsis",
+    "dagger",
+    "daggerdbl",
+    "circumflex",
+    "perthousand",
+    "Scaron",
+    "guilsinglleft",
+    "OE",
+    nullptr,
+    "Zcaron",
+    nullptr,
+    nullptr,
+    "quoteleft",
+    "quoteright",
+    "quotedblleft",
+    "quotedblright",
+    "bullet",
+    "endash",
+    "emdash",
+    "tilde",
+    "trademark",
+    "scaron",
+    "guilsinglright",
+    "oe",
+    nullptr,
+    "zcaron",
+    "Ydieresis",
+    "space",
+    "exclamdown",
+    "cent",
+    "sterling",
+    "currency",
+    "yen",
+    "brokenbar",
+    "section",
+    "dieresis",
+    "copyright",
+    "ordfeminine",
+    "guillemotleft",
+    "logicalnot",
+    "hyphen",
+    "registered",
+    "macron",
+    "degree",
+    "plusminus",
+    "twosuperior",
+    "threesuperior",
+    "acute",
+    "mu",
+    "paragraph",
+    "periodcentered",
+    "cedilla",
+    "onesuperior",
+    "ordmasculine",
+    "guillemotright",
+    "onequarter",
+    "onehalf",
+    "threequarters",
+    "questiondown",
+    "Agrave",
+    "Aacute",
+    "Acircumflex",
+    "Atilde",
+    "Adieresis",
+    "Aring",
+    "AE",
+    "Ccedilla",
+    "Egrave",
+    "Eacute",
+    "Ecircumflex",
+    "Edieresis",
+    "Igrave",
+    "Iacute",
+    "Icircumflex",
+    "Idieresis",
+    "Eth",
+    "Ntilde",
+    "Ograve",
+    "Oacute",
+    "Ocircumflex",
+    "Otilde",
+    "Odieresis",
+    "multiply",
+    "Oslash",
+    "Ugrave",
+    "Uacute",
+    "Ucircumflex",
+    "Udieresis",
+    "Yacute",
+    "Thorn",
+    "germandbls",
+    "agrave",
+    "aacute",
+    "acircumflex",
+    "atilde",
+    "adieresis",
+    "aring",
+    "ae",
+    "ccedilla",
+    "egrave",
+    "eacute",
+    "ecircumflex",
+    "edieresis",
+    "igrave",
+    "iacute",
+    "icircumflex",
+    "idieresis",
+    "eth",
+    "ntilde",
+    "ograve",
+    "oacute",
+    "ocircumflex",
+    "otilde",
+    "odieresis",
+    "divide",
+    "oslash",
+    "ugrave",
+    "uacute",
+    "ucircumflex",
+    "udieresis",
+    "yacute",
+    "thorn",
+    "ydieresis",
+};
+
+// The accents of StandardEncoding, which composite glyphs (seac) are built from.
+constexpr const char* kAccents[] = {"grave",        "acute",     "circumflex", "tilde",   "macron",
+                                    "breve",        "dotaccent", "dieresis",   "ring",    "cedilla",
+                                    "hungarumlaut", "ogonek",    "caron",      "dotlessi"};
+
+constexpr unsigned short kEexecKey = 55665;
+
+QByteArray eexecDecrypt(const QByteArray& in)
+{
+    unsigned short r = kEexecKey;
+    QByteArray out(in.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        out[i] = char(c ^ (r >> 8));
+        r = static_cast<unsigned short>((c + r) * 52845 + 22719);
+    }
+    return out;
+}
+
+QByteArray eexecEncrypt(const QByteArray& in)
+{
+    unsigned short r = kEexecKey;
+    QByteArray out(in.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const auto c = static_cast<unsigned char>(static_cast<unsigned char>(in[i]) ^ (r >> 8));
+        out[i] = char(c);
+        r = static_cast<unsigned short>((c + r) * 52845 + 22719);
+    }
+    return out;
+}
+
+bool isSpaceChar(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t';
+}
 
 bool isHex(char c)
 {
@@ -196,4 +461,107 @@ const std::optional<StampFontProgram>& stampFont()
         return std::optional<StampFontProgram>();
     }();
     return font;
+}
+
+const char* winAnsiGlyphName(int code)
+{
+    return code >= 32 && code <= 255 ? kWinAnsiNames[code - 32] : nullptr;
+}
+
+std::optional<StampFontProgram> subsetType1Font(const StampFontProgram& font,
+                                                const QByteArray& text, QByteArray* charSet)
+{
+    QSet<QByteArray> keep = {".notdef", "space"};
+    for (const char* a : kAccents)
+        keep.insert(a);
+    for (const char ch : text)
+        if (const char* n = winAnsiGlyphName(static_cast<unsigned char>(ch)))
+            keep.insert(n);
+
+    const QByteArray plain = eexecDecrypt(font.encrypted);
+    const qsizetype cs = plain.indexOf("/CharStrings");
+    if (cs < 0)
+        return std::nullopt;
+    // "/CharStrings <count> dict dup begin", then "/<name> <len> RD <len bytes> ND" entries,
+    // then "end".
+    qsizetype p = cs + 12;
+    while (p < plain.size() && isSpaceChar(plain[p]))
+        ++p;
+    const qsizetype countAt = p;
+    while (p < plain.size() && plain[p] >= '0' && plain[p] <= '9')
+        ++p;
+    const qsizetype countEnd = p;
+    const qsizetype begin = plain.indexOf("begin", countEnd);
+    if (countEnd == countAt || begin < 0)
+        return std::nullopt;
+    p = begin + 5;
+    QByteArray kept;
+    QList<QByteArray> names;
+    while (true) {
+        qsizetype q = p;
+        while (q < plain.size() && isSpaceChar(plain[q]))
+            ++q;
+        if (q >= plain.size())
+            return std::nullopt;
+        if (plain[q] != '/') {
+            if (plain.mid(q, 3) != "end")
+                return std::nullopt;
+            p = q;
+            break;
+        }
+        qsizetype e = q + 1;
+        while (e < plain.size() && !isSpaceChar(plain[e]))
+            ++e;
+        const QByteArray name = plain.mid(q + 1, e - q - 1);
+        while (e < plain.size() && isSpaceChar(plain[e]))
+            ++e;
+        qsizetype l = e;
+        while (l < plain.size() && plain[l] >= '0' && plain[l] <= '9')
+            ++l;
+        bool ok = false;
+        const qsizetype len = plain.mid(e, l - e).toLongLong(&ok);
+        if (!ok || len < 0)
+            return std::nullopt;
+        // " RD " (or " -| "), exactly one blank before the binary bytes.
+        qsizetype t = l;
+        while (t < plain.size() && isSpaceChar(plain[t]))
+            ++t;
+        qsizetype te = t;
+        while (te < plain.size() && !isSpaceChar(plain[te]))
+            ++te;
+        const qsizetype data = te + 1;
+        if (data + len > plain.size())
+            return std::nullopt;
+        // The closing token: "ND" or "|-" (or "noaccess def").
+        qsizetype z = data + len;
+        while (z < plain.size() && isSpaceChar(plain[z]))
+            ++z;
+        qsizetype ze = z;
+        while (ze < plain.size() && !isSpaceChar(plain[ze]))
+            ++ze;
+        if (plain.mid(z, ze - z) == "noaccess") {
+            while (ze < plain.size() && isSpaceChar(plain[ze]))
+                ++ze;
+            while (ze < plain.size() && !isSpaceChar(plain[ze]))
+                ++ze;
+        }
+        if (keep.contains(name)) {
+            kept += "\n" + plain.mid(q, ze - q);
+            names << name;
+        }
+        p = ze;
+    }
+    if (!names.contains(".notdef"))
+        return std::nullopt;
+    StampFontProgram out = font;
+    const QByteArray cut = plain.left(countAt) + QByteArray::number(names.size()) +
+                           plain.mid(countEnd, begin + 5 - countEnd) + kept + "\n" + plain.mid(p);
+    out.encrypted = eexecEncrypt(cut);
+    if (charSet) {
+        charSet->clear();
+        for (const QByteArray& n : names)
+            if (n != ".notdef")
+                *charSet += "/" + n;
+    }
+    return out;
 }

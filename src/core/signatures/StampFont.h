@@ -32,6 +32,17 @@ std::optional<StampFontProgram> parseType1Font(const QByteArray& file);
 // `font` (members absent from the text, and an ascender or descender of 0, keep their values).
 void readAfmMetrics(const QByteArray& afm, StampFontProgram& font);
 
+// The glyph name of WinAnsiEncoding code `code` (nullptr below 32 and for unused codes).
+const char* winAnsiGlyphName(int code);
+
+// The font cut down to the glyphs that the WinAnsiEncoding bytes `text` use, plus .notdef, the
+// space and the accents that accented letters may be built from; `charSet` receives the
+// /CharSet text of the glyphs kept ("/A/Atilde/..."). The glyph programs are copied as they
+// are; only the private part is decrypted, cut and encrypted again. Nothing when that part
+// cannot be read: the caller then embeds the whole font.
+std::optional<StampFontProgram> subsetType1Font(const StampFontProgram& font,
+                                                const QByteArray& text, QByteArray* charSet);
+
 // The stamp's font from the first place it is installed (Debian's, Fedora's and the older
 // gsfonts' folders), read once per process; nothing when none is installed.
 const std::optional<StampFontProgram>& stampFont();
