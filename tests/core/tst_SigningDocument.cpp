@@ -9,12 +9,14 @@
 #include "signatures/TokenCertificate.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <qpdf/QPDF.hh>
@@ -84,9 +86,10 @@ SigningOptions stampOptions(int page, const QString& y, const QString& x, int wi
 }
 
 bool sign(Signer& s, const QString& in, const QString& out, const SigningOptions& o,
-          const QByteArray& jpeg = {})
+          const QByteArray& jpeg = {}, const QDateTime& when = {})
 {
     SigningDocument doc;
+    doc.setSigningTime(when);
     if (!doc.loadFile(in))
         return false;
     if (!jpeg.isEmpty() && !doc.setSignatureJpeg(jpeg))
@@ -135,12 +138,23 @@ TEST(SigningDocument, VisibleStampSignatureIsValid)
     const QString in = dir.filePath("a.pdf");
     makePdf(in, 2);
     const QString out = dir.filePath("a-Assinado.pdf");
-    ASSERT_TRUE(sign(s, in, out, stampOptions(2, "bottom", "right", 432)));
+    const QDateTime when(QDate(2025, 3, 7), QTime(9, 5, 3), QTimeZone(-3 * 3600));
+    ASSERT_TRUE(sign(s, in, out, stampOptions(2, "bottom", "right", 432), {}, when));
     EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
     EXPECT_TRUE(qpdfClean(out));
+    // The four lines with the placeholders replaced: name, time with its offset, serial.
     const QString text = pdfText(out, 2);
-    EXPECT_TRUE(text.contains("Assinado digitalmente por: JOÃO DA SILVA")) << text.toStdString();
-    EXPECT_TRUE(text.contains(s.cert.serialHex)) << text.toStdString();
+    for (const QString& line :
+         QStringList{"Assinado digitalmente por: JOÃO DA SILVA",
+                     "Data e hora da assinatura: 07/03/2025 09:05:03 -03:00",
+                     "Serial do certificado: " + s.cert.serialHex, "Zolvane v 4.0"})
+        EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+    // /M and /Name of the signature dictionary.
+    const auto r = runTool("pdfsig", {out});
+    EXPECT_TRUE(r.out.contains("Signing Time: Mar 07 2025 12:05:03") ||
+                r.out.contains("Signing Time: Mar 07 2025 09:05:03"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Signer Certificate Common Name: JOÃO DA SILVA"));
     // The text's font travels with the file when the machine has it.
     if (stampFont()) {
         QPDF pdf;
