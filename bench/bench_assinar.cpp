@@ -7,6 +7,7 @@
 
 #include "ghostscript/GhostscriptRun.h"
 #include "jobs/JobRunner.h"
+#include "signatures/CmsHandles.h"
 #include "signatures/Pkcs11Session.h"
 #include "signatures/SigningDocument.h"
 #include "signatures/TokenCertificate.h"
@@ -218,12 +219,11 @@ int main(int argc, char** argv)
                 tSign.push_back(ms(t));
                 // The token's own share: one RSA signature of a digest's size.
                 t.restart();
-                EVP_MD_CTX* md = EVP_MD_CTX_new();
+                ssl::MdCtx md(EVP_MD_CTX_new());
                 unsigned char sig[512];
                 size_t len = sizeof sig;
-                EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, cert.privateKey());
-                EVP_DigestSign(md, sig, &len, reinterpret_cast<const unsigned char*>("x"), 1);
-                EVP_MD_CTX_free(md);
+                EVP_DigestSignInit(md.get(), nullptr, EVP_sha256(), nullptr, cert.privateKey());
+                EVP_DigestSign(md.get(), sig, &len, reinterpret_cast<const unsigned char*>("x"), 1);
                 tRsa.push_back(ms(t));
             }
             const double load = median(tLoad), certs = median(tCert), sign = median(tSign),
