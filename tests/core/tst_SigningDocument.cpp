@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
@@ -533,4 +534,19 @@ TEST(SigningDocument, SignaturesOfAnotherSignerStayValidBothWays)
     r = runTool("pdfsig", {"-add-signature", "-nssdir", nss, "-nick", "outro", ours, after});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(pdfsigVerdicts(after), (QStringList{"Signature is Valid.", "Signature is Valid."}));
+}
+
+TEST(SigningDocument, EllipticCurveKeysSignToo)
+{
+    TestCertificate ec;
+    ec.bits = 0;
+    Signer s(ec);
+    ASSERT_EQ(s.status, TokenStatus::Ok) << tokenStatusName(s.status);
+    ASSERT_EQ(EVP_PKEY_get_base_id(s.tc->privateKey()), EVP_PKEY_EC);
+    QTemporaryDir dir;
+    const QString in = dir.filePath("a.pdf");
+    makePdf(in, 1);
+    const QString out = dir.filePath("ec.pdf");
+    ASSERT_TRUE(sign(s, in, out, stampOptions(1, "bottom", "left", 216)));
+    EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
 }

@@ -152,7 +152,7 @@ Pkey pooledKey(int bits)
         pool = &pools.back();
     }
     if (pool->keys.size() < kPerSize)
-        pool->keys.emplace_back(EVP_RSA_gen(unsigned(bits)));
+        pool->keys.emplace_back(bits > 0 ? EVP_RSA_gen(unsigned(bits)) : EVP_EC_gen("P-256"));
     EVP_PKEY* key = pool->keys[pool->next++ % pool->keys.size()].get();
     EVP_PKEY_up_ref(key);
     return Pkey(key);

@@ -24,7 +24,7 @@ struct TestCertificate
     bool signingUsage = true;
     // Whether the private key is written to the token beside the certificate.
     bool keyOnToken = true;
-    // RSA key size.
+    // RSA key size; 0 for an elliptic-curve key (P-256) instead.
     int bits = 2048;
 };
 
