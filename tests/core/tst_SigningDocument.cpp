@@ -42,9 +42,9 @@ struct Signer
     ScriptedPinPrompt prompt;
     std::unique_ptr<TokenCertificate> tc;
 
-    explicit Signer(const TestCertificate& spec = {})
+    explicit Signer(const TestCertificate& certificado = {})
     {
-        cert = token.addCertificate(spec);
+        cert = token.addCertificate(certificado);
         tc = std::make_unique<TokenCertificate>(session, &prompt);
         status = tc->loadFromSmartcard(cert.serialHex);
     }

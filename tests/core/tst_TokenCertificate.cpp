@@ -59,8 +59,8 @@ TEST(TokenCertificate, ChoosesTheSigningCertificateAmongSeveral)
     TestCertificate longer;
     longer.commonName = "JOÃO DA SILVA";
     longer.notAfterDays = 700;
-    for (const auto& spec : {expired, encipherOnly, noKey, shorter})
-        token.addCertificate(spec);
+    for (const auto& certificado : {expired, encipherOnly, noKey, shorter})
+        token.addCertificate(certificado);
     const IssuedCertificate want = token.addCertificate(longer);
 
     Pkcs11Session session(TestToken::modulePath());

@@ -255,12 +255,12 @@ TEST(TAssinar, EachFailureShowsItsMessageAndWritesNothing)
         const QString name = c.name;
         TestToken token;
         ASSERT_TRUE(token.ok()) << token.error().toStdString();
-        TestCertificate spec;
+        TestCertificate certificado;
         if (name == "expired") {
-            spec.notBeforeDays = -500;
-            spec.notAfterDays = -2;
+            certificado.notBeforeDays = -500;
+            certificado.notAfterDays = -2;
         }
-        token.addCertificate(spec);
+        token.addCertificate(certificado);
         if (name == "no token")
             token.removeTokens();
         QTemporaryDir dir;

@@ -266,16 +266,16 @@ bool TestToken::writeCertificateObject(const QByteArray& der, const QString& id,
                          "--id", id, "--label", label});
 }
 
-IssuedCertificate TestToken::addCertificate(const TestCertificate& spec)
+IssuedCertificate TestToken::addCertificate(const TestCertificate& certificado)
 {
     IssuedCertificate out;
     if (!ca_)
         return out;
     const int n = nextId_++;
     const QString id = QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0'));
-    Pkey key = pooledKey(spec.bits);
-    Cert cert = makeCert(spec.commonName, key.get(), ca_->cert.get(), ca_->key.get(),
-                         spec.notBeforeDays, spec.notAfterDays, false, spec.signingUsage);
+    Pkey key = pooledKey(certificado.bits);
+    Cert cert = makeCert(certificado.commonName, key.get(), ca_->cert.get(), ca_->key.get(),
+                         certificado.notBeforeDays, certificado.notAfterDays, false, certificado.signingUsage);
     Bn serial(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert.get()), nullptr));
     char* hex = BN_bn2hex(serial.get());
     out.serialHex = QString::fromLatin1(hex);
@@ -285,12 +285,12 @@ IssuedCertificate TestToken::addCertificate(const TestCertificate& spec)
     out.keyPath = dir_.filePath(QStringLiteral("key-%1.pem").arg(id));
     writeFile(out.certPath, pemOfCert(cert.get()));
     writeFile(out.keyPath, pemOfKey(key.get()));
-    if (spec.keyOnToken &&
+    if (certificado.keyOnToken &&
         !runTokenTool(QStringLiteral("softhsm2-util"),
-                      {"--import", out.keyPath, "--token", label_, "--label", spec.commonName,
+                      {"--import", out.keyPath, "--token", label_, "--label", certificado.commonName,
                        "--id", id, "--pin", QString::fromLatin1(pin())}))
         return out;
-    writeCertificateObject(out.der, id, spec.commonName);
+    writeCertificateObject(out.der, id, certificado.commonName);
     return out;
 }
 

@@ -55,7 +55,7 @@ public:
 
     // Issues a certificate from the test authority and writes it (and, when asked, its key
     // under the same object id) to the token.
-    IssuedCertificate addCertificate(const TestCertificate& spec = {});
+    IssuedCertificate addCertificate(const TestCertificate& certificado = {});
 
     // Removes every token of the configuration: the module then reports no token at all.
     void removeTokens();
