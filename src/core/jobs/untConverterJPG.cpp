@@ -3,6 +3,7 @@
 #include "GsJobSupport.h"
 #include "platform/AppPaths.h"
 #include "platform/FileOps.h"
+#include "untUnir.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,17 +215,8 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
                                    bool paginasseparadas)
 {
     Q_UNUSED(paginasseparadas); // either value puts every image on a page of its own
-    JobReport report;
-    report.locationLines << QStringLiteral("O Arquivo final foi salvo como :") << outPdf;
-    report.folderToOpen = AppPaths::folderPart(outPdf);
-
-    ui.setDescricao(QStringLiteral("convertendo os arquivos informados."));
-    ui.setGaugeMax(100);
-    ui.setGaugePos(0);
-    ui.setGaugePos(10);
-    ui.repaintGauge();
-    ui.setGaugePos(30);
-    ui.repaintGauge();
+    JobReport report = relatorioArquivoFinal(outPdf);
+    estagiosIniciais(ui, QStringLiteral("convertendo os arquivos informados."));
 
     const QString pasta = params_.pastaTrabalho;
     const auto semSaida = [&] {

@@ -67,19 +67,29 @@ JobReport TUnir::work(JobUi& ui)
     return JuntaPdfs(ui, params_.outPdf, params_.files, params_.pdfa);
 }
 
-JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& files, bool pdfa)
+JobReport relatorioArquivoFinal(const QString& outPdf)
 {
     JobReport report;
     report.locationLines << QStringLiteral("O Arquivo final foi salvo como :") << outPdf;
     report.folderToOpen = AppPaths::folderPart(outPdf);
+    return report;
+}
 
-    ui.setDescricao(QStringLiteral("Unindo os arquivos informados."));
+void estagiosIniciais(JobUi& ui, const QString& descricao)
+{
+    ui.setDescricao(descricao);
     ui.setGaugeMax(100);
     ui.setGaugePos(0);
     ui.setGaugePos(10);
     ui.repaintGauge();
     ui.setGaugePos(30);
     ui.repaintGauge();
+}
+
+JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& files, bool pdfa)
+{
+    JobReport report = relatorioArquivoFinal(outPdf);
+    estagiosIniciais(ui, QStringLiteral("Unindo os arquivos informados."));
 
     const int expected = checkPdfInputs(files, report);
     if (expected < 0) {

@@ -23,6 +23,14 @@ std::optional<Refusal> validarUnir(const QString& outputBoxText, const QStringLi
 std::vector<std::string> vetorUnir(const QString& outPdf, const QStringList& files, bool pdfa,
                                    const QString& pdfaDefinition = QString());
 
+// The report of a job with one output file (merge, images): where the output goes and the
+// folder to open afterwards.
+JobReport relatorioArquivoFinal(const QString& outPdf);
+
+// The first progress stages of the merge and image jobs: the description, the 0-100 scale and
+// the positions 0, 10 and 30, repainted.
+void estagiosIniciais(JobUi& ui, const QString& descricao);
+
 struct ParametrosUnir
 {
     QString outPdf;    // strArquivoFinal
