@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 
 int runJobToEnd(Job* job)
 {
@@ -33,4 +34,30 @@ int usageError(const Subcommand& cmd, const QString& problem)
 bool wantsHelp(const QStringList& args)
 {
     return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+}
+
+int lerSaidaEEntradas(const Subcommand& cmd, const QStringList& args, const QStringList& switches,
+                      SaidaEEntradas& out)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (switches.contains(a)) {
+            out.switches << a;
+        } else if (a == QLatin1String("-o")) {
+            if (++i >= args.size())
+                return usageError(cmd, QStringLiteral("Falta o arquivo de saída depois de -o."));
+            out.output = args[i];
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            return usageError(cmd, QStringLiteral("Opção desconhecida: ") + a);
+        } else {
+            out.inputs << QFileInfo(a).absoluteFilePath();
+        }
+    }
+    return kExitOk;
+}
+
+QString caixaSaidaPdf(const QString& output)
+{
+    const QString path = QFileInfo(output).absoluteFilePath();
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : QString();
 }

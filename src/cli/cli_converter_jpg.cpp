@@ -11,20 +11,11 @@
 int cliConverterJpg(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("converter-jpg");
-    QString output;
-    QStringList images;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("-o")) {
-            if (++i >= args.size())
-                return usageError(cmd, QStringLiteral("Falta o arquivo de saída depois de -o."));
-            output = args[i];
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usageError(cmd, QStringLiteral("Opção desconhecida: ") + a);
-        } else {
-            images << QFileInfo(a).absoluteFilePath();
-        }
-    }
+    SaidaEEntradas lido;
+    if (const int status = lerSaidaEEntradas(cmd, args, {}, lido))
+        return status;
+    const QString& output = lido.output;
+    const QStringList& images = lido.inputs;
     if (auto r = validarQuantidadeJPG(int(images.size()))) {
         cliError(r->text);
         return kExitUsage;
@@ -33,9 +24,7 @@ int cliConverterJpg(const QStringList& args)
         cliError(QStringLiteral("Informe o arquivo final PDF !"));
         return kExitUsage;
     }
-    QString outBox = QFileInfo(output).absoluteFilePath();
-    if (!outBox.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        outBox.clear();
+    const QString outBox = caixaSaidaPdf(output);
     if (auto r = validarConverterJPG(outBox)) {
         cliError(r->text);
         return kExitUsage;

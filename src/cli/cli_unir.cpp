@@ -10,23 +10,12 @@
 int cliUnir(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("unir");
-    bool pdfa = true;
-    QString output;
-    QStringList inputs;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--sem-pdfa")) {
-            pdfa = false;
-        } else if (a == QLatin1String("-o")) {
-            if (++i >= args.size())
-                return usageError(cmd, QStringLiteral("Falta o arquivo de saída depois de -o."));
-            output = args[i];
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usageError(cmd, QStringLiteral("Opção desconhecida: ") + a);
-        } else {
-            inputs << QFileInfo(a).absoluteFilePath();
-        }
-    }
+    SaidaEEntradas lido;
+    if (const int status = lerSaidaEEntradas(cmd, args, {QStringLiteral("--sem-pdfa")}, lido))
+        return status;
+    const bool pdfa = lido.switches.isEmpty();
+    const QString& output = lido.output;
+    const QStringList& inputs = lido.inputs;
     if (auto r = validarQuantidadeUnir(int(inputs.size()))) {
         cliError(r->text);
         return kExitUsage;
@@ -35,9 +24,7 @@ int cliUnir(const QStringList& args)
         cliError(QStringLiteral("Informe o arquivo final PDF !"));
         return kExitUsage;
     }
-    QString outBox = QFileInfo(output).absoluteFilePath();
-    if (!outBox.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        outBox.clear();
+    const QString outBox = caixaSaidaPdf(output);
     if (auto r = validarUnir(outBox, inputs)) {
         cliError(r->text);
         return kExitUsage;

@@ -252,18 +252,7 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
         return semSaida(); // a PDF missing some of the images would pass for a complete one
 
     const QStringList comando = elementosComandoJPG(copias);
-    const GsOutcome out =
-        runGhostscriptToPdf([&](const QString& temp) { return vetorJPG(temp, pasta, comando); },
-                            outPdf, int(files.size()),
-                            [&] {
-                                ui.setGaugePos(50);
-                                ui.repaintGauge();
-                            });
-    ui.repaintGauge();
-    ui.setGaugePos(100);
-    if (out.ok)
-        report.outputsWritten = 1;
-    else
-        report.fail(outPdf, out.reason);
+    gerarArquivoFinal(ui, report, outPdf, int(files.size()),
+                      [&](const QString& temp) { return vetorJPG(temp, pasta, comando); });
     return report;
 }

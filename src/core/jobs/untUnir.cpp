@@ -86,6 +86,22 @@ void estagiosIniciais(JobUi& ui, const QString& descricao)
     ui.repaintGauge();
 }
 
+void gerarArquivoFinal(
+    JobUi& ui, JobReport& report, const QString& outPdf, int expectedPages,
+    const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs)
+{
+    const GsOutcome out = runGhostscriptToPdf(buildArgs, outPdf, expectedPages, [&] {
+        ui.setGaugePos(50);
+        ui.repaintGauge();
+    });
+    ui.repaintGauge();
+    ui.setGaugePos(100);
+    if (out.ok)
+        report.outputsWritten = 1;
+    else
+        report.fail(outPdf, out.reason);
+}
+
 JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& files, bool pdfa)
 {
     JobReport report = relatorioArquivoFinal(outPdf);
@@ -104,17 +120,7 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
         report.fail(outPdf, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
         return report;
     }
-    const GsOutcome out = runGhostscriptToPdf(
-        [&](const QString& temp) { return vetorUnir(temp, files, pdfa, def); }, outPdf, expected,
-        [&] {
-            ui.setGaugePos(50);
-            ui.repaintGauge();
-        });
-    ui.repaintGauge();
-    ui.setGaugePos(100);
-    if (out.ok)
-        report.outputsWritten = 1;
-    else
-        report.fail(outPdf, out.reason);
+    gerarArquivoFinal(ui, report, outPdf, expected,
+                      [&](const QString& temp) { return vetorUnir(temp, files, pdfa, def); });
     return report;
 }

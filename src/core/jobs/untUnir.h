@@ -5,6 +5,7 @@
 #include "StartCheck.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ JobReport relatorioArquivoFinal(const QString& outPdf);
 // The first progress stages of the merge and image jobs: the description, the 0-100 scale and
 // the positions 0, 10 and 30, repainted.
 void estagiosIniciais(JobUi& ui, const QString& descricao);
+
+// The one Ghostscript run of the merge and image jobs: writes `outPdf` (checked for
+// `expectedPages` pages) with the vector `buildArgs` gives, sets the gauge to 50 right after the
+// instance exists and to 100 after the run, and records the output or its failure in `report`.
+void gerarArquivoFinal(
+    JobUi& ui, JobReport& report, const QString& outPdf, int expectedPages,
+    const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs);
 
 struct ParametrosUnir
 {
