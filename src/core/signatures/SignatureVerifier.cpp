@@ -82,6 +82,7 @@ struct SignatureVerifier::Impl
     std::unique_ptr<QPDF> whole;
     std::vector<FoundSignature> signatures;
     std::vector<RevisionEnd> ends;
+    TrustAnchors anchors;
 
     void load(const QString& path);
     void findSignatures();
@@ -298,8 +299,10 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, QString& signerNa
     }
 }
 
-SignatureVerifier::SignatureVerifier(const QString& path) : d(std::make_unique<Impl>())
+SignatureVerifier::SignatureVerifier(const QString& path, const TrustAnchors& anchors)
+    : d(std::make_unique<Impl>())
 {
+    d->anchors = anchors;
     d->load(path);
 }
 
@@ -357,4 +360,24 @@ QJsonObject SignatureVerifier::verifySignature(int index) const
     if (!signerName.isEmpty())
         result.insert(QStringLiteral("signerCommonName"), signerName);
     return result;
+}
+
+SignatureResult SignatureVerifier::result(int index) const
+{
+    // First cut: integrity and change rules only; trust is not judged yet, so an intact
+    // signature is indeterminate rather than valid.
+    const QJsonObject json = verifySignature(index);
+    SignatureResult r;
+    const bool intact = json.value(QStringLiteral("validated")).toBool();
+    r.status = intact ? SignatureStatus::Indeterminate : SignatureStatus::Invalid;
+    r.reason = intact ? tr("a confiança no certificado do assinante não foi verificada")
+                      : json.value(QStringLiteral("invalidReason")).toString();
+    r.certificate.holder = json.value(QStringLiteral("signerCommonName")).toString();
+    const QJsonObject dictionary = json.value(QStringLiteral("signatureDictionary")).toObject();
+    r.declaredName = dictionary.value(QStringLiteral("/Name")).toString();
+    r.pdfDate = dictionary.value(QStringLiteral("/M")).toString();
+    r.reasonText = dictionary.value(QStringLiteral("/Reason")).toString();
+    r.location = dictionary.value(QStringLiteral("/Location")).toString();
+    r.subFilter = dictionary.value(QStringLiteral("/SubFilter")).toString().mid(1);
+    return r;
 }

@@ -2,6 +2,9 @@
 // The signatures of a PDF file and the verdict on each: the verification side of the
 // signing layer.
 
+#include "SignatureResult.h"
+#include "TrustAnchors.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <memory>
@@ -14,7 +17,7 @@ public:
     // order of the form, then signature widgets on the pages whose field the form does not list
     // (some signers leave them out), in page order. Never throws; a file that is missing, not a
     // regular file, empty, damaged or locked by a password does not load and has no signatures.
-    explicit SignatureVerifier(const QString& path);
+    explicit SignatureVerifier(const QString& path, const TrustAnchors& anchors = {});
     ~SignatureVerifier();
     SignatureVerifier(const SignatureVerifier&) = delete;
     SignatureVerifier& operator=(const SignatureVerifier&) = delete;
@@ -42,6 +45,10 @@ public:
     // Reads the signed bytes of the file once per call; memory stays small whatever the file's
     // size (the file is mapped, not copied).
     QJsonObject verifySignature(int index) const;
+
+    // The typed verdict on signature `index` (from 0): integrity, change rules and trust
+    // against the anchors given at construction. An index out of range is Invalid.
+    SignatureResult result(int index) const;
 
 private:
     struct Impl;

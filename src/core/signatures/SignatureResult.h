@@ -1,0 +1,65 @@
+#pragma once
+// The verdict on one signature of a PDF file, as the verifier gives it to the jobs, the report
+// and the command line. Words a person reads (reasons, what was added) are Portuguese; the
+// rest is typed.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Three verdicts: passed, failed, indeterminate.
+enum class SignatureStatus
+{
+    Valid,        // integrity, the change rules and trust all passed
+    Invalid,      // the bytes, the CMS signature or the change rules failed, or the
+                  // certificate was revoked before signing
+    Indeterminate // intact, but trust could not be established (no trusted root, outside its
+                  // validity at the signing time, SHA-1, ...)
+};
+
+// The signer's certificate as the verifier read and judged it.
+struct SignerCertificate
+{
+    QString holder;      // subject common name (empty when no certificate was read)
+    QString cpfCnpj;     // CPF or CNPJ from the ICP-Brasil name forms, digits only, or empty
+    QString issuer;      // issuer common name (or the whole issuer name when it has none)
+    bool trusted = false;
+    QString trustReason; // why it is or is not trusted (Portuguese)
+    QDateTime notBefore; // UTC
+    QDateTime notAfter;  // UTC
+    bool icpBrasilPolicy = false; // carries a certificate policy under 2.16.76.1.2
+    bool revocationChecked = false; // embedded CRL or OCSP data covered it
+};
+
+struct SignatureResult
+{
+    SignatureStatus status = SignatureStatus::Invalid;
+    QString reason; // why it is not valid (Portuguese); empty when valid
+
+    bool qualified = false; // trusted chain and an ICP-Brasil certificate policy
+    SignerCertificate certificate;
+
+    // The signature dictionary as written.
+    QString declaredName;      // /Name, or empty
+    QString pdfDate;           // /M as written (a PDF date), or empty
+    QDateTime declaredTime;    // /M read as a date, invalid when absent or unreadable
+    QString reasonText;        // /Reason
+    QString location;          // /Location
+    QString subFilter;         // /SubFilter name without its slash
+
+    // The time the signature is judged at: the signature's time-stamp when it has one, else
+    // /M. Invalid when neither gives a time.
+    QDateTime signingTime;
+    bool timeFromTimestamp = false;
+
+    // Whether the signed revision reaches the end of the file, and what the later revisions
+    // added (Portuguese, one short phrase each) when it does not.
+    bool coversWholeFile = false;
+    QStringList addedAfter;
+
+    // A certification (DocMDP) signature and its /P (1, 2 or 3); none for an approval
+    // signature.
+    std::optional<int> certificationP;
+    bool isDocumentTimestamp = false;
+};
