@@ -101,6 +101,15 @@ TEST(OtimizaNomes, BesideTheInputOrInTheDefaultFolder)
         {"/docs/Scan.PDF", "", "/docs/Scan-Otimizado.pdf"},
         {"/docs/Scan.PDF", "/saida/", "/saida/Scan-Otimizado.pdf"},
         {"/docs/relatório final.pdf", "", "/docs/relatório final-Otimizado.pdf"},
+        // Only a real ".pdf" ending is taken off.
+        {"/docs/sem-extensão", "", "/docs/sem-extensão-Otimizado.pdf"},
+        {"/docs/sem-extensão", "/saida/", "/saida/sem-extensão-Otimizado.pdf"},
+        {"/docs/a.PDF", "", "/docs/a-Otimizado.pdf"},
+        {"/docs/a.Pdf", "/saida/", "/saida/a-Otimizado.pdf"},
+        {"/docs/foto.jpeg", "", "/docs/foto.jpeg-Otimizado.pdf"},
+        {"/docs/abc", "", "/docs/abc-Otimizado.pdf"},
+        {"/docs/.pdf", "", "/docs/.pdf-Otimizado.pdf"},
+        {"/docs.pdf/x", "", "/docs.pdf/x-Otimizado.pdf"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nomeArquivoSaida(c.input, c.folder, "-Otimizado.pdf"), QString(c.output))
@@ -264,6 +273,59 @@ TEST_F(OtimizaTest, BadFilesAreReportedAndTheOthersStillWritten)
     const auto unwritable = run({{path("a.pdf")}, false, false, 0, path("nao/existe/")});
     EXPECT_TRUE(unwritable.messages.value(0).contains(
         "não pôde ser processado: não foi possível gravar o arquivo de destino"));
+}
+
+TEST_F(OtimizaTest, AnOutputNoSmallerThanItsInputIsNotPresentedAsOptimised)
+{
+    // A one-page PDF of a few hundred bytes: Ghostscript's rewrite can only be larger.
+    fixtures::writeFile(path("cru.pdf"),
+                        "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                        "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+                        "trailer<</Root 1 0 R>>\n%%EOF\n");
+    const auto fixed = fixtures::runTool("qpdf", {path("cru.pdf"), path("mini.pdf")});
+    ASSERT_TRUE(fixed.exitCode == 0 || fixed.exitCode == 3) << fixed.err.toStdString();
+    QFile in(path("mini.pdf"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray original = in.readAll();
+
+    // Without PDF/A: the output is the input's own bytes, and the message says so.
+    const auto semPdfa = run({{path("mini.pdf")}, false, false, 0, ""});
+    QFile out(path("mini-Otimizado.pdf"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), original);
+    EXPECT_EQ(semPdfa.messages,
+              QStringList{"Processamento concluído.\nO arquivo:" + path("mini.pdf") +
+                          " já estava compacto; o arquivo " + path("mini-Otimizado.pdf") +
+                          " é uma cópia dele, sem alterações.\nSempre verifique os arquivos "
+                          "gerados antes de utilizá-los!\n" +
+                          kOriginal});
+
+    // With PDF/A the conversion was asked for: it stays, and the message says it grew.
+    const auto comPdfa = run({{path("mini.pdf")}, false, true, 0, ""});
+    EXPECT_GT(QFileInfo(path("mini-Otimizado.pdf")).size(), original.size());
+    EXPECT_TRUE(fixtures::runTool("pdfinfo", {"-meta", path("mini-Otimizado.pdf")})
+                    .out.contains("pdfaid:part='2'"));
+    ASSERT_EQ(comPdfa.messages.size(), 1);
+    EXPECT_TRUE(comPdfa.messages[0].contains("O arquivo:" + path("mini-Otimizado.pdf") +
+                                             " ficou maior que o original"));
+}
+
+TEST_F(OtimizaTest, AnOutputThatIsAnInputIsRefused)
+{
+    fixtures::makePdf(path("a-Otimizado.pdf"), 1, "Outro");
+    QFile antes(path("a-Otimizado.pdf"));
+    ASSERT_TRUE(antes.open(QIODevice::ReadOnly));
+    const QByteArray bytes = antes.readAll();
+    const auto host = run({{path("a.pdf"), path("a-Otimizado.pdf")}, false, false, 0, ""});
+    QFile depois(path("a-Otimizado.pdf"));
+    ASSERT_TRUE(depois.open(QIODevice::ReadOnly));
+    EXPECT_EQ(depois.readAll(), bytes);
+    EXPECT_TRUE(host.messages.value(0).contains(
+        "O arquivo:" + path("a.pdf") + " não pôde ser processado: o arquivo de destino " +
+        path("a-Otimizado.pdf") + " é um dos arquivos de entrada e não será substituído"))
+        << host.messages.value(0).toStdString();
+    EXPECT_EQ(fixtures::pdfinfoPages(path("a-Otimizado-Otimizado.pdf")), 1);
 }
 
 TEST_F(OtimizaTest, SameNameFromTwoFoldersDoesNotOverwrite)

@@ -2,6 +2,7 @@
 // Sign: every listed PDF file signed with the certificate on the token, optionally with a
 // visible stamp on its first or last page, into "<name>-Assinado.pdf".
 
+#include "Pkcs11Session.h"
 #include "SigningOptions.h"
 #include "TokenPinPrompt.h"
 #include "jobs/Job.h"
@@ -51,7 +52,7 @@ QStringList itensTamanhoFonte();      // "Pequena", "Média", "Grande"
 
 // ---- Pure pieces of the work ----
 
-// The output path of `input`: beside it ("<path without its last four characters>-Assinado.pdf")
+// The output path of `input`: beside it ("<path without its .pdf extension>-Assinado.pdf")
 // when `caminhoarquivos` is blank after trimming, else in that folder.
 QString nomeArquivoAssinado(const QString& input, const QString& caminhoarquivos);
 
@@ -77,7 +78,17 @@ QString vencido();       // only expired certificates on the token
 QString senha();         // the PIN step failed (wrong, cancelled, blocked)
 QString configurar();    // the certificate cannot sign (no key)
 QString assinar();       // the signing itself failed
+// "Assinatura cancelada: o PIN do Token não foi informado." (the PIN prompt was cancelled)
+QString cancelada();
 } // namespace MensagensAssinar
+
+// The Portuguese reason for a token step that did not succeed ("" for Ok).
+QString motivoToken(TokenStatus status);
+
+// The message of a failed signing: the job's `mensagem`, then "Arquivo: " + `arquivo`, then
+// "Motivo: " + `motivo` (left out when empty), one line each.
+QString mensagemFalhaAssinar(const QString& mensagem, const QString& arquivo,
+                             const QString& motivo);
 
 // ---- The job ----
 
