@@ -26,8 +26,6 @@ int countPrefix(const std::vector<std::string>& v, const std::string& prefix)
                              [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
 }
 
-const QString kSucesso = "Processamento concluído.\nSempre verifique os arquivos gerados antes de "
-                         "utilizá-los!\n";
 const QString kOriginal = "O(s) Arquivo(s) otimizado(s) foram gerados no diretório (pasta) "
                           "original dos arquivos com sufixo -Otimizado.";
 
@@ -197,10 +195,18 @@ TEST_F(OtimizaTest, PdfAIntoTheDefaultFolder)
         EXPECT_TRUE(json.out.contains("/OutputIntents")) << name;
     }
     EXPECT_EQ(QDir(saida).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    EXPECT_EQ(host.messages, QStringList{kSucesso +
-                                         "O(s) Arquivo(s) otimizado(s) foram gerados no "
-                                         "diretório (pasta) " +
-                                         saida + " com sufixo -Otimizado."});
+    // Such small files only grow by the conversion to PDF/A, and the message says so.
+    const auto maior = [&](const char* name) {
+        return "O arquivo:" + saida + name +
+               " ficou maior que o original (a conversão para PDF/A acrescenta dados ao "
+               "arquivo).\n";
+    };
+    EXPECT_EQ(host.messages,
+              QStringList{"Processamento concluído.\n" + maior("a-Otimizado.pdf") +
+                          maior("b-Otimizado.pdf") +
+                          "Sempre verifique os arquivos gerados antes de utilizá-los!\nO(s) "
+                          "Arquivo(s) otimizado(s) foram gerados no diretório (pasta) " +
+                          saida + " com sufixo -Otimizado."});
     EXPECT_EQ(host.folders, QStringList{saida});
     // The count scale: maximum the number of files, position i before file i, never past it.
     EXPECT_EQ(host.calls.filter(QRegularExpression("^(texto|max|pos):")),
@@ -220,7 +226,21 @@ TEST_F(OtimizaTest, WithoutPdfABesideTheInputsAndNoFolderOpened)
     EXPECT_EQ(fixtures::pdfinfoPages(path("Scan-Otimizado.pdf")), 1);
     EXPECT_FALSE(
         fixtures::runTool("pdfinfo", {"-meta", path("Scan-Otimizado.pdf")}).out.contains("pdfaid"));
-    EXPECT_EQ(host.messages, QStringList{kSucesso + kOriginal});
+    // Ghostscript could not make these small files smaller: the outputs are their copies.
+    for (const char* name : {"a", "Scan"}) {
+        QFile in(path(QString(name) + (QString(name) == "a" ? ".pdf" : ".PDF")));
+        QFile out(path(QString(name) + "-Otimizado.pdf"));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), out.readAll()) << name;
+    }
+    EXPECT_EQ(host.messages,
+              QStringList{"Processamento concluído.\nO arquivo:" + path("a.pdf") +
+                          " já estava compacto; o arquivo " + path("a-Otimizado.pdf") +
+                          " é uma cópia dele, sem alterações.\nO arquivo:" + path("Scan.PDF") +
+                          " já estava compacto; o arquivo " + path("Scan-Otimizado.pdf") +
+                          " é uma cópia dele, sem alterações.\nSempre verifique os arquivos "
+                          "gerados antes de utilizá-los!\n" +
+                          kOriginal});
     EXPECT_TRUE(host.folders.isEmpty());
 }
 
@@ -261,7 +281,9 @@ TEST_F(OtimizaTest, BadFilesAreReportedAndTheOthersStillWritten)
         QStringList{
             "ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" + path("trancado.pdf") +
             " não pôde ser processado: arquivo bloqueado por senha\nO arquivo:" + path("lixo.pdf") +
-            " não pôde ser processado: arquivo danificado ou ilegível\nSempre "
+            " não pôde ser processado: arquivo danificado ou ilegível\nO arquivo:" + path("a.pdf") +
+            " já estava compacto; o arquivo " + saida +
+            "a-Otimizado.pdf é uma cópia dele, sem alterações.\nSempre "
             "verifique os arquivos gerados antes de utilizá-los!\nO(s) Arquivo(s) "
             "otimizado(s) foram gerados no diretório (pasta) " +
             saida + " com sufixo -Otimizado."});
@@ -341,7 +363,7 @@ TEST_F(OtimizaTest, SameNameFromTwoFoldersDoesNotOverwrite)
         "O arquivo:" + path("y/rel.pdf") +
         " não pôde ser processado: outro arquivo da lista já gerou o arquivo de destino " + saida +
         "rel-Otimizado.pdf"));
-    EXPECT_FALSE(host.messages.value(0).contains("O arquivo:" + path("x/rel.pdf")));
+    EXPECT_FALSE(host.messages.value(0).contains("O arquivo:" + path("x/rel.pdf") + " não pôde"));
 }
 
 } // namespace
