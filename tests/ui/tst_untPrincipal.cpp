@@ -407,6 +407,7 @@ TEST_F(Principal, ProgressWindowBlocksOnlyTheMainWindowAndJobDialogsComeAboveIt)
     EXPECT_EQ(w->parentForJobDialogs(), w.get());
 
     // A message the job shows while it runs opens over the progress window.
+    dialogs.shown.clear();
     ASSERT_TRUE(w->iniciarJob(new JobComAviso(*w)));
     ASSERT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 10000));
     ASSERT_EQ(dialogs.messages(), QStringList{"no meio do trabalho"});
