@@ -1,6 +1,7 @@
 #include "SignatureVerifier.h"
 
 #include "CmsHandles.h"
+#include "VerifCertification.h"
 #include "VerifChanges.h"
 #include "VerifCms.h"
 #include "VerifRevisions.h"
@@ -89,7 +90,18 @@ struct SignatureVerifier::Impl
     void findFieldSignatures(QPDFObjectHandle acroForm, std::set<QPDFObjGen>& seenFields,
                              std::set<QPDFObjGen>& seenValues);
     void findWidgetSignatures(std::set<QPDFObjGen>& seenFields, std::set<QPDFObjGen>& seenValues);
-    QString problemOf(FoundSignature sig, QString& signerName) const;
+    // What the revisions after a signature did to it.
+    struct LaterChanges
+    {
+        bool coversWholeFile = false;
+        QStringList addedAfter;
+    };
+    // Integrity and CMS of `sig`, then, with `later`, the revisions written after it.
+    QString problemOf(FoundSignature sig, QString& signerName, LaterChanges* later) const;
+    QString laterRevisionsProblem(const FoundSignature& sig, const RevisionEnd& rev,
+                                  qint64 signedEnd, LaterChanges& later) const;
+    bool laterSignatureIntact(QPDFObjectHandle sigDict, qint64 after) const;
+    QJsonObject verify(int index, LaterChanges& later) const;
 };
 
 void SignatureVerifier::Impl::load(const QString& path)
@@ -228,7 +240,8 @@ void SignatureVerifier::Impl::findWidgetSignatures(std::set<QPDFObjGen>& seenFie
     }
 }
 
-QString SignatureVerifier::Impl::problemOf(FoundSignature sig, QString& signerName) const
+QString SignatureVerifier::Impl::problemOf(FoundSignature sig, QString& signerName,
+                                           LaterChanges* later) const
 {
     Oh range = sig.dict.getKey("/ByteRange");
     if (!range.isArray() || range.isIndirect() || range.getArrayNItems() != 4)
@@ -286,17 +299,66 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, QString& signerNa
         return cms.problem;
 
     // What was written after the signed revision.
+    if (!later)
+        return {};
+    return laterRevisionsProblem(sig, *rev, b + c, *later);
+}
+
+QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig,
+                                                       const RevisionEnd& rev, qint64 signedEnd,
+                                                       LaterChanges& later) const
+{
     const RevisionEnd& last = ends.back();
-    if (!onlyPadding(data, last.limit, size))
-        return tr("foram acrescentados dados ao final do arquivo depois da assinatura");
-    if (last.eof == rev->eof)
+    later.coversWholeFile = last.eof == rev.eof;
+    if (!onlyPadding(data, last.limit, size)) {
+        // Objects after the last revision are read by the readers that rebuild a file's
+        // cross-reference table: a change nothing declares. Other bytes are left over.
+        if (holdsPdfObjects(data, last.limit, size))
+            return tr("foram acrescentados objetos ao final do arquivo depois da assinatura, "
+                      "fora de uma revisão");
+        later.coversWholeFile = false;
+        later.addedAfter << tr("dados depois do fim do arquivo");
+    }
+    if (last.eof == rev.eof)
         return {};
     try {
-        auto signedRevision = openPdf(data, b + c, file.fileName());
-        return changeAfterSigning(*signedRevision, *whole);
+        auto signedRevision = openPdf(data, signedEnd, file.fileName());
+        // The certification as the signed revision wrote it.
+        Oh signedDict =
+            sig.dict.isIndirect() ? signedRevision->getObject(sig.dict.getObjGen()) : sig.dict;
+        ChangeRules rules;
+        rules.docMdpP = certificationP(*signedRevision, signedDict);
+        if (!rules.docMdpP)
+            rules.docMdpP = documentCertificationP(*signedRevision);
+        rules.laterSignatureVerifies = [&](Oh later) {
+            return laterSignatureIntact(later, rev.eof);
+        };
+        const ChangeAnalysis analysis = changeAfterSigning(*signedRevision, *whole, rules);
+        later.addedAfter = analysis.additions + later.addedAfter;
+        return analysis.problem;
     } catch (const std::exception&) {
         return tr("a revisão assinada do documento não pôde ser lida");
     }
+}
+
+// A signature written after `after` whose bytes and CMS check. Its own later revisions are
+// not judged here: they come after the earlier signature too and are judged for it.
+bool SignatureVerifier::Impl::laterSignatureIntact(QPDFObjectHandle sigDict, qint64 after) const
+{
+    try {
+        Oh contents = sigDict.getKey("/Contents");
+        if (!contents.isString() || contents.getParsedOffset() <= after)
+            return false;
+        for (FoundSignature found : signatures) {
+            Oh c = found.dict.getKey("/Contents");
+            if (!c.isString() || c.getParsedOffset() != contents.getParsedOffset())
+                continue;
+            QString name;
+            return problemOf(found, name, nullptr).isEmpty();
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
 }
 
 SignatureVerifier::SignatureVerifier(const QString& path, const TrustAnchors& anchors)
@@ -327,15 +389,15 @@ int SignatureVerifier::numSignatures() const
     return int(d->signatures.size());
 }
 
-QJsonObject SignatureVerifier::verifySignature(int index) const
+QJsonObject SignatureVerifier::Impl::verify(int index, LaterChanges& later) const
 {
     QJsonObject result;
-    if (index < 0 || index >= numSignatures()) {
+    if (index < 0 || index >= int(signatures.size())) {
         result.insert(QStringLiteral("validated"), false);
         result.insert(QStringLiteral("invalidReason"), tr("assinatura inexistente"));
         return result;
     }
-    FoundSignature sig = d->signatures[size_t(index)];
+    FoundSignature sig = signatures[size_t(index)];
     QJsonObject dictionary;
     QString problem, signerName;
     try {
@@ -349,7 +411,7 @@ QJsonObject SignatureVerifier::verifySignature(int index) const
             if (v.isName())
                 dictionary.insert(QLatin1String(key), QString::fromStdString(v.getName()));
         }
-        problem = d->problemOf(sig, signerName);
+        problem = problemOf(sig, signerName, &later);
     } catch (const std::exception&) {
         problem = tr("a assinatura não pôde ser lida");
     }
@@ -362,12 +424,23 @@ QJsonObject SignatureVerifier::verifySignature(int index) const
     return result;
 }
 
+QJsonObject SignatureVerifier::verifySignature(int index) const
+{
+    Impl::LaterChanges later;
+    return d->verify(index, later);
+}
+
 SignatureResult SignatureVerifier::result(int index) const
 {
     // First cut: integrity and change rules only; trust is not judged yet, so an intact
     // signature is indeterminate rather than valid.
-    const QJsonObject json = verifySignature(index);
+    Impl::LaterChanges later;
+    const QJsonObject json = d->verify(index, later);
     SignatureResult r;
+    r.coversWholeFile = later.coversWholeFile;
+    r.addedAfter = later.addedAfter;
+    if (index >= 0 && index < numSignatures())
+        r.certificationP = certificationP(*d->whole, d->signatures[size_t(index)].dict);
     const bool intact = json.value(QStringLiteral("validated")).toBool();
     r.status = intact ? SignatureStatus::Indeterminate : SignatureStatus::Invalid;
     r.reason = intact ? tr("a confiança no certificado do assinante não foi verificada")
