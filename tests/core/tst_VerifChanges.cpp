@@ -183,6 +183,8 @@ protected:
             ok = signWithPdfsig(in, out);
         else if (by == "podofosign")
             ok = signWithPodofo(in, out);
+        else if (by == "zolvane")
+            ok = ownSigner().sign(in, out);
         else if (by == "openssl")
             ok = signUpdate(base, out, ownSignature(in));
         else if (by.startsWith("certify-"))
@@ -191,7 +193,17 @@ protected:
         return out;
     }
 
+    OwnSigner& ownSigner()
+    {
+        if (!own) {
+            own = std::make_unique<OwnSigner>();
+            EXPECT_EQ(own->status, TokenStatus::Ok);
+        }
+        return *own;
+    }
+
     QTemporaryDir dir;
+    std::unique_ptr<OwnSigner> own;
 };
 
 // An attack or an honest update: what it writes after the signature, and what the verdict on
@@ -423,7 +435,8 @@ const Case kApprovalAttacks[] = {
 
 TEST_F(VerifChangesTest, ApprovalSignatureAgainstAttacksAndHonestUpdates)
 {
-    for (const char* by : {"openssl", "pdfsig", "podofosign"}) {
+    // (@signpdf is left out: it rewrites the form with its own field alone.)
+    for (const char* by : {"openssl", "pdfsig", "podofosign", "zolvane"}) {
         SCOPED_TRACE(by);
         const QString signedFile = signedBy(by, contract());
         const Verdict intact = judge(signedFile);
@@ -680,8 +693,6 @@ TEST_F(VerifChangesTest, LaterSignatureCountsOnlyWhenTheCallerSaysItVerifies)
 // every one of them breaks it, and our signer refuses to sign.
 TEST_F(VerifChangesTest, SigningACertifiedDocument)
 {
-    OwnSigner own;
-    ASSERT_EQ(own.status, TokenStatus::Ok);
     for (const int p : {1, 2, 3}) {
         SCOPED_TRACE("P=" + std::to_string(p));
         const QString certified = signedBy("certify-" + QString::number(p), contract());
@@ -694,7 +705,7 @@ TEST_F(VerifChangesTest, SigningACertifiedDocument)
             else if (QByteArray(by) == "podofosign")
                 ok = signWithPodofo(certified, twice);
             else
-                ok = own.sign(certified, twice);
+                ok = ownSigner().sign(certified, twice);
             ASSERT_TRUE(ok);
             const Verdict first = judge(twice, 0);
             ASSERT_EQ(first.count, 2);
