@@ -3,6 +3,7 @@
 #include "Pkcs11Session.h"
 #include "SigningDocument.h"
 #include "TokenCertificate.h"
+#include "VerifCertification.h"
 #include "jobs/FailureReasons.h"
 #include "jobs/OutputRules.h"
 #include "jobs/untOtimiza.h"
@@ -32,7 +33,16 @@ std::optional<Refusal> validarPaginaCarimbo(bool exibirCarimbo, bool primeiraPag
 
 std::optional<Refusal> validarArquivosAssinar(const QStringList& files)
 {
-    return checkListedPdfs(files);
+    if (auto r = checkListedPdfs(files))
+        return r;
+    // A new signature would break a certification that allows no change.
+    for (const auto& f : files)
+        if (fileCertificationP(f) == 1)
+            return Refusal{QStringLiteral("ALERTA"), QStringLiteral("Atenção!\n") +
+                                                         MensagensAssinar::certificado(f) +
+                                                         QStringLiteral(" Remova-o da lista "
+                                                                        "antes de prosseguir.")};
+    return std::nullopt;
 }
 
 OpcoesCarimbo mapearCarimbo(bool exibirCarimbo, bool primeiraPagina, int indiceVertical,
@@ -127,6 +137,12 @@ SigningOptions opcoesAssinatura(const OpcoesCarimbo& carimbo, int paginas,
 }
 
 namespace MensagensAssinar {
+QString certificado(const QString& path)
+{
+    return QStringLiteral("O arquivo: ") + path +
+           QStringLiteral(" está certificado sem permissão de alterações; uma nova assinatura "
+                          "invalidaria a certificação.");
+}
 QString lerPdf()
 {
     return QStringLiteral("ATENÇÃO! Não foi possível ler o arquivo PDF a ser assinado!");
@@ -281,11 +297,15 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QStri
 
     // A failure shows its message at once (the progress window still open), naming the file
     // and the reason, and ends the run.
-    auto stop = [&](const QString& path, const QString& message, const QString& motivo) {
-        ui.showMessage(QStringLiteral("Aviso"), mensagemFalhaAssinar(message, path, motivo));
-        report.fail(path, motivo.isEmpty() ? message : motivo);
+    auto stopWith = [&](const QString& path, const QString& text, const QString& motivo) {
+        ui.showMessage(QStringLiteral("Aviso"), text);
+        report.fail(path, motivo);
         report.showEndMessage = false;
         return report;
+    };
+    auto stop = [&](const QString& path, const QString& message, const QString& motivo) {
+        return stopWith(path, mensagemFalhaAssinar(message, path, motivo),
+                        motivo.isEmpty() ? message : motivo);
     };
     auto stopToken = [&](const QString& path, TokenStatus status, const QString& message) {
         if (status == TokenStatus::PinCancelled)
@@ -307,6 +327,9 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QStri
         SigningDocument doc;
         if (!doc.loadFile(input))
             return stop(input, MensagensAssinar::lerPdf(), motivoDocumento(input, doc.lastError()));
+        if (fileCertificationP(input) == 1) // the message names the file and the reason
+            return stopWith(input, MensagensAssinar::certificado(input),
+                            MensagensAssinar::certificado(input));
         const SigningOptions options = opcoesAssinatura(carimbo, doc.numPages(), imagem);
         if (!strCarimbo.isEmpty() && !imagem.trimmed().isEmpty()) {
             ByteBuffer jpeg;
