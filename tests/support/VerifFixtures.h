@@ -98,4 +98,13 @@ bool signUpdate(const QByteArray& base, const QString& output, const SignedUpdat
 // The /Reference entry of a certification signature with permissions `p`.
 QByteArray docMdpReference(int p);
 
+// The update that signs the file at `basePath` (catalog 1 and page 4, as fixtures::makePdf
+// and the verification tests write them; the form in the catalog or an object of its own): a
+// new invisible signature field and widget (object 21) on page 4 and its signature dictionary
+// (object 20); with `certifyP`, a certification with that /P, named by the catalog's /Perms.
+SignedUpdate signatureUpdate(const QString& basePath, int certifyP = 0);
+
+// `text` with `item` put first in the array that follows `key` (qpdf writes "/Key [ ").
+QByteArray withFirst(QByteArray text, const QByteArray& key, const QByteArray& item);
+
 } // namespace verif
