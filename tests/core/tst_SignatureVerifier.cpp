@@ -485,8 +485,6 @@ TEST_F(SignatureVerifierTest, ForgeryAndWrappingAreNeverValid)
     // may come out valid, whatever else they are.
     const TrustAnchors testCa{false, {}, {testSigner().caPem}};
     CraftOptions honest;
-    honest.date =
-        "D:" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toLatin1() + "Z";
     const QString honestFile = path("honesto.pdf");
     ASSERT_TRUE(craftSigned(plain, honestFile, honest));
     {

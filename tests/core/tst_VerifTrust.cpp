@@ -5,6 +5,7 @@
 #include "Fixtures.h"
 #include "TestPki.h"
 #include "VerifFixtures.h"
+#include "signatures/PdfDate.h"
 #include "signatures/SignatureVerifier.h"
 #include "signatures/TrustStore.h"
 
@@ -75,8 +76,6 @@ protected:
     // unless said otherwise) and returns the verdict against `anchors`.
     SignatureResult verdict(CraftOptions o, const TrustAnchors& anchors)
     {
-        if (o.date == CraftOptions().date)
-            o.date = pdfDate(kNow);
         const QString file = path("signed" + QString::number(++issued) + ".pdf");
         EXPECT_TRUE(craftSigned(plain, file, o));
         SignatureVerifier v(file, anchors);
@@ -118,7 +117,8 @@ TEST_F(VerifTrustTest, HonestSignatureIsValidOnlyWithItsRootAsAnAnchor)
     EXPECT_TRUE(trusted.coversWholeFile);
     EXPECT_EQ(trusted.declaredName, "Fulano de Tal");
     EXPECT_FALSE(trusted.timeFromTimestamp);
-    EXPECT_EQ(trusted.signingTime.toSecsSinceEpoch(), kNow.toSecsSinceEpoch());
+    EXPECT_EQ(trusted.signingTime, readPdfDate(QString::fromLatin1(o.date)));
+    EXPECT_EQ(trusted.pdfDate, QString::fromLatin1(o.date));
     EXPECT_LE(trusted.certificate.notBefore, kNow);
     EXPECT_GE(trusted.certificate.notAfter, kNow);
 

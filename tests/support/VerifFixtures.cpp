@@ -2,6 +2,7 @@
 
 #include "Fixtures.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -66,6 +67,13 @@ const TestSigner& testSigner()
 {
     static const TestSigner signer = makeSigner();
     return signer;
+}
+
+QByteArray pdfDateNow()
+{
+    return "D:" +
+           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+           "Z";
 }
 
 bool signWithPdfsig(const QString& input, const QString& output)
@@ -144,6 +152,14 @@ QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& obje
     for (auto it = size.globalMatch(text); it.hasNext();)
         maxSize = it.next().captured(1);
     int newSize = maxSize.toInt();
+    // The document information goes on, as writers carry it from trailer to trailer.
+    static const QRegularExpression info(QStringLiteral("/Info\\s+(\\d+\\s+\\d+\\s+R)"));
+    QString lastInfo;
+    for (auto it = info.globalMatch(text); it.hasNext();)
+        lastInfo = it.next().captured(1);
+    const QByteArray trailerEntries = extraTrailer.contains("/Info") || lastInfo.isEmpty()
+                                          ? extraTrailer
+                                          : "/Info " + lastInfo.toLatin1() + " " + extraTrailer;
     QByteArray out = pdf;
     if (!out.endsWith('\n'))
         out += '\n';
@@ -159,7 +175,7 @@ QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& obje
         out += QByteArray::number(it.key()) + " 1\n" +
                QByteArray::number(it.value()).rightJustified(10, '0') + " 00000 n \n";
     out += "trailer\n<< /Size " + QByteArray::number(newSize) + " /Root 1 0 R /Prev " +
-           prev.toLatin1() + " " + extraTrailer + " >>\nstartxref\n" + QByteArray::number(xref) +
+           prev.toLatin1() + " " + trailerEntries + " >>\nstartxref\n" + QByteArray::number(xref) +
            "\n%%EOF\n";
     return out;
 }
@@ -248,6 +264,107 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     out.replace(a + 1, hex.size(), hex);
     writeAll(output, out);
     return true;
+}
+
+QByteArray buildPdf(const QMap<int, QByteArray>& objects, const QByteArray& extraTrailer)
+{
+    QByteArray out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    QMap<int, qint64> offsets;
+    int size = 1;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        offsets[it.key()] = out.size();
+        out += QByteArray::number(it.key()) + " 0 obj\n" + it.value() + "\nendobj\n";
+        size = std::max(size, it.key() + 1);
+    }
+    const qint64 xref = out.size();
+    out += "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
+    for (int n = 1; n < size; ++n)
+        out += offsets.contains(n)
+                   ? QByteArray::number(offsets[n]).rightJustified(10, '0') + " 00000 n \n"
+                   : QByteArray("0000000000 00000 f \n");
+    out += "trailer\n<< /Size " + QByteArray::number(size) + " /Root 1 0 R " + extraTrailer +
+           " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+bool signUpdate(const QByteArray& base, const QString& output, const SignedUpdate& u)
+{
+    const auto& s = testSigner();
+    if (!s.ok)
+        return false;
+    constexpr int kHexDigits = 16384;
+    const QByteArray rangeHole = "[" + QByteArray(60, ' ') + "]";
+    QMap<int, QByteArray> objects = u.objects;
+    objects[u.sigObj] = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached " +
+                        u.entries + " /ByteRange " + rangeHole + " /Contents <" +
+                        QByteArray(kHexDigits, '0') + "> >>";
+    QByteArray out = appendUpdate(base, objects);
+    const qint64 sigAt = out.indexOf("\n" + QByteArray::number(u.sigObj) + " 0 obj", base.size());
+    const qint64 a = out.indexOf("/Contents <", sigAt) + 10;
+    const qint64 b = a + 2 + kHexDigits;
+    const qint64 c = out.size() - b;
+    const QByteArray range =
+        "0 " + QByteArray::number(a) + " " + QByteArray::number(b) + " " + QByteArray::number(c);
+    out.replace(out.indexOf(rangeHole, sigAt) + 1, range.size(), range);
+
+    const QString data = s.folder + "/update-ranges.bin", der = s.folder + "/update-cms.der";
+    writeAll(data, out.left(a) + out.mid(b, c));
+    if (!run("openssl", {"cms", "-sign", "-binary", "-in", data, "-signer",
+                         u.certPem.isEmpty() ? s.certPem : u.certPem, "-inkey",
+                         u.keyPem.isEmpty() ? s.keyPem : u.keyPem, "-outform", "DER", "-md",
+                         "sha256", "-out", der}))
+        return false;
+    const QByteArray hex = readAll(der).toHex();
+    if (hex.size() > kHexDigits) {
+        ADD_FAILURE() << "signature larger than its hole";
+        return false;
+    }
+    out.replace(a + 1, hex.size(), hex);
+    writeAll(output, out);
+    return true;
+}
+
+QByteArray docMdpReference(int p)
+{
+    return "/Reference [ << /Type /SigRef /TransformMethod /DocMDP /TransformParams << /Type "
+           "/TransformParams /P " +
+           QByteArray::number(p) + " /V /1.2 >> >> ]";
+}
+
+QByteArray withFirst(QByteArray text, const QByteArray& key, const QByteArray& item)
+{
+    const QByteArray at = key + " [ ";
+    EXPECT_TRUE(text.contains(at)) << text.toStdString();
+    return text.replace(at, at + item + " ");
+}
+
+SignedUpdate signatureUpdate(const QString& basePath, int certifyP)
+{
+    SignedUpdate u;
+    u.sigObj = 20;
+    QByteArray catalog = objectText(basePath, 1);
+    if (certifyP) {
+        catalog.replace("/Type /Catalog", "/Perms << /DocMDP 20 0 R >> /Type /Catalog");
+        u.entries += " " + docMdpReference(certifyP);
+    }
+    static const QRegularExpression formRef(QStringLiteral("/AcroForm (\\d+) 0 R"));
+    const auto form = formRef.match(QString::fromLatin1(catalog));
+    if (form.hasMatch()) {
+        const int n = form.captured(1).toInt();
+        u.objects[n] = withFirst(objectText(basePath, n), "/Fields", "21 0 R")
+                           .replace("<< ", "<< /SigFlags 3 ");
+    } else {
+        catalog.replace("/Type /Catalog", "/AcroForm << /Fields [ 21 0 R ] /SigFlags 3 >> /Type "
+                                          "/Catalog");
+    }
+    u.objects[1] = catalog;
+    QByteArray page = objectText(basePath, 4);
+    u.objects[4] = page.contains("/Annots [ ")
+                       ? withFirst(page, "/Annots", "21 0 R")
+                       : page.replace("/Type /Page", "/Annots [ 21 0 R ] /Type /Page");
+    u.objects[21] = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Certificacao) /V 20 0 R /Rect "
+                    "[ 0 0 0 0 ] /F 132 /P 4 0 R >>";
+    return u;
 }
 
 } // namespace verif

@@ -25,6 +25,10 @@ struct TestSigner
 // The material, made once (openssl, certutil, pk12util).
 const TestSigner& testSigner();
 
+// The current time as a PDF date in UTC ("D:20261213021500Z"): signatures made now are judged
+// inside the validity of the test certificates.
+QByteArray pdfDateNow();
+
 // Signs `input` into `output`; each returns false (and reports why) on failure.
 bool signWithPdfsig(const QString& input, const QString& output);
 bool signWithSignpdf(const QString& input, const QString& output,
@@ -50,7 +54,8 @@ QByteArray objectText(const QString& path, int n);
 
 // Appends an incremental update that writes `objects` (number -> the text between "obj" and
 // "endobj") with a classic cross-reference section whose trailer names the last one with /Prev
-// and keeps /Root 1 0 R; `extraTrailer` is added to the trailer.
+// and keeps /Root 1 0 R (and the last /Info, unless `extraTrailer` names one); `extraTrailer` is
+// added to the trailer.
 QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
                         const QByteArray& extraTrailer = {});
 
@@ -64,8 +69,8 @@ QByteArray withContentChanged(const QByteArray& pdf);
 // own widget on page 1, /AcroForm in the catalog and /Annots in the page.
 struct CraftOptions
 {
-    QByteArray name = "Fulano de Tal";           // /Name (none when empty)
-    QByteArray date = "D:20240315143022-03'00'"; // /M (none when empty)
+    QByteArray name = "Fulano de Tal"; // /Name (none when empty)
+    QByteArray date = pdfDateNow();    // /M (none when empty)
     QByteArray digest = "sha256";
     int hexDigits = 16384;                 // size of the /Contents hole
     QByteArray gapExtra;                   // bytes between the hex digits and the closing ">"
@@ -81,5 +86,36 @@ struct CraftOptions
     pki::CmsSpec cms;
 };
 bool craftSigned(const QString& input, const QString& output, const CraftOptions& options = {});
+
+// A whole PDF file (header, `objects`, a classic cross-reference table, a trailer with
+// /Root 1 0 R and `extraTrailer`), for documents shaped by the test.
+QByteArray buildPdf(const QMap<int, QByteArray>& objects, const QByteArray& extraTrailer = {});
+
+// A signed incremental update written by the test: `objects` as given, and object `sigObj` a
+// signature dictionary (/Filter /Adobe.PPKLite, /SubFilter /adbe.pkcs7.detached, `entries`,
+// /ByteRange over the whole file but its /Contents) signed by openssl cms with `certPem` and
+// `keyPem` (the test signer when empty). Every layout is the caller's: the field, the widget,
+// the page's /Annots, the form, /Perms for a certification.
+struct SignedUpdate
+{
+    QMap<int, QByteArray> objects;
+    int sigObj = 0;
+    QByteArray entries = "/M (" + pdfDateNow() + ")";
+    QString certPem;
+    QString keyPem;
+};
+bool signUpdate(const QByteArray& base, const QString& output, const SignedUpdate& update);
+
+// The /Reference entry of a certification signature with permissions `p`.
+QByteArray docMdpReference(int p);
+
+// The update that signs the file at `basePath` (catalog 1 and page 4, as fixtures::makePdf
+// and the verification tests write them; the form in the catalog or an object of its own): a
+// new invisible signature field and widget (object 21) on page 4 and its signature dictionary
+// (object 20); with `certifyP`, a certification with that /P, named by the catalog's /Perms.
+SignedUpdate signatureUpdate(const QString& basePath, int certifyP = 0);
+
+// `text` with `item` put first in the array that follows `key` (qpdf writes "/Key [ ").
+QByteArray withFirst(QByteArray text, const QByteArray& key, const QByteArray& item);
 
 } // namespace verif

@@ -3,6 +3,7 @@
 #include "CmsHandles.h"
 #include "PdfDate.h"
 #include "TrustStore.h"
+#include "VerifCertification.h"
 #include "VerifChanges.h"
 #include "VerifCms.h"
 #include "VerifRevisions.h"
@@ -90,7 +91,6 @@ struct Checked
     CmsCheck cms;
     bool coversWholeFile = false;
     QStringList addedAfter;
-    std::optional<int> certificationP;
 };
 
 // The validation data of the document security store (/DSS, its /VRI entries included).
@@ -137,10 +137,14 @@ struct SignatureVerifier::Impl
     void findFieldSignatures(QPDFObjectHandle acroForm, std::set<QPDFObjGen>& seenFields,
                              std::set<QPDFObjGen>& seenValues);
     void findWidgetSignatures(std::set<QPDFObjGen>& seenFields, std::set<QPDFObjGen>& seenValues);
-    QString problemOf(FoundSignature sig, Checked& out) const;
+    // Integrity and CMS of `sig` into `out`, then, when `withLaterRevisions`, the revisions
+    // written after it.
+    QString problemOf(FoundSignature sig, Checked& out, bool withLaterRevisions = true) const;
+    QString laterRevisionsProblem(const FoundSignature& sig, const RevisionEnd& rev,
+                                  qint64 signedEnd, Checked& later) const;
+    bool laterSignatureValid(QPDFObjectHandle sigDict, qint64 after) const;
     SignatureResult judge(int index) const;
     void judgeTrust(const Checked& checked, SignatureResult& r) const;
-    bool laterSignatureValid(QPDFObjectHandle dict) const;
     const TrustStore& trustStore() const;
     const DssData& dssData() const;
 };
@@ -281,7 +285,8 @@ void SignatureVerifier::Impl::findWidgetSignatures(std::set<QPDFObjGen>& seenFie
     }
 }
 
-QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out) const
+QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out,
+                                           bool withLaterRevisions) const
 {
     Oh range = sig.dict.getKey("/ByteRange");
     if (!range.isArray() || range.isIndirect() || range.getArrayNItems() != 4)
@@ -336,17 +341,45 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out) con
     out.cms = checkCmsSignature(der, hashRanges);
     if (!out.cms.ok)
         return out.cms.problem;
-    out.coversWholeFile = onlyPadding(data, b + c, size);
 
     // What was written after the signed revision.
+    if (!withLaterRevisions)
+        return {};
+    return laterRevisionsProblem(sig, *rev, b + c, out);
+}
+
+QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig,
+                                                       const RevisionEnd& rev, qint64 signedEnd,
+                                                       Checked& later) const
+{
     const RevisionEnd& last = ends.back();
-    if (!onlyPadding(data, last.limit, size))
-        return tr("foram acrescentados dados ao final do arquivo depois da assinatura");
-    if (last.eof == rev->eof)
+    later.coversWholeFile = last.eof == rev.eof;
+    if (!onlyPadding(data, last.limit, size)) {
+        // Objects after the last revision are read by the readers that rebuild a file's
+        // cross-reference table: a change nothing declares. Other bytes are left over.
+        if (holdsPdfObjects(data, last.limit, size))
+            return tr("foram acrescentados objetos ao final do arquivo depois da assinatura, "
+                      "fora de uma revisão");
+        later.coversWholeFile = false;
+        later.addedAfter << tr("dados depois do fim do arquivo");
+    }
+    if (last.eof == rev.eof)
         return {};
     try {
-        auto signedRevision = openPdf(data, b + c, file.fileName());
-        return changeAfterSigning(*signedRevision, *whole);
+        auto signedRevision = openPdf(data, signedEnd, file.fileName());
+        // The certification as the signed revision wrote it.
+        Oh signedDict =
+            sig.dict.isIndirect() ? signedRevision->getObject(sig.dict.getObjGen()) : sig.dict;
+        ChangeRules rules;
+        rules.docMdpP = certificationP(*signedRevision, signedDict);
+        if (!rules.docMdpP)
+            rules.docMdpP = documentCertificationP(*signedRevision);
+        rules.laterSignatureVerifies = [&](Oh later) {
+            return laterSignatureValid(later, rev.eof);
+        };
+        const ChangeAnalysis analysis = changeAfterSigning(*signedRevision, *whole, rules);
+        later.addedAfter = analysis.additions + later.addedAfter;
+        return analysis.problem;
     } catch (const std::exception&) {
         return tr("a revisão assinada do documento não pôde ser lida");
     }
@@ -506,7 +539,7 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         readIdentity(checked.cms.signer.get(), r.certificate);
         r.coversWholeFile = checked.coversWholeFile;
         r.addedAfter = checked.addedAfter;
-        r.certificationP = checked.certificationP;
+        r.certificationP = certificationP(*whole, sig.dict);
         if (problem.isEmpty())
             judgeTrust(checked, r);
     } catch (const std::exception&) {
@@ -522,17 +555,23 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
     return r;
 }
 
-bool SignatureVerifier::Impl::laterSignatureValid(QPDFObjectHandle dict) const
+// A signature written after `after` that passes everything itself: integrity, the change
+// rules for what came after it, and trust. One still being judged (signatures that refer to
+// each other in a loop) does not.
+bool SignatureVerifier::Impl::laterSignatureValid(QPDFObjectHandle sigDict, qint64 after) const
 {
-    // A later signature counts only when it passes everything itself. One still being judged
-    // (a file whose signatures refer to each other in a loop) does not.
-    for (size_t i = 0; i < signatures.size(); ++i) {
-        Oh other = signatures[i].dict;
-        const bool same = dict.isIndirect()
-                              ? other.isIndirect() && other.getObjGen() == dict.getObjGen()
-                              : other.isSameObjectAs(dict);
-        if (same)
+    try {
+        Oh contents = sigDict.getKey("/Contents");
+        if (!contents.isString() || contents.getParsedOffset() <= after)
+            return false;
+        for (size_t i = 0; i < signatures.size(); ++i) {
+            Oh other = signatures[i].dict;
+            Oh c = other.getKey("/Contents");
+            if (!c.isString() || c.getParsedOffset() != contents.getParsedOffset())
+                continue;
             return !judging.count(int(i)) && judge(int(i)).status == SignatureStatus::Valid;
+        }
+    } catch (const std::exception&) {
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "Pkcs11Session.h"
 #include "SigningDocument.h"
 #include "TokenCertificate.h"
+#include "VerifCertification.h"
 #include "jobs/untOtimiza.h"
 
 #include <QFileInfo>
@@ -28,7 +29,16 @@ std::optional<Refusal> validarPaginaCarimbo(bool exibirCarimbo, bool primeiraPag
 
 std::optional<Refusal> validarArquivosAssinar(const QStringList& files)
 {
-    return checkListedPdfs(files);
+    if (auto r = checkListedPdfs(files))
+        return r;
+    // A new signature would break a certification that allows no change.
+    for (const auto& f : files)
+        if (fileCertificationP(f) == 1)
+            return Refusal{QStringLiteral("ALERTA"), QStringLiteral("Atenção!\n") +
+                                                         MensagensAssinar::certificado(f) +
+                                                         QStringLiteral(" Remova-o da lista "
+                                                                        "antes de prosseguir.")};
+    return std::nullopt;
 }
 
 OpcoesCarimbo mapearCarimbo(bool exibirCarimbo, bool primeiraPagina, int indiceVertical,
@@ -123,6 +133,12 @@ SigningOptions opcoesAssinatura(const OpcoesCarimbo& carimbo, int paginas,
 }
 
 namespace MensagensAssinar {
+QString certificado(const QString& path)
+{
+    return QStringLiteral("O arquivo: ") + path +
+           QStringLiteral(" está certificado sem permissão de alterações; uma nova assinatura "
+                          "invalidaria a certificação.");
+}
 QString lerPdf()
 {
     return QStringLiteral("ATENÇÃO! Não foi possível ler o arquivo PDF a ser assinado!");
@@ -253,6 +269,8 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QStri
         SigningDocument doc;
         if (!doc.loadFile(input))
             return stop(input, MensagensAssinar::lerPdf());
+        if (fileCertificationP(input) == 1)
+            return stop(input, MensagensAssinar::certificado(input));
         const SigningOptions options = opcoesAssinatura(carimbo, doc.numPages(), imagem);
         if (!strCarimbo.isEmpty() && !imagem.trimmed().isEmpty()) {
             ByteBuffer jpeg;

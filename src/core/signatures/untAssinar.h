@@ -20,7 +20,8 @@ std::optional<Refusal> validarPaginaCarimbo(bool exibirCarimbo, bool primeiraPag
                                             bool ultimaPagina);
 
 // 3 is the token-model warning (a window). 4. The lock test of each listed file, stopping at
-// the first locked, damaged or missing one.
+// the first locked, damaged or missing one; then the first file certified without
+// permission for changes (a certification with /P 1), which a new signature would break.
 std::optional<Refusal> validarArquivosAssinar(const QStringList& files);
 
 // ---- The stamp options (the tab's controls turned into the job's parameters) ----
@@ -69,14 +70,15 @@ SigningOptions opcoesAssinatura(const OpcoesCarimbo& carimbo, int paginas,
 
 // The messages of the run's failures.
 namespace MensagensAssinar {
-QString lerPdf();        // the input cannot be loaded
-QString lerJpg();        // the stamp image cannot be read
-QString incorporarJpg(); // the stamp image cannot be used
-QString token();         // no token (or no usable certificate on it)
-QString vencido();       // only expired certificates on the token
-QString senha();         // the PIN step failed (wrong, cancelled, blocked)
-QString configurar();    // the certificate cannot sign (no key)
-QString assinar();       // the signing itself failed
+QString certificado(const QString& path); // certified with /P 1: a signature would break it
+QString lerPdf();                         // the input cannot be loaded
+QString lerJpg();                         // the stamp image cannot be read
+QString incorporarJpg();                  // the stamp image cannot be used
+QString token();                          // no token (or no usable certificate on it)
+QString vencido();                        // only expired certificates on the token
+QString senha();                          // the PIN step failed (wrong, cancelled, blocked)
+QString configurar();                     // the certificate cannot sign (no key)
+QString assinar();                        // the signing itself failed
 } // namespace MensagensAssinar
 
 // ---- The job ----
