@@ -67,9 +67,9 @@ protected:
 
     QString path(const QString& name) const { return dir.path() + "/" + name; }
 
-    TestCert issueLeaf(const CertSpec& spec, const TestCert* issuer = &mid)
+    TestCert issueLeaf(const CertSpec& wanted, const TestCert* issuer = &mid)
     {
-        return pki::issue(spec, issuer, dir.path(), "cert" + QString::number(++issued));
+        return pki::issue(wanted, issuer, dir.path(), "cert" + QString::number(++issued));
     }
 
     // Signs the plain file with `cms` (the signer's chain up to the intermediate included
@@ -241,11 +241,11 @@ TEST_F(VerifTrustTest, QualifiedNeedsATrustedChainAndAnIcpBrasilPolicy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CertSpec spec;
-        spec.commonName = QStringLiteral("JOÃO DA SILVA:12345678901");
-        spec.policies = c.policies;
-        spec.subjectAltName = c.altName;
-        const TestCert cert = issueLeaf(spec);
+        CertSpec wanted;
+        wanted.commonName = QStringLiteral("JOÃO DA SILVA:12345678901");
+        wanted.policies = c.policies;
+        wanted.subjectAltName = c.altName;
+        const TestCert cert = issueLeaf(wanted);
         const SignatureResult r = verdict(signedBy(cert, {&mid}),
                                           c.rootTrusted ? rootOnly() : TrustAnchors{false, {}, {}});
         EXPECT_EQ(r.qualified, c.qualified);
