@@ -420,10 +420,13 @@ TEST_F(SignatureVerifierTest, DamagedCopiesNeverCrash)
             copy.insert(at(), QByteArray(1 + rng() % 64, char(rng())));
         }
         writeAll(file, copy);
-        SignatureVerifier v(file);
+        SignatureVerifier v(file, TrustAnchors{false, {}, {testSigner().caPem}});
         for (int i = 0; i < v.numSignatures(); ++i) {
             const QJsonObject r = v.verifySignature(i);
             ASSERT_TRUE(r.contains("validated"));
+            // A damaged copy may still hold an intact signature, never a valid changed one.
+            const SignatureResult typed = v.result(i);
+            EXPECT_EQ(typed.status == SignatureStatus::Invalid, !r.value("validated").toBool());
             ++verdicts;
         }
     }
@@ -482,8 +485,6 @@ TEST_F(SignatureVerifierTest, ForgeryAndWrappingAreNeverValid)
     // may come out valid, whatever else they are.
     const TrustAnchors testCa{false, {}, {testSigner().caPem}};
     CraftOptions honest;
-    honest.date =
-        "D:" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toLatin1() + "Z";
     const QString honestFile = path("honesto.pdf");
     ASSERT_TRUE(craftSigned(plain, honestFile, honest));
     {

@@ -83,34 +83,6 @@ QByteArray contract(bool prepared = false)
     return buildPdf(o, prepared ? "/Info 3 0 R" : "/Info 9 0 R");
 }
 
-// `text` with `item` put first in the array that follows `key` (qpdf writes "/Key [ ").
-QByteArray withFirst(QByteArray text, const QByteArray& key, const QByteArray& item)
-{
-    const QByteArray at = key + " [ ";
-    EXPECT_TRUE(text.contains(at)) << text.toStdString();
-    return text.replace(at, at + item + " ");
-}
-
-// The signature field the test signs with itself: a new field and its widget (object 21) on
-// page 4, the signature dictionary object 20; `certify` with /P makes it a certification.
-SignedUpdate ownSignature(const QString& basePath, int certify = 0)
-{
-    SignedUpdate u;
-    u.sigObj = 20;
-    QByteArray catalog = objectText(basePath, 1);
-    if (certify) {
-        catalog.replace("/Type /Catalog", "/Perms << /DocMDP 20 0 R >> /Type /Catalog");
-        u.entries += " " + docMdpReference(certify);
-    }
-    u.objects[1] = catalog;
-    u.objects[4] = withFirst(objectText(basePath, 4), "/Annots", "21 0 R");
-    u.objects[12] =
-        withFirst(objectText(basePath, 12), "/Fields", "21 0 R").replace("/DA", "/SigFlags 3 /DA");
-    u.objects[21] = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Certificacao) /V 20 0 R /Rect "
-                    "[ 0 0 0 0 ] /F 132 /P 4 0 R >>";
-    return u;
-}
-
 struct Verdict
 {
     bool loaded = false;
@@ -120,9 +92,16 @@ struct Verdict
     SignatureResult result;
 };
 
-Verdict judge(const QString& file, int index = 0)
+// The roots of the test signers: a later signature counts only when it is valid itself,
+// trust included.
+TrustAnchors testRoots(const QStringList& more = {})
 {
-    SignatureVerifier v(file);
+    return {false, {}, QStringList{testSigner().caPem} + more};
+}
+
+Verdict judge(const QString& file, int index = 0, const TrustAnchors& anchors = testRoots())
+{
+    SignatureVerifier v(file, anchors);
     Verdict d;
     d.loaded = v.loaded();
     d.count = v.numSignatures();
@@ -186,9 +165,9 @@ protected:
         else if (by == "zolvane")
             ok = ownSigner().sign(in, out);
         else if (by == "openssl")
-            ok = signUpdate(base, out, ownSignature(in));
+            ok = signUpdate(base, out, signatureUpdate(in));
         else if (by.startsWith("certify-"))
-            ok = signUpdate(base, out, ownSignature(in, by.mid(8).toInt()));
+            ok = signUpdate(base, out, signatureUpdate(in, by.mid(8).toInt()));
         EXPECT_TRUE(ok) << by.toStdString();
         return out;
     }
@@ -707,7 +686,8 @@ TEST_F(VerifChangesTest, SigningACertifiedDocument)
             else
                 ok = ownSigner().sign(certified, twice);
             ASSERT_TRUE(ok);
-            const Verdict first = judge(twice, 0);
+            const TrustAnchors roots = testRoots({ownSigner().token.caCertPath()});
+            const Verdict first = judge(twice, 0, roots);
             ASSERT_EQ(first.count, 2);
             EXPECT_EQ(first.valid, p != 1) << first.reason.toStdString();
             if (p == 1) {
@@ -716,7 +696,7 @@ TEST_F(VerifChangesTest, SigningACertifiedDocument)
             } else {
                 EXPECT_TRUE(first.result.addedAfter.contains("nova assinatura"));
             }
-            const Verdict second = judge(twice, 1);
+            const Verdict second = judge(twice, 1, roots);
             EXPECT_TRUE(second.valid) << second.reason.toStdString();
             EXPECT_TRUE(second.result.coversWholeFile);
         }
@@ -760,7 +740,7 @@ TEST_F(VerifChangesTest, CertificationIsReadFromTheSignature)
     };
     for (const auto& f : forms) {
         SCOPED_TRACE(f.what);
-        SignedUpdate u = ownSignature(basePath, f.perms ? 2 : 0);
+        SignedUpdate u = signatureUpdate(basePath, f.perms ? 2 : 0);
         u.entries = "/M (D:20240315143022-03'00') " + f.entries;
         const QString out = path("cert.pdf");
         ASSERT_TRUE(signUpdate(base, out, u));

@@ -5,6 +5,7 @@
 #include "Fixtures.h"
 #include "TestPki.h"
 #include "VerifFixtures.h"
+#include "signatures/PdfDate.h"
 #include "signatures/SignatureVerifier.h"
 #include "signatures/TrustStore.h"
 
@@ -66,17 +67,15 @@ protected:
 
     QString path(const QString& name) const { return dir.path() + "/" + name; }
 
-    TestCert issueLeaf(const CertSpec& spec, const TestCert* issuer = &mid)
+    TestCert issueLeaf(const CertSpec& wanted, const TestCert* issuer = &mid)
     {
-        return pki::issue(spec, issuer, dir.path(), "cert" + QString::number(++issued));
+        return pki::issue(wanted, issuer, dir.path(), "cert" + QString::number(++issued));
     }
 
     // Signs the plain file with `cms` (the signer's chain up to the intermediate included
     // unless said otherwise) and returns the verdict against `anchors`.
     SignatureResult verdict(CraftOptions o, const TrustAnchors& anchors)
     {
-        if (o.date == CraftOptions().date)
-            o.date = pdfDate(kNow);
         const QString file = path("signed" + QString::number(++issued) + ".pdf");
         EXPECT_TRUE(craftSigned(plain, file, o));
         SignatureVerifier v(file, anchors);
@@ -118,7 +117,8 @@ TEST_F(VerifTrustTest, HonestSignatureIsValidOnlyWithItsRootAsAnAnchor)
     EXPECT_TRUE(trusted.coversWholeFile);
     EXPECT_EQ(trusted.declaredName, "Fulano de Tal");
     EXPECT_FALSE(trusted.timeFromTimestamp);
-    EXPECT_EQ(trusted.signingTime.toSecsSinceEpoch(), kNow.toSecsSinceEpoch());
+    EXPECT_EQ(trusted.signingTime, readPdfDate(QString::fromLatin1(o.date)));
+    EXPECT_EQ(trusted.pdfDate, QString::fromLatin1(o.date));
     EXPECT_LE(trusted.certificate.notBefore, kNow);
     EXPECT_GE(trusted.certificate.notAfter, kNow);
 
@@ -241,11 +241,11 @@ TEST_F(VerifTrustTest, QualifiedNeedsATrustedChainAndAnIcpBrasilPolicy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CertSpec spec;
-        spec.commonName = QStringLiteral("JOÃO DA SILVA:12345678901");
-        spec.policies = c.policies;
-        spec.subjectAltName = c.altName;
-        const TestCert cert = issueLeaf(spec);
+        CertSpec wanted;
+        wanted.commonName = QStringLiteral("JOÃO DA SILVA:12345678901");
+        wanted.policies = c.policies;
+        wanted.subjectAltName = c.altName;
+        const TestCert cert = issueLeaf(wanted);
         const SignatureResult r = verdict(signedBy(cert, {&mid}),
                                           c.rootTrusted ? rootOnly() : TrustAnchors{false, {}, {}});
         EXPECT_EQ(r.qualified, c.qualified);
@@ -417,6 +417,19 @@ TEST_F(VerifTrustTest, SignatureTimeStampGivesTheSigningTime)
         }
         EXPECT_EQ(r.declaredTime, QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC));
     }
+
+    // A document time-stamp is judged at its own time.
+    CraftOptions stamp;
+    stamp.docTimeStamp = true;
+    const QString file = path("carimbo.pdf");
+    ASSERT_TRUE(craftSigned(plain, file, stamp));
+    const SignatureResult r =
+        SignatureVerifier(file, TrustAnchors{false, {}, {testSigner().caPem}}).result(0);
+    EXPECT_EQ(r.status, SignatureStatus::Valid) << r.reason.toStdString();
+    EXPECT_TRUE(r.isDocumentTimestamp);
+    EXPECT_TRUE(r.timeFromTimestamp);
+    EXPECT_FALSE(r.declaredTime.isValid());
+    EXPECT_LE(qAbs(r.signingTime.secsTo(QDateTime::currentDateTimeUtc())), 120);
 }
 
 TEST_F(VerifTrustTest, AnchorsFromFoldersAndFilesInPemAndDer)

@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 #include "RecordingHost.h"
 #include "TestToken.h"
+#include "VerifFixtures.h"
 #include "signatures/untAssinar.h"
 
 #include <QDir>
@@ -326,6 +327,27 @@ TEST(TAssinar, AnUnreadableFileEndsTheRunThere)
               QStringList{"ATENÇÃO! Não foi possível ler o arquivo PDF a ser assinado!\nArquivo: " +
                           b + "\nMotivo: arquivo danificado ou ilegível"});
     EXPECT_TRUE(host.folders.isEmpty());
+}
+
+TEST(TAssinar, ACertificationWithoutChangesEndsTheRunThere)
+{
+    // Certified with /P 1 after the start checks passed: refused before anything is written.
+    SignRun s;
+    ASSERT_TRUE(s.token.ok()) << s.token.error().toStdString();
+    const QString a = s.pdf("a.pdf"), c = s.pdf("c.pdf");
+    const QString b = s.dir.filePath("b.pdf");
+    const QString plain = s.pdf("simples.pdf");
+    ASSERT_TRUE(verif::signUpdate(verif::readAll(plain), b, verif::signatureUpdate(plain, 1)));
+    ScriptedPinPrompt prompt;
+    ParametrosAssinar p;
+    p.files = {a, b, c};
+    const RecordingHost host = s.run(p, &prompt);
+    EXPECT_TRUE(QFileInfo::exists(s.dir.filePath("a-Assinado.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("b-Assinado.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("c-Assinado.pdf"))) << "not attempted";
+    EXPECT_EQ(host.messages, QStringList{"O arquivo: " + b +
+                                         " está certificado sem permissão de alterações; uma "
+                                         "nova assinatura invalidaria a certificação."});
 }
 
 TEST(TAssinar, SigningASignedFileKeepsBothSignaturesValid)

@@ -161,7 +161,9 @@ TEST_F(VerificarTest, MissingDateOrNameGivesEmptyFieldsAndThePassGoesOn)
     o.name.clear();
     ASSERT_TRUE(craftSigned(plain, undated, o));
     const QString dated = dir.path() + "/com data.pdf";
-    ASSERT_TRUE(craftSigned(plain, dated));
+    CraftOptions march;
+    march.date = "D:20240315143022-03'00'";
+    ASSERT_TRUE(craftSigned(plain, dated, march));
 
     pass({undated, dated});
 

@@ -86,7 +86,7 @@ QByteArray sha256(const QByteArray& data)
     return QByteArray(reinterpret_cast<const char*>(out), int(len));
 }
 
-TestCert issue(const CertSpec& spec, const TestCert* issuer, const QString& folder,
+TestCert issue(const CertSpec& wanted, const TestCert* issuer, const QString& folder,
                const QString& name)
 {
     TestCert t;
@@ -95,10 +95,10 @@ TestCert issue(const CertSpec& spec, const TestCert* issuer, const QString& fold
     X509* x = t.cert.get();
     X509_set_version(x, 2);
     X509_set_serialNumber(x, nextSerial().get());
-    X509_set1_notBefore(x, asn1Time(spec.notBefore).get());
-    X509_set1_notAfter(x, asn1Time(spec.notAfter).get());
+    X509_set1_notBefore(x, asn1Time(wanted.notBefore).get());
+    X509_set1_notAfter(x, asn1Time(wanted.notAfter).get());
     X509_NAME* subject = X509_get_subject_name(x);
-    const QByteArray cn = spec.commonName.toUtf8(), org = spec.organization.toUtf8();
+    const QByteArray cn = wanted.commonName.toUtf8(), org = wanted.organization.toUtf8();
     X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
                                reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
     if (!org.isEmpty())
@@ -109,20 +109,20 @@ TestCert issue(const CertSpec& spec, const TestCert* issuer, const QString& fold
     X509_set_issuer_name(x, X509_get_subject_name(issuerCert));
     X509_set_pubkey(x, t.key.get());
     addExtension(x, issuerCert, NID_basic_constraints,
-                 spec.ca ? "critical,CA:true" : "critical,CA:false");
+                 wanted.ca ? "critical,CA:true" : "critical,CA:false");
     addExtension(x, issuerCert, NID_key_usage,
-                 spec.ca ? QByteArray("critical,keyCertSign,cRLSign") : spec.keyUsage);
+                 wanted.ca ? QByteArray("critical,keyCertSign,cRLSign") : wanted.keyUsage);
     addExtension(x, issuerCert, NID_subject_key_identifier, "hash");
     addExtension(x, issuerCert, NID_authority_key_identifier, "keyid");
-    if (!spec.policies.isEmpty()) {
+    if (!wanted.policies.isEmpty()) {
         ssl::Policies policies(sk_POLICYINFO_new_null());
         POLICYINFO* info = POLICYINFO_new();
-        info->policyid = OBJ_txt2obj(spec.policies.constData(), 1);
+        info->policyid = OBJ_txt2obj(wanted.policies.constData(), 1);
         sk_POLICYINFO_push(policies.get(), info);
         X509_add1_ext_i2d(x, NID_certificate_policies, policies.get(), 0, X509V3_ADD_DEFAULT);
     }
-    addExtension(x, issuerCert, NID_subject_alt_name, spec.subjectAltName);
-    addExtension(x, issuerCert, NID_ext_key_usage, spec.extendedKeyUsage);
+    addExtension(x, issuerCert, NID_subject_alt_name, wanted.subjectAltName);
+    addExtension(x, issuerCert, NID_ext_key_usage, wanted.extendedKeyUsage);
     X509_sign(x, issuer ? issuer->key.get() : t.key.get(), EVP_sha256());
 
     t.pemPath = folder + "/" + name + ".pem";
@@ -220,25 +220,26 @@ QByteArray makeTimeStampToken(const TestCert& tsa, const QByteArray& digest,
     return i2dCms(cms.get());
 }
 
-QByteArray signCms(const QByteArray& data, const CmsSpec& spec)
+QByteArray signCms(const QByteArray& data, const CmsSpec& wanted)
 {
     const unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP;
     ssl::Cms cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags | CMS_PARTIAL));
-    CMS_SignerInfo* si = CMS_add1_signer(cms.get(), spec.signer->cert.get(), spec.signer->key.get(),
-                                         spec.md ? spec.md : EVP_sha256(), flags);
+    CMS_SignerInfo* si =
+        CMS_add1_signer(cms.get(), wanted.signer->cert.get(), wanted.signer->key.get(),
+                        wanted.md ? wanted.md : EVP_sha256(), flags);
     EXPECT_NE(si, nullptr);
-    for (const TestCert* c : spec.extraCerts)
+    for (const TestCert* c : wanted.extraCerts)
         CMS_add1_cert(cms.get(), c->cert.get());
-    for (const QByteArray& d : spec.crls) {
+    for (const QByteArray& d : wanted.crls) {
         const auto* p = reinterpret_cast<const unsigned char*>(d.constData());
         ssl::Crl crl(d2i_X509_CRL(nullptr, &p, long(d.size())));
         CMS_add1_crl(cms.get(), crl.get());
     }
-    if (!spec.archivedCrls.empty() || !spec.archivedOcsps.empty()) {
+    if (!wanted.archivedCrls.empty() || !wanted.archivedOcsps.empty()) {
         QByteArray crls, ocsps;
-        for (const QByteArray& d : spec.archivedCrls)
+        for (const QByteArray& d : wanted.archivedCrls)
             crls += d;
-        for (const QByteArray& d : spec.archivedOcsps)
+        for (const QByteArray& d : wanted.archivedOcsps)
             ocsps += d;
         QByteArray body;
         if (!crls.isEmpty())
@@ -252,12 +253,12 @@ QByteArray signCms(const QByteArray& data, const CmsSpec& spec)
     }
     ssl::Bio in(BIO_new_mem_buf(data.constData(), int(data.size())));
     EXPECT_EQ(CMS_final(cms.get(), in.get(), nullptr, flags), 1);
-    if (spec.timeStampAuthority) {
+    if (wanted.timeStampAuthority) {
         const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(si);
         const QByteArray signature(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
                                    ASN1_STRING_length(value));
         const QByteArray token =
-            makeTimeStampToken(*spec.timeStampAuthority, sha256(signature), spec.timeStampAt);
+            makeTimeStampToken(*wanted.timeStampAuthority, sha256(signature), wanted.timeStampAt);
         CMS_unsigned_add1_attr_by_NID(si, NID_id_smime_aa_timeStampToken, V_ASN1_SEQUENCE,
                                       token.constData(), int(token.size()));
     }

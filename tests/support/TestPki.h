@@ -34,9 +34,9 @@ struct TestCert
     QString pemPath; // the certificate written as PEM (for anchors)
 };
 
-// Issues a certificate for `spec` signed by `issuer`, or by itself when `issuer` is null, and
+// Issues a certificate for `wanted` signed by `issuer`, or by itself when `issuer` is null, and
 // writes it as PEM into `folder` as `name`.pem.
-TestCert issue(const CertSpec& spec, const TestCert* issuer, const QString& folder,
+TestCert issue(const CertSpec& wanted, const TestCert* issuer, const QString& folder,
                const QString& name);
 
 // The test CA of verif::testSigner() and its signer, read back from their files.
@@ -70,7 +70,7 @@ struct CmsSpec
 };
 
 // A detached CMS SignedData over `data`, DER.
-QByteArray signCms(const QByteArray& data, const CmsSpec& spec);
+QByteArray signCms(const QByteArray& data, const CmsSpec& wanted);
 
 QByteArray sha256(const QByteArray& data);
 

@@ -2,6 +2,7 @@
 
 #include "Fixtures.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -66,6 +67,13 @@ const TestSigner& testSigner()
 {
     static const TestSigner signer = makeSigner();
     return signer;
+}
+
+QByteArray pdfDateNow()
+{
+    return "D:" +
+           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+           "Z";
 }
 
 bool signWithPdfsig(const QString& input, const QString& output)
@@ -321,6 +329,42 @@ QByteArray docMdpReference(int p)
     return "/Reference [ << /Type /SigRef /TransformMethod /DocMDP /TransformParams << /Type "
            "/TransformParams /P " +
            QByteArray::number(p) + " /V /1.2 >> >> ]";
+}
+
+QByteArray withFirst(QByteArray text, const QByteArray& key, const QByteArray& item)
+{
+    const QByteArray at = key + " [ ";
+    EXPECT_TRUE(text.contains(at)) << text.toStdString();
+    return text.replace(at, at + item + " ");
+}
+
+SignedUpdate signatureUpdate(const QString& basePath, int certifyP)
+{
+    SignedUpdate u;
+    u.sigObj = 20;
+    QByteArray catalog = objectText(basePath, 1);
+    if (certifyP) {
+        catalog.replace("/Type /Catalog", "/Perms << /DocMDP 20 0 R >> /Type /Catalog");
+        u.entries += " " + docMdpReference(certifyP);
+    }
+    static const QRegularExpression formRef(QStringLiteral("/AcroForm (\\d+) 0 R"));
+    const auto form = formRef.match(QString::fromLatin1(catalog));
+    if (form.hasMatch()) {
+        const int n = form.captured(1).toInt();
+        u.objects[n] = withFirst(objectText(basePath, n), "/Fields", "21 0 R")
+                           .replace("<< ", "<< /SigFlags 3 ");
+    } else {
+        catalog.replace("/Type /Catalog", "/AcroForm << /Fields [ 21 0 R ] /SigFlags 3 >> /Type "
+                                          "/Catalog");
+    }
+    u.objects[1] = catalog;
+    QByteArray page = objectText(basePath, 4);
+    u.objects[4] = page.contains("/Annots [ ")
+                       ? withFirst(page, "/Annots", "21 0 R")
+                       : page.replace("/Type /Page", "/Annots [ 21 0 R ] /Type /Page");
+    u.objects[21] = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Certificacao) /V 20 0 R /Rect "
+                    "[ 0 0 0 0 ] /F 132 /P 4 0 R >>";
+    return u;
 }
 
 } // namespace verif

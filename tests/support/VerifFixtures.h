@@ -25,6 +25,10 @@ struct TestSigner
 // The material, made once (openssl, certutil, pk12util).
 const TestSigner& testSigner();
 
+// The current time as a PDF date in UTC ("D:20261213021500Z"): signatures made now are judged
+// inside the validity of the test certificates.
+QByteArray pdfDateNow();
+
 // Signs `input` into `output`; each returns false (and reports why) on failure.
 bool signWithPdfsig(const QString& input, const QString& output);
 bool signWithSignpdf(const QString& input, const QString& output,
@@ -65,8 +69,8 @@ QByteArray withContentChanged(const QByteArray& pdf);
 // own widget on page 1, /AcroForm in the catalog and /Annots in the page.
 struct CraftOptions
 {
-    QByteArray name = "Fulano de Tal";           // /Name (none when empty)
-    QByteArray date = "D:20240315143022-03'00'"; // /M (none when empty)
+    QByteArray name = "Fulano de Tal"; // /Name (none when empty)
+    QByteArray date = pdfDateNow();    // /M (none when empty)
     QByteArray digest = "sha256";
     int hexDigits = 16384;                 // size of the /Contents hole
     QByteArray gapExtra;                   // bytes between the hex digits and the closing ">"
@@ -96,7 +100,7 @@ struct SignedUpdate
 {
     QMap<int, QByteArray> objects;
     int sigObj = 0;
-    QByteArray entries = "/M (D:20240315143022-03'00')";
+    QByteArray entries = "/M (" + pdfDateNow() + ")";
     QString certPem;
     QString keyPem;
 };
@@ -104,5 +108,14 @@ bool signUpdate(const QByteArray& base, const QString& output, const SignedUpdat
 
 // The /Reference entry of a certification signature with permissions `p`.
 QByteArray docMdpReference(int p);
+
+// The update that signs the file at `basePath` (catalog 1 and page 4, as fixtures::makePdf
+// and the verification tests write them; the form in the catalog or an object of its own): a
+// new invisible signature field and widget (object 21) on page 4 and its signature dictionary
+// (object 20); with `certifyP`, a certification with that /P, named by the catalog's /Perms.
+SignedUpdate signatureUpdate(const QString& basePath, int certifyP = 0);
+
+// `text` with `item` put first in the array that follows `key` (qpdf writes "/Key [ ").
+QByteArray withFirst(QByteArray text, const QByteArray& key, const QByteArray& item);
 
 } // namespace verif

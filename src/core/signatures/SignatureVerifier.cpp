@@ -91,9 +91,6 @@ struct Checked
     CmsCheck cms;
     bool coversWholeFile = false;
     QStringList addedAfter;
-    // Visible signatures written after this one whose bytes and CMS check; this one is only
-    // as trustworthy as they are, since their appearance paints over the page.
-    std::vector<QPDFObjectHandle> laterVisible;
 };
 
 // The validation data of the document security store (/DSS, its /VRI entries included).
@@ -140,14 +137,14 @@ struct SignatureVerifier::Impl
     void findFieldSignatures(QPDFObjectHandle acroForm, std::set<QPDFObjGen>& seenFields,
                              std::set<QPDFObjGen>& seenValues);
     void findWidgetSignatures(std::set<QPDFObjGen>& seenFields, std::set<QPDFObjGen>& seenValues);
-    // Integrity and CMS of `sig`; with `withLater`, also the revisions written after it.
-    QString problemOf(FoundSignature sig, Checked& out, bool withLater = true) const;
-    bool laterSignatureIntact(QPDFObjectHandle dict) const;
+    // Integrity and CMS of `sig` into `out`, then, when `withLaterRevisions`, the revisions
+    // written after it.
+    QString problemOf(FoundSignature sig, Checked& out, bool withLaterRevisions = true) const;
     QString laterRevisionsProblem(const FoundSignature& sig, const RevisionEnd& rev,
-                                  qint64 signedEnd, Checked& out) const;
+                                  qint64 signedEnd, Checked& later) const;
+    bool laterSignatureValid(QPDFObjectHandle sigDict, qint64 after) const;
     SignatureResult judge(int index) const;
     void judgeTrust(const Checked& checked, SignatureResult& r) const;
-    bool laterSignatureValid(QPDFObjectHandle dict) const;
     const TrustStore& trustStore() const;
     const DssData& dssData() const;
 };
@@ -288,7 +285,8 @@ void SignatureVerifier::Impl::findWidgetSignatures(std::set<QPDFObjGen>& seenFie
     }
 }
 
-QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out, bool withLater) const
+QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out,
+                                           bool withLaterRevisions) const
 {
     Oh range = sig.dict.getKey("/ByteRange");
     if (!range.isArray() || range.isIndirect() || range.getArrayNItems() != 4)
@@ -345,25 +343,25 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out, boo
         return out.cms.problem;
 
     // What was written after the signed revision.
-    if (!withLater)
+    if (!withLaterRevisions)
         return {};
     return laterRevisionsProblem(sig, *rev, b + c, out);
 }
 
 QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig,
                                                        const RevisionEnd& rev, qint64 signedEnd,
-                                                       Checked& out) const
+                                                       Checked& later) const
 {
     const RevisionEnd& last = ends.back();
-    out.coversWholeFile = last.eof == rev.eof;
+    later.coversWholeFile = last.eof == rev.eof;
     if (!onlyPadding(data, last.limit, size)) {
         // Objects after the last revision are read by the readers that rebuild a file's
         // cross-reference table: a change nothing declares. Other bytes are left over.
         if (holdsPdfObjects(data, last.limit, size))
             return tr("foram acrescentados objetos ao final do arquivo depois da assinatura, "
                       "fora de uma revisão");
-        out.coversWholeFile = false;
-        out.addedAfter << tr("dados depois do fim do arquivo");
+        later.coversWholeFile = false;
+        later.addedAfter << tr("dados depois do fim do arquivo");
     }
     if (last.eof == rev.eof)
         return {};
@@ -376,22 +374,11 @@ QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig
         rules.docMdpP = certificationP(*signedRevision, signedDict);
         if (!rules.docMdpP)
             rules.docMdpP = documentCertificationP(*signedRevision);
-        // A signature added later counts only when it was written after this one and its own
-        // bytes and CMS check; whether it is trusted decides later (see judge).
         rules.laterSignatureVerifies = [&](Oh later) {
-            try {
-                Oh contents = later.getKey("/Contents");
-                if (!contents.isString() || contents.getParsedOffset() <= rev.eof ||
-                    !laterSignatureIntact(later))
-                    return false;
-                out.laterVisible.push_back(later);
-                return true;
-            } catch (const std::exception&) {
-                return false;
-            }
+            return laterSignatureValid(later, rev.eof);
         };
         const ChangeAnalysis analysis = changeAfterSigning(*signedRevision, *whole, rules);
-        out.addedAfter = analysis.additions + out.addedAfter;
+        later.addedAfter = analysis.additions + later.addedAfter;
         return analysis.problem;
     } catch (const std::exception&) {
         return tr("a revisão assinada do documento não pôde ser lida");
@@ -481,7 +468,6 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
 
     // The time the signature is judged at: a document time-stamp's own time, the signature's
     // time-stamp when it checks and its authority is trusted, else /M.
-    r.signingTime = r.declaredTime.isValid() ? r.declaredTime.toUTC() : QDateTime();
     if (cms.genTime.isValid()) {
         r.signingTime = cms.genTime;
         r.timeFromTimestamp = true;
@@ -541,6 +527,7 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.declaredName = text("/Name");
         r.pdfDate = text("/M");
         r.declaredTime = readPdfDate(r.pdfDate);
+        r.signingTime = r.declaredTime.isValid() ? r.declaredTime.toUTC() : QDateTime();
         r.reasonText = text("/Reason");
         r.location = text("/Location");
         Oh subFilter = sig.dict.getKey("/SubFilter");
@@ -555,15 +542,6 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.certificationP = certificationP(*whole, sig.dict);
         if (problem.isEmpty())
             judgeTrust(checked, r);
-        if (problem.isEmpty() && r.status == SignatureStatus::Valid)
-            for (const Oh& later : checked.laterVisible)
-                if (!laterSignatureValid(later)) {
-                    r.status = SignatureStatus::Indeterminate;
-                    r.qualified = false;
-                    r.reason = tr("uma assinatura visível acrescentada depois desta não pôde ser "
-                                  "confirmada");
-                    break;
-                }
     } catch (const std::exception&) {
         problem = tr("a assinatura não pôde ser lida");
     }
@@ -577,32 +555,23 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
     return r;
 }
 
-bool SignatureVerifier::Impl::laterSignatureIntact(QPDFObjectHandle dict) const
+// A signature written after `after` that passes everything itself: integrity, the change
+// rules for what came after it, and trust. One still being judged (signatures that refer to
+// each other in a loop) does not.
+bool SignatureVerifier::Impl::laterSignatureValid(QPDFObjectHandle sigDict, qint64 after) const
 {
-    for (const FoundSignature& found : signatures) {
-        Oh other = found.dict;
-        const bool same = dict.isIndirect()
-                              ? other.isIndirect() && other.getObjGen() == dict.getObjGen()
-                              : other.isSameObjectAs(dict);
-        if (same) {
-            Checked checked;
-            return problemOf(found, checked, false).isEmpty();
-        }
-    }
-    return false;
-}
-
-bool SignatureVerifier::Impl::laterSignatureValid(QPDFObjectHandle dict) const
-{
-    // A later signature counts only when it passes everything itself. One still being judged
-    // (a file whose signatures refer to each other in a loop) does not.
-    for (size_t i = 0; i < signatures.size(); ++i) {
-        Oh other = signatures[i].dict;
-        const bool same = dict.isIndirect()
-                              ? other.isIndirect() && other.getObjGen() == dict.getObjGen()
-                              : other.isSameObjectAs(dict);
-        if (same)
+    try {
+        Oh contents = sigDict.getKey("/Contents");
+        if (!contents.isString() || contents.getParsedOffset() <= after)
+            return false;
+        for (size_t i = 0; i < signatures.size(); ++i) {
+            Oh other = signatures[i].dict;
+            Oh c = other.getKey("/Contents");
+            if (!c.isString() || c.getParsedOffset() != contents.getParsedOffset())
+                continue;
             return !judging.count(int(i)) && judge(int(i)).status == SignatureStatus::Valid;
+        }
+    } catch (const std::exception&) {
     }
     return false;
 }

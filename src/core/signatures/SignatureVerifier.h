@@ -40,9 +40,10 @@ public:
     //   "validated": true only when the /ByteRange is exactly four integers [0 a b c], a is the
     //     offset of the "<" that opens the dictionary's /Contents and b is just past its ">",
     //     the gap holds only hex digits, b + c is the end of the revision that holds the
-    //     signature, the CMS in /Contents checks (see checkCmsSignature) and the revisions after
-    //     it add only later signatures or their validation data (see changeAfterSigning), and
-    //     the digest is not SHA-1; trust is not judged here (see result());
+    //     signature, the CMS in /Contents checks (see checkCmsSignature), the revisions after
+    //     it pass the change rules (see changeAfterSigning; a later visible signature counts
+    //     only when result() finds it Valid, trust included) and the digest is not SHA-1; the
+    //     signature's own trust is not judged here (see result());
     //   "signatureDictionary": the text entries of the signature dictionary: "/M" (signing
     //     time, a PDF date), "/Name" (signer), "/Reason", "/Location", "/ContactInfo" where
     //     present, and the names "/Filter", "/SubFilter";
