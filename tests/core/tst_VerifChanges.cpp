@@ -743,4 +743,48 @@ TEST_F(VerifChangesTest, CertificationIsReadFromTheSignature)
     }
 }
 
+// Later revisions shaped to make a naive walk run forever: every one ends with a verdict.
+TEST_F(VerifChangesTest, HostileLaterRevisionsEndWithAVerdict)
+{
+    const QString signedFile = signedBy("openssl", contract());
+    const QByteArray pdf = readAll(signedFile);
+    const auto fieldsWith = [&](const QByteArray& first) {
+        return withFirst(objectText(signedFile, 12), "/Fields", first);
+    };
+    QMap<int, QByteArray> dag{{12, fieldsWith("100 0 R")}};
+    for (int i = 100; i < 300; ++i) {
+        QByteArray kids;
+        for (int k = 0; k < 40; ++k)
+            kids += QByteArray::number(i + 1) + " 0 R ";
+        dag[i] = "<< /FT /Sig /T (f" + QByteArray::number(i) + ") /Kids [ " + kids + "] >>";
+    }
+    QByteArray manyAnnots;
+    for (int k = 0; k < 20000; ++k)
+        manyAnnots += "13 0 R ";
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool valid; // the same display, or not
+    } cases[] = {
+        {"new fields sharing their kids, 200 levels deep", appendUpdate(pdf, dag), false},
+        {"new field that is its own kid",
+         appendUpdate(pdf, {{12, fieldsWith("100 0 R")},
+                            {100, "<< /FT /Sig /T (laco) /Kids [ 100 0 R 100 0 R ] >>"}}),
+         true},
+        {"page listing one annotation 20000 times",
+         appendUpdate(pdf, {{4, objectText(signedFile, 4).replace("13 0 R", manyAnnots)}}), true},
+        {"page tree pointing back at itself",
+         appendUpdate(pdf, {{2, "<< /Type /Pages /Kids [ 4 0 R 2 0 R ] /Count 1 >>"}}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path("hostil.pdf");
+        writeAll(file, c.bytes);
+        const Verdict v = judge(file);
+        ASSERT_GE(v.count, 1);
+        EXPECT_EQ(v.valid, c.valid) << v.reason.toStdString();
+    }
+}
+
 } // namespace

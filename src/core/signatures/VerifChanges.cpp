@@ -354,13 +354,43 @@ private:
         return differingKeys(a, b, [this](Oh x, Oh y) { return same(x, y); });
     }
 
-    // True when `h` (an item of an old array) is still among `now`.
+    // True when `h` (an item of an old array) is still among `now`: the same object, or for
+    // a direct item, an equal value.
     bool stillListed(Oh h, const std::vector<Oh>& now)
     {
+        if (h.isIndirect()) {
+            for (const auto& n : now)
+                if (n.isIndirect() && n.getObjGen() == h.getObjGen())
+                    return true;
+            return false;
+        }
         for (const auto& n : now)
-            if (same(h, n))
+            if (!n.isIndirect() && same(h, n))
                 return true;
         return false;
+    }
+
+    // The items of `before` missing from `after`, and those `after` adds.
+    std::pair<std::vector<Oh>, std::vector<Oh>> listDiff(const std::vector<Oh>& before,
+                                                         const std::vector<Oh>& after)
+    {
+        std::set<Og> was, is;
+        std::vector<Oh> directBefore, directAfter;
+        for (const auto& h : before)
+            h.isIndirect() ? void(was.insert(h.getObjGen())) : directBefore.push_back(h);
+        for (const auto& h : after)
+            h.isIndirect() ? void(is.insert(h.getObjGen())) : directAfter.push_back(h);
+        // Direct items are compared by value, each against each.
+        if (double(directBefore.size()) * double(directAfter.size()) > 1e6)
+            throw Stop{tr("estrutura do documento grande demais para ser conferida")};
+        std::pair<std::vector<Oh>, std::vector<Oh>> out;
+        for (const auto& h : before)
+            if (h.isIndirect() ? !is.count(h.getObjGen()) : !stillListed(h, directAfter))
+                out.first.push_back(h);
+        for (const auto& h : after)
+            if (h.isIndirect() ? !was.count(h.getObjGen()) : !stillListed(h, directBefore))
+                out.second.push_back(h);
+        return out;
     }
 
     void checkTrailer()
@@ -466,6 +496,8 @@ private:
     {
         if (depth > kMaxDepth || !field.isDictionary())
             throw Stop{tr("campo de formulário ilegível acrescentado depois da assinatura")};
+        if (field.isIndirect() && !newFields_.insert(field.getObjGen()).second)
+            return;
         if (field.hasKey("/A") || field.hasKey("/AA"))
             throw Stop{tr("um campo de formulário com ações foi acrescentado depois da "
                           "assinatura")};
@@ -537,13 +569,11 @@ private:
         if (isChanged(skids))
             accounted_.insert(skids.getObjGen());
         const auto oldKids = items(skids);
-        const auto newKids = items(fkids);
-        for (auto& k : oldKids)
-            if (!stillListed(k, newKids))
-                throw Stop{tr("um campo de formulário foi removido depois da assinatura")};
-        for (auto& k : newKids)
-            if (!stillListed(k, oldKids))
-                acceptNewField(k, depth + 1, sigField);
+        const auto [removedKids, addedKids] = listDiff(oldKids, items(fkids));
+        if (!removedKids.empty())
+            throw Stop{tr("um campo de formulário foi removido depois da assinatura")};
+        for (auto& k : addedKids)
+            acceptNewField(k, depth + 1, sigField);
         for (auto& k : oldKids)
             checkOldField(k, seen, depth + 1, valueChanged);
     }
@@ -577,13 +607,11 @@ private:
         if (isChanged(sfields))
             accounted_.insert(sfields.getObjGen());
         const auto oldFields = items(sfields);
-        const auto newFields = items(faf.getKey("/Fields"));
-        for (auto& f : oldFields)
-            if (!stillListed(f, newFields))
-                throw Stop{tr("um campo de formulário foi removido depois da assinatura")};
-        for (auto& f : newFields)
-            if (!stillListed(f, oldFields))
-                acceptNewField(f, 0, false);
+        const auto [removedFields, addedFields] = listDiff(oldFields, items(faf.getKey("/Fields")));
+        if (!removedFields.empty())
+            throw Stop{tr("um campo de formulário foi removido depois da assinatura")};
+        for (auto& f : addedFields)
+            acceptNewField(f, 0, false);
         std::set<Og> seen;
         for (auto& f : oldFields)
             checkOldField(f, seen, 0, false);
@@ -703,10 +731,8 @@ private:
                 continue;
             if (isChanged(sa))
                 accounted_.insert(sa.getObjGen());
-            const auto newAnnots = items(fa);
-            for (Oh a : oldAnnots) {
-                if (stillListed(a, newAnnots))
-                    continue;
+            const auto [removedAnnots, addedAnnots] = listDiff(oldAnnots, items(fa));
+            for (Oh a : removedAnnots) {
                 if (annotating() && isComment(a)) {
                     add("anotação de comentário removida");
                     continue;
@@ -714,9 +740,8 @@ private:
                 throw Stop{
                     onPage("uma anotação da página %1 foi removida depois da assinatura", i)};
             }
-            for (Oh a : newAnnots) {
-                if (stillListed(a, oldAnnots) ||
-                    (a.isIndirect() && newWidgets_.count(a.getObjGen())) || acceptUnlistedWidget(a))
+            for (Oh a : addedAnnots) {
+                if ((a.isIndirect() && newWidgets_.count(a.getObjGen())) || acceptUnlistedWidget(a))
                     continue;
                 if (annotating()) {
                     if (isComment(a)) {
@@ -798,7 +823,7 @@ private:
     QPDF& f_;
     const ChangeRules& rules_;
     std::map<Og, QPDFXRefEntry> xs_, xf_;
-    std::set<Og> changed_, fresh_, accounted_, newWidgets_, newValues_, judgedFields_;
+    std::set<Og> changed_, fresh_, accounted_, newWidgets_, newValues_, judgedFields_, newFields_;
     Reach sReach_, fReach_;
     QStringList additions_;
 };
