@@ -44,8 +44,9 @@ const QByteArray kFakeContent = "BT /F1 24 Tf 72 720 Td (Contrato valor 999) Tj 
 // information dictionary, and object 7, a stream nothing refers to that holds the text of
 // another object 5 ("prepared" by the one who had the document signed). `prepared` adds the
 // shadow attacks' set-up: the content stream typed /ObjStm and listed in a /DSS, the second
-// content stream as the catalog's /Metadata, the font as the trailer's /Info, and the page
-// drawing object 50, which the file does not hold.
+// content stream as the catalog's /Metadata, the font as the trailer's /Info, the text field's
+// appearance among the page's resources, and the page drawing object 50, which the file does
+// not hold.
 QByteArray contract(bool prepared = false)
 {
     const QByteArray hidden = "5 0 obj\n" + stream({}, kFakeContent) + "\nendobj\n";
@@ -56,8 +57,10 @@ QByteArray contract(bool prepared = false)
     o[2] = "<< /Type /Pages /Kids [ 4 0 R ] /Count 1 >>";
     o[3] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
     o[4] = "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 595 842 ] /Resources << /Font << /F1 "
-           "3 0 R >> >> /Contents [ 5 0 R 6 0 R" +
-           QByteArray(prepared ? " 50 0 R" : "") + " ] /Annots [ 10 0 R 11 0 R 13 0 R ] >>";
+           "3 0 R >>" +
+           QByteArray(prepared ? " /XObject << /Valor 15 0 R >>" : "") +
+           " >> /Contents [ 5 0 R 6 0 R" + QByteArray(prepared ? " 50 0 R" : "") +
+           " ] /Annots [ 10 0 R 11 0 R 13 0 R ] >>";
     o[5] = stream(prepared ? "/Type /ObjStm /N 0 /First 0" : "",
                   "BT /F1 24 Tf 72 720 Td (Contrato valor 100) Tj ET");
     o[6] = stream(prepared ? "/Type /Metadata /Subtype /XML" : "",
@@ -421,6 +424,15 @@ TEST_F(VerifChangesTest, ApprovalSignatureAgainstAttacksAndHonestUpdates)
     }
 }
 
+// The value changed and its appearance written over the old appearance object.
+QByteArray filledInPlace(const QString& f, const QByteArray& pdf)
+{
+    return appendUpdate(pdf, {{10, objectText(f, 10).replace("(100,00)", "(250,00)")},
+                              {15, stream("/Type /XObject /Subtype /Form /BBox [ 0 0 200 20 ] "
+                                          "/Resources << /Font << /Helv 3 0 R >> >>",
+                                          "BT /Helv 12 Tf 2 5 Td (250,00) Tj ET")}});
+}
+
 // The set-up of the shadow attacks was signed; a later revision switches it on.
 TEST_F(VerifChangesTest, PreparedShadowObjectsMayNotChange)
 {
@@ -454,6 +466,12 @@ TEST_F(VerifChangesTest, PreparedShadowObjectsMayNotChange)
         for (const auto& c : cases)
             expectCase(c, signedFile, path("case.pdf"));
     }
+    // Form filling may rewrite a widget's appearance, not an appearance the page draws too.
+    const QString certified = signedBy("certify-2", contract(true));
+    ASSERT_TRUE(judge(certified).valid);
+    expectCase({"form filled over an appearance that is also a page resource",
+                [](auto& f, auto& pdf) { return filledInPlace(f, pdf); }, false, "objeto 15 0"},
+               certified, path("case.pdf"));
 }
 
 const QByteArray kFreeText = "<< /Type /Annot /Subtype /FreeText /Rect [ 72 700 472 760 ] /F 4 "
@@ -573,6 +591,9 @@ TEST_F(VerifChangesTest, CertificationPermissions)
                     "anotação de comentário"};
     const Case fill{"form filled", [](auto& f, auto& pdf) { return formFilled(f, pdf); }, true,
                     "preenchimento de formulário"};
+    const Case inPlace{"form filled, appearance written over the old one",
+                       [](auto& f, auto& pdf) { return filledInPlace(f, pdf); }, true,
+                       "preenchimento de formulário"};
     const Case witness{"witness signs the pre-placed field",
                        [this](auto& f, auto& pdf) { return witnessSigned(f, pdf, dir.path()); },
                        true, "nova assinatura"};
@@ -598,15 +619,16 @@ TEST_F(VerifChangesTest, CertificationPermissions)
     };
     const Perm perms[] = {
         {1,
-         {without(fill, "preenchido ou alterado"), without(note, "anotação foi acrescentada"),
+         {without(fill, "preenchido ou alterado"), without(inPlace, "preenchido ou alterado"),
+          without(note, "anotação foi acrescentada"),
           without(witness, "sem permissão de alterações"), metadata, dss, sneakyUnsigned}},
         {2,
-         {fill, witness, dss, without(note, "anotação foi acrescentada"),
+         {fill, inPlace, witness, dss, without(note, "anotação foi acrescentada"),
           without(freeText, "anotação foi acrescentada"), sneakyUnsigned, sneakyShared,
           sneakyFilled, appearanceOnly, fillAndContent}},
         {3,
-         {fill, note, witness, without(freeText, "pode encobrir"), without(stamp, "pode encobrir"),
-          bigNote, sneakyUnsigned, sneakyShared, appearanceOnly}},
+         {fill, inPlace, note, witness, without(freeText, "pode encobrir"),
+          without(stamp, "pode encobrir"), bigNote, sneakyUnsigned, sneakyShared, appearanceOnly}},
     };
     for (const auto& perm : perms) {
         SCOPED_TRACE("P=" + std::to_string(perm.p));

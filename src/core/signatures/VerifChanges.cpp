@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +156,15 @@ struct Reach
     std::set<Og> info; // from the trailer's /Info
     std::set<Og> meta; // from the catalog's /Metadata
     std::set<Og> dss;  // from the catalog's /DSS
+    // Within the document: the object that refers to each object, when only one does (an
+    // object referred to more than once, or by the trailer, maps to nothing).
+    std::map<Og, std::optional<Og>> referrer;
+
+    bool only(const Og& og, const Og& from) const
+    {
+        auto it = referrer.find(og);
+        return it != referrer.end() && it->second == from;
+    }
 
     bool any(const Og& og) const
     {
@@ -233,7 +243,7 @@ private:
         for (auto& [k, v] : trailer.getDictAsMap())
             if (k != "/Info")
                 docRoots.push_back(v);
-        walk(docRoots, held, isSigned, catalog, r.doc);
+        walk(docRoots, held, isSigned, catalog, r.doc, &r.referrer);
         walk({trailer.getKey("/Info")}, held, false, Og(), r.info);
         if (root.isDictionary()) {
             walk({root.getKey("/Metadata")}, held, false, Og(), r.meta);
@@ -242,11 +252,16 @@ private:
         return r;
     }
 
-    void walk(std::vector<Oh> stack, const std::map<Og, QPDFXRefEntry>& held, bool dangling,
-              const Og& catalog, std::set<Og>& seen)
+    void walk(std::vector<Oh> roots, const std::map<Og, QPDFXRefEntry>& held, bool dangling,
+              const Og& catalog, std::set<Og>& seen,
+              std::map<Og, std::optional<Og>>* referrer = nullptr)
     {
+        // Each handle with the object that holds it (none for the trailer's entries).
+        std::vector<std::pair<Oh, std::optional<Og>>> stack;
+        for (auto& r : roots)
+            stack.push_back({r, std::nullopt});
         while (!stack.empty()) {
-            Oh h = stack.back();
+            auto [h, from] = stack.back();
             stack.pop_back();
             bool isCatalog = false;
             if (h.isIndirect()) {
@@ -257,21 +272,27 @@ private:
                                       "depois da assinatura")};
                     continue;
                 }
+                if (referrer) {
+                    auto [it, first] = referrer->try_emplace(og, from);
+                    if (!first && it->second != from)
+                        it->second = std::nullopt;
+                }
                 if (!seen.insert(og).second)
                     continue;
                 if (seen.size() > kMaxObjects)
                     throw Stop{tr("estrutura do documento grande demais para ser conferida")};
                 isCatalog = og == catalog && catalog.getObj() != 0;
+                from = og;
             }
             if (h.isStream())
                 h = h.getDict();
             if (h.isArray()) {
                 for (auto& item : h.getArrayAsVector())
-                    stack.push_back(item);
+                    stack.push_back({item, from});
             } else if (h.isDictionary()) {
                 for (auto& [k, v] : h.getDictAsMap())
                     if (!isCatalog || (k != "/Metadata" && k != "/DSS"))
-                        stack.push_back(v);
+                        stack.push_back({v, from});
             }
             if (stack.size() > kMaxObjects)
                 throw Stop{tr("estrutura do documento grande demais para ser conferida")};
@@ -564,6 +585,8 @@ private:
             valueChanged = valueChanged || ownValue;
             accounted_.insert(sv.getObjGen());
         }
+        if (valueChanged && !sigField && formFilling() && isWidget(sv) && sv.isIndirect())
+            acceptAppearanceRewritten(sv);
         Oh skids = sv.getKey("/Kids");
         Oh fkids = fv.isDictionary() ? fv.getKey("/Kids") : inWhole(skids);
         if (isChanged(skids))
@@ -576,6 +599,35 @@ private:
             acceptNewField(k, depth + 1, sigField);
         for (auto& k : oldKids)
             checkOldField(k, seen, depth + 1, valueChanged);
+    }
+
+    // A form filler may write the appearance of a filled widget over its old appearance
+    // objects, as long as nothing but that widget (or its appearance dictionaries) refers to
+    // them, in the signed revision and in the whole file.
+    void acceptAppearanceRewritten(Oh widget)
+    {
+        std::vector<std::pair<Oh, Og>> level{{widget.getKey("/AP"), widget.getObjGen()}};
+        for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+            std::vector<std::pair<Oh, Og>> next;
+            for (auto& [h, holder] : level) {
+                Og at = holder;
+                if (h.isIndirect()) {
+                    at = h.getObjGen();
+                    const bool alone = sReach_.only(at, holder) &&
+                                       (!fReach_.doc.count(at) || fReach_.only(at, holder));
+                    if (!alone)
+                        continue;
+                    if (isChanged(h)) {
+                        accounted_.insert(at);
+                        add("preenchimento de formulário");
+                    }
+                }
+                if (h.isDictionary() && !h.isStream())
+                    for (auto& [k, v] : h.getDictAsMap())
+                        next.push_back({v, at});
+            }
+            level = std::move(next);
+        }
     }
 
     void checkAcroForm()
