@@ -24,8 +24,9 @@ constexpr int kMaxDepth = 64;
 // Annotation flags that keep an annotation from being shown: Hidden and NoView.
 constexpr long long kHiddenFlags = 2 | 32;
 
-// Icons of text notes and carets are small; an appearance larger than this (in points) on one
-// of them can paint over the page like any stamp.
+// Icons of text notes and carets are small, and pop-ups are drawn by the reader without an
+// appearance of their own; an appearance larger than this (in points) on one of them can
+// paint over the page like any stamp.
 constexpr double kMaxNoteSide = 64;
 
 struct Stop
@@ -96,17 +97,18 @@ bool showsSomething(Oh annot)
 }
 
 // Comment annotations: a note's icon, its pop-up, text marked over the page's own text. They
-// do not paint over content, as long as a note's appearance stays icon-sized.
+// do not paint over content, as long as an appearance on a note, caret or pop-up stays
+// icon-sized.
 bool isComment(Oh annot)
 {
     if (!annot.isDictionary() || annot.hasKey("/A") || annot.hasKey("/AA"))
         return false;
     Oh st = annot.getKey("/Subtype");
-    if (st.isNameAndEquals("/Popup") || st.isNameAndEquals("/Highlight") ||
-        st.isNameAndEquals("/Underline") || st.isNameAndEquals("/Squiggly") ||
-        st.isNameAndEquals("/StrikeOut"))
+    if (st.isNameAndEquals("/Highlight") || st.isNameAndEquals("/Underline") ||
+        st.isNameAndEquals("/Squiggly") || st.isNameAndEquals("/StrikeOut"))
         return true;
-    if (st.isNameAndEquals("/Text") || st.isNameAndEquals("/Caret")) {
+    if (st.isNameAndEquals("/Text") || st.isNameAndEquals("/Caret") ||
+        st.isNameAndEquals("/Popup")) {
         if (!showsSomething(annot))
             return true;
         const auto [w, h] = rectSize(annot);
