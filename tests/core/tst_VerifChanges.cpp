@@ -95,9 +95,15 @@ struct Verdict
     SignatureResult result;
 };
 
-Verdict judge(const QString& file, int index = 0)
+// The test signer's authority is trusted: later signatures count only when they are valid.
+TrustAnchors testAnchors(const QStringList& more = {})
 {
-    SignatureVerifier v(file);
+    return TrustAnchors{false, {}, QStringList{testSigner().caPem} + more};
+}
+
+Verdict judge(const QString& file, int index = 0, const TrustAnchors& anchors = testAnchors())
+{
+    SignatureVerifier v(file, anchors);
     Verdict d;
     d.loaded = v.loaded();
     d.count = v.numSignatures();
@@ -701,7 +707,8 @@ TEST_F(VerifChangesTest, SigningACertifiedDocument)
             else
                 ok = ownSigner().sign(certified, twice);
             ASSERT_TRUE(ok);
-            const Verdict first = judge(twice, 0);
+            const TrustAnchors anchors = testAnchors({ownSigner().token.caCertPath()});
+            const Verdict first = judge(twice, 0, anchors);
             ASSERT_EQ(first.count, 2);
             EXPECT_EQ(first.valid, p != 1) << first.reason.toStdString();
             if (p == 1) {
@@ -710,7 +717,7 @@ TEST_F(VerifChangesTest, SigningACertifiedDocument)
             } else {
                 EXPECT_TRUE(first.result.addedAfter.contains("nova assinatura"));
             }
-            const Verdict second = judge(twice, 1);
+            const Verdict second = judge(twice, 1, anchors);
             EXPECT_TRUE(second.valid) << second.reason.toStdString();
             EXPECT_TRUE(second.result.coversWholeFile);
         }
