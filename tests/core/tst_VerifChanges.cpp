@@ -507,6 +507,23 @@ QByteArray formFilled(const QString& f, const QByteArray& pdf)
                           "BT /Helv 12 Tf 2 5 Td (250,00) Tj ET")}});
 }
 
+// A self-signed certificate that copies the test signer's name: the attacker's own.
+const TestSigner& attacker()
+{
+    static const TestSigner a = [] {
+        TestSigner t;
+        t.certPem = testSigner().folder + "/atacante.pem";
+        t.keyPem = testSigner().folder + "/atacante.key";
+        t.ok = runTool("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                   t.keyPem, "-out", t.certPem, "-days", "30", "-subj",
+                                   "/CN=José da Silva Teste", "-utf8"})
+                   .exitCode == 0;
+        EXPECT_TRUE(t.ok);
+        return t;
+    }();
+    return a;
+}
+
 // A second signature written by the test over `pdf` into the pre-placed field 11 (visible,
 // with an appearance), signed by `certPem`/`keyPem` (the test signer when empty).
 QByteArray witnessSigned(const QString& f, const QByteArray& pdf, const QString& dirPath,
@@ -603,6 +620,12 @@ TEST_F(VerifChangesTest, CertificationPermissions)
     const Case witness{"witness signs the pre-placed field",
                        [this](auto& f, auto& pdf) { return witnessSigned(f, pdf, dir.path()); },
                        true, "nova assinatura"};
+    const Case sneakyAttackerSigned{
+        "sneaky signature: visible field signed with the attacker's own certificate",
+        [this](auto& f, auto& pdf) {
+            return witnessSigned(f, pdf, dir.path(), attacker().certPem, attacker().keyPem);
+        },
+        false, "não se confirma"};
     const Case dss{"validation data added",
                    [](auto& f, auto& pdf) {
                        QByteArray root = objectText(f, 1);
@@ -631,10 +654,11 @@ TEST_F(VerifChangesTest, CertificationPermissions)
         {2,
          {fill, inPlace, witness, dss, without(note, "anotação foi acrescentada"),
           without(freeText, "anotação foi acrescentada"), sneakyUnsigned, sneakyShared,
-          sneakyFilled, appearanceOnly, fillAndContent}},
+          sneakyAttackerSigned, sneakyFilled, appearanceOnly, fillAndContent}},
         {3,
          {fill, inPlace, note, witness, without(freeText, "pode encobrir"),
-          without(stamp, "pode encobrir"), bigNote, sneakyUnsigned, sneakyShared, appearanceOnly}},
+          without(stamp, "pode encobrir"), bigNote, sneakyUnsigned, sneakyShared,
+          sneakyAttackerSigned, appearanceOnly}},
     };
     for (const auto& perm : perms) {
         SCOPED_TRACE("P=" + std::to_string(perm.p));
@@ -653,14 +677,8 @@ TEST_F(VerifChangesTest, LaterSignatureCountsOnlyWhenTheCallerSaysItVerifies)
 {
     const QString certified = signedBy("certify-2", contract());
     const QByteArray signedBytes = readAll(certified);
-    const QString attackerKey = path("atacante.key"), attackerCert = path("atacante.pem");
-    ASSERT_EQ(runTool("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                                  attackerKey, "-out", attackerCert, "-days", "30", "-subj",
-                                  "/CN=José da Silva Teste", "-utf8"})
-                  .exitCode,
-              0);
     const QByteArray attacked =
-        witnessSigned(certified, signedBytes, dir.path(), attackerCert, attackerKey);
+        witnessSigned(certified, signedBytes, dir.path(), attacker().certPem, attacker().keyPem);
     for (const bool verifies : {false, true}) {
         SCOPED_TRACE(verifies);
         QPDF signedRevision, whole;
@@ -762,7 +780,7 @@ TEST_F(VerifChangesTest, CertificationIsReadFromTheSignature)
     for (const auto& f : forms) {
         SCOPED_TRACE(f.what);
         SignedUpdate u = signatureUpdate(basePath, f.perms ? 2 : 0);
-        u.entries = "/M (D:20240315143022-03'00') " + f.entries;
+        u.entries = f.entries;
         const QString out = path("cert.pdf");
         ASSERT_TRUE(signUpdate(base, out, u));
         const Verdict v = judge(out);

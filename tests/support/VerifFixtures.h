@@ -96,7 +96,7 @@ struct SignedUpdate
 {
     QMap<int, QByteArray> objects;
     int sigObj = 0;
-    QByteArray entries = "/M (D:20240315143022-03'00')";
+    QByteArray entries; // /M is the current time unless given here
     QString certPem;
     QString keyPem;
 };
