@@ -91,7 +91,9 @@ struct Checked
     CmsCheck cms;
     bool coversWholeFile = false;
     QStringList addedAfter;
-    std::optional<int> certificationP;
+    // Visible signatures written after this one whose bytes and CMS check; this one is only
+    // as trustworthy as they are, since their appearance paints over the page.
+    std::vector<QPDFObjectHandle> laterVisible;
 };
 
 // The validation data of the document security store (/DSS, its /VRI entries included).
@@ -138,8 +140,9 @@ struct SignatureVerifier::Impl
     void findFieldSignatures(QPDFObjectHandle acroForm, std::set<QPDFObjGen>& seenFields,
                              std::set<QPDFObjGen>& seenValues);
     void findWidgetSignatures(std::set<QPDFObjGen>& seenFields, std::set<QPDFObjGen>& seenValues);
-    QString problemOf(FoundSignature sig, Checked& out) const;
-    // The revisions written after the signed revision (which ends at `signedEnd`, in `rev`).
+    // Integrity and CMS of `sig`; with `withLater`, also the revisions written after it.
+    QString problemOf(FoundSignature sig, Checked& out, bool withLater = true) const;
+    bool laterSignatureIntact(QPDFObjectHandle dict) const;
     QString laterRevisionsProblem(const FoundSignature& sig, const RevisionEnd& rev,
                                   qint64 signedEnd, Checked& out) const;
     SignatureResult judge(int index) const;
@@ -285,9 +288,8 @@ void SignatureVerifier::Impl::findWidgetSignatures(std::set<QPDFObjGen>& seenFie
     }
 }
 
-QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out) const
+QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out, bool withLater) const
 {
-    out.certificationP = certificationP(*whole, sig.dict);
     Oh range = sig.dict.getKey("/ByteRange");
     if (!range.isArray() || range.isIndirect() || range.getArrayNItems() != 4)
         return tr("o intervalo assinado (/ByteRange) não tem quatro números inteiros");
@@ -341,9 +343,10 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out) con
     out.cms = checkCmsSignature(der, hashRanges);
     if (!out.cms.ok)
         return out.cms.problem;
-    out.coversWholeFile = onlyPadding(data, b + c, size);
 
     // What was written after the signed revision.
+    if (!withLater)
+        return {};
     return laterRevisionsProblem(sig, *rev, b + c, out);
 }
 
@@ -352,12 +355,14 @@ QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig
                                                        Checked& out) const
 {
     const RevisionEnd& last = ends.back();
+    out.coversWholeFile = last.eof == rev.eof;
     if (!onlyPadding(data, last.limit, size)) {
         // Objects after the last revision are read by the readers that rebuild a file's
         // cross-reference table: a change nothing declares. Other bytes are left over.
         if (holdsPdfObjects(data, last.limit, size))
             return tr("foram acrescentados objetos ao final do arquivo depois da assinatura, "
                       "fora de uma revisão");
+        out.coversWholeFile = false;
         out.addedAfter << tr("dados depois do fim do arquivo");
     }
     if (last.eof == rev.eof)
@@ -365,13 +370,26 @@ QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig
     try {
         auto signedRevision = openPdf(data, signedEnd, file.fileName());
         // The certification as the signed revision wrote it.
-        Oh signedDict = sig.dict.isIndirect() ? signedRevision->getObject(sig.dict.getObjGen())
-                                              : sig.dict;
+        Oh signedDict =
+            sig.dict.isIndirect() ? signedRevision->getObject(sig.dict.getObjGen()) : sig.dict;
         ChangeRules rules;
         rules.docMdpP = certificationP(*signedRevision, signedDict);
         if (!rules.docMdpP)
             rules.docMdpP = documentCertificationP(*signedRevision);
-        rules.laterSignatureVerifies = [this](Oh later) { return laterSignatureValid(later); };
+        // A signature added later counts only when it was written after this one and its own
+        // bytes and CMS check; whether it is trusted decides later (see judge).
+        rules.laterSignatureVerifies = [&](Oh later) {
+            try {
+                Oh contents = later.getKey("/Contents");
+                if (!contents.isString() || contents.getParsedOffset() <= rev.eof ||
+                    !laterSignatureIntact(later))
+                    return false;
+                out.laterVisible.push_back(later);
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
         const ChangeAnalysis analysis = changeAfterSigning(*signedRevision, *whole, rules);
         out.addedAfter = analysis.additions + out.addedAfter;
         return analysis.problem;
@@ -534,9 +552,18 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         readIdentity(checked.cms.signer.get(), r.certificate);
         r.coversWholeFile = checked.coversWholeFile;
         r.addedAfter = checked.addedAfter;
-        r.certificationP = checked.certificationP;
+        r.certificationP = certificationP(*whole, sig.dict);
         if (problem.isEmpty())
             judgeTrust(checked, r);
+        if (problem.isEmpty() && r.status == SignatureStatus::Valid)
+            for (const Oh& later : checked.laterVisible)
+                if (!laterSignatureValid(later)) {
+                    r.status = SignatureStatus::Indeterminate;
+                    r.qualified = false;
+                    r.reason = tr("uma assinatura visível acrescentada depois desta não pôde ser "
+                                  "confirmada");
+                    break;
+                }
     } catch (const std::exception&) {
         problem = tr("a assinatura não pôde ser lida");
     }
@@ -548,6 +575,21 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
     judging.erase(index);
     results[index] = r;
     return r;
+}
+
+bool SignatureVerifier::Impl::laterSignatureIntact(QPDFObjectHandle dict) const
+{
+    for (const FoundSignature& found : signatures) {
+        Oh other = found.dict;
+        const bool same = dict.isIndirect()
+                              ? other.isIndirect() && other.getObjGen() == dict.getObjGen()
+                              : other.isSameObjectAs(dict);
+        if (same) {
+            Checked checked;
+            return problemOf(found, checked, false).isEmpty();
+        }
+    }
+    return false;
 }
 
 bool SignatureVerifier::Impl::laterSignatureValid(QPDFObjectHandle dict) const
