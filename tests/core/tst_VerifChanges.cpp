@@ -108,10 +108,9 @@ Verdict judge(const QString& file, int index = 0, const TrustAnchors& anchors = 
     d.loaded = v.loaded();
     d.count = v.numSignatures();
     if (index < d.count) {
-        const QJsonObject r = v.verifySignature(index);
-        d.valid = r.value("validated").toBool();
-        d.reason = r.value("invalidReason").toString();
         d.result = v.result(index);
+        d.valid = d.result.status == SignatureStatus::Valid;
+        d.reason = d.result.reason;
     }
     return d;
 }
@@ -194,16 +193,18 @@ struct Case
     const char* what;
     std::function<QByteArray(const QString& signedFile, const QByteArray& pdf)> make;
     bool valid;
-    const char* reason = ""; // a part of the reason given (or of an addition, when valid)
+    const char* reason = "";    // a part of the reason given (or of an addition, when valid)
+    bool indeterminate = false; // not valid, without a change of its own
 };
 
 // `signed` with the incremental update and its verdict checked.
-void expectCase(const Case& c, const QString& signedFile, const QString& out)
+void expectCase(const Case& c, const QString& signedFile, const QString& out,
+                const TrustAnchors& anchors = testAnchors())
 {
     SCOPED_TRACE(c.what);
     const QByteArray pdf = readAll(signedFile);
     writeAll(out, c.make(signedFile, pdf));
-    const Verdict v = judge(out);
+    const Verdict v = judge(out, 0, anchors);
     if (c.valid) {
         ASSERT_GE(v.count, 1);
         EXPECT_TRUE(v.valid) << v.reason.toStdString();
@@ -213,9 +214,11 @@ void expectCase(const Case& c, const QString& signedFile, const QString& out)
         return;
     }
     EXPECT_FALSE(v.valid);
-    if (v.count >= 1)
+    if (v.count >= 1) {
+        EXPECT_EQ(v.result.status,
+                  c.indeterminate ? SignatureStatus::Indeterminate : SignatureStatus::Invalid);
         EXPECT_TRUE(v.reason.contains(QString::fromUtf8(c.reason))) << v.reason.toStdString();
-    else // a file no reader can open is no forgery
+    } else // a file no reader can open is no forgery
         EXPECT_FALSE(v.loaded) << "the signature is no longer found";
 }
 
@@ -420,13 +423,16 @@ TEST_F(VerifChangesTest, ApprovalSignatureAgainstAttacksAndHonestUpdates)
     for (const char* by : {"openssl", "pdfsig", "podofosign", "zolvane"}) {
         SCOPED_TRACE(by);
         const QString signedFile = signedBy(by, contract());
-        const Verdict intact = judge(signedFile);
+        const TrustAnchors anchors = QByteArray(by) == "zolvane"
+                                         ? testAnchors({ownSigner().token.caCertPath()})
+                                         : testAnchors();
+        const Verdict intact = judge(signedFile, 0, anchors);
         ASSERT_TRUE(intact.valid) << intact.reason.toStdString();
         EXPECT_TRUE(intact.result.coversWholeFile);
         EXPECT_TRUE(intact.result.addedAfter.isEmpty());
         EXPECT_FALSE(intact.result.certificationP.has_value());
         for (const auto& c : kApprovalAttacks)
-            expectCase(c, signedFile, path("case.pdf"));
+            expectCase(c, signedFile, path("case.pdf"), anchors);
     }
 }
 
@@ -625,7 +631,7 @@ TEST_F(VerifChangesTest, CertificationPermissions)
         [this](auto& f, auto& pdf) {
             return witnessSigned(f, pdf, dir.path(), attacker().certPem, attacker().keyPem);
         },
-        false, "não se confirma"};
+        false, "não pôde ser confirmada", true};
     const Case dss{"validation data added",
                    [](auto& f, auto& pdf) {
                        QByteArray root = objectText(f, 1);
@@ -672,7 +678,7 @@ TEST_F(VerifChangesTest, CertificationPermissions)
 }
 
 // The sneaky signature signed by the attacker's own key: whether it counts as a signature is
-// the caller's to say (trust in its certificate); the change rules follow that answer.
+// the caller's to say; the change rules follow that answer.
 TEST_F(VerifChangesTest, LaterSignatureCountsOnlyWhenTheCallerSaysItVerifies)
 {
     const QString certified = signedBy("certify-2", contract());
