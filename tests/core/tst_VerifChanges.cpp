@@ -44,8 +44,9 @@ const QByteArray kFakeContent = "BT /F1 24 Tf 72 720 Td (Contrato valor 999) Tj 
 // information dictionary, and object 7, a stream nothing refers to that holds the text of
 // another object 5 ("prepared" by the one who had the document signed). `prepared` adds the
 // shadow attacks' set-up: the content stream typed /ObjStm and listed in a /DSS, the second
-// content stream as the catalog's /Metadata, the font as the trailer's /Info, and the page
-// drawing object 50, which the file does not hold.
+// content stream as the catalog's /Metadata, the font as the trailer's /Info, the text field's
+// appearance among the page's resources, and the page drawing object 50, which the file does
+// not hold.
 QByteArray contract(bool prepared = false)
 {
     const QByteArray hidden = "5 0 obj\n" + stream({}, kFakeContent) + "\nendobj\n";
@@ -56,8 +57,10 @@ QByteArray contract(bool prepared = false)
     o[2] = "<< /Type /Pages /Kids [ 4 0 R ] /Count 1 >>";
     o[3] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
     o[4] = "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 595 842 ] /Resources << /Font << /F1 "
-           "3 0 R >> >> /Contents [ 5 0 R 6 0 R" +
-           QByteArray(prepared ? " 50 0 R" : "") + " ] /Annots [ 10 0 R 11 0 R 13 0 R ] >>";
+           "3 0 R >>" +
+           QByteArray(prepared ? " /XObject << /Valor 15 0 R >>" : "") +
+           " >> /Contents [ 5 0 R 6 0 R" + QByteArray(prepared ? " 50 0 R" : "") +
+           " ] /Annots [ 10 0 R 11 0 R 13 0 R ] >>";
     o[5] = stream(prepared ? "/Type /ObjStm /N 0 /First 0" : "",
                   "BT /F1 24 Tf 72 720 Td (Contrato valor 100) Tj ET");
     o[6] = stream(prepared ? "/Type /Metadata /Subtype /XML" : "",
@@ -92,24 +95,22 @@ struct Verdict
     SignatureResult result;
 };
 
-// The roots of the test signers: a later signature counts only when it is valid itself,
-// trust included.
-TrustAnchors testRoots(const QStringList& more = {})
+// The test signer's authority is trusted: later signatures count only when they are valid.
+TrustAnchors testAnchors(const QStringList& more = {})
 {
-    return {false, {}, QStringList{testSigner().caPem} + more};
+    return TrustAnchors{false, {}, QStringList{testSigner().caPem} + more};
 }
 
-Verdict judge(const QString& file, int index = 0, const TrustAnchors& anchors = testRoots())
+Verdict judge(const QString& file, int index = 0, const TrustAnchors& anchors = testAnchors())
 {
     SignatureVerifier v(file, anchors);
     Verdict d;
     d.loaded = v.loaded();
     d.count = v.numSignatures();
     if (index < d.count) {
-        const QJsonObject r = v.verifySignature(index);
-        d.valid = r.value("validated").toBool();
-        d.reason = r.value("invalidReason").toString();
         d.result = v.result(index);
+        d.valid = d.result.status == SignatureStatus::Valid;
+        d.reason = d.result.reason;
     }
     return d;
 }
@@ -192,16 +193,18 @@ struct Case
     const char* what;
     std::function<QByteArray(const QString& signedFile, const QByteArray& pdf)> make;
     bool valid;
-    const char* reason = ""; // a part of the reason given (or of an addition, when valid)
+    const char* reason = "";    // a part of the reason given (or of an addition, when valid)
+    bool indeterminate = false; // not valid, without a change of its own
 };
 
 // `signed` with the incremental update and its verdict checked.
-void expectCase(const Case& c, const QString& signedFile, const QString& out)
+void expectCase(const Case& c, const QString& signedFile, const QString& out,
+                const TrustAnchors& anchors = testAnchors())
 {
     SCOPED_TRACE(c.what);
     const QByteArray pdf = readAll(signedFile);
     writeAll(out, c.make(signedFile, pdf));
-    const Verdict v = judge(out);
+    const Verdict v = judge(out, 0, anchors);
     if (c.valid) {
         ASSERT_GE(v.count, 1);
         EXPECT_TRUE(v.valid) << v.reason.toStdString();
@@ -211,9 +214,11 @@ void expectCase(const Case& c, const QString& signedFile, const QString& out)
         return;
     }
     EXPECT_FALSE(v.valid);
-    if (v.count >= 1)
+    if (v.count >= 1) {
+        EXPECT_EQ(v.result.status,
+                  c.indeterminate ? SignatureStatus::Indeterminate : SignatureStatus::Invalid);
         EXPECT_TRUE(v.reason.contains(QString::fromUtf8(c.reason))) << v.reason.toStdString();
-    else // a file no reader can open is no forgery
+    } else // a file no reader can open is no forgery
         EXPECT_FALSE(v.loaded) << "the signature is no longer found";
 }
 
@@ -418,14 +423,26 @@ TEST_F(VerifChangesTest, ApprovalSignatureAgainstAttacksAndHonestUpdates)
     for (const char* by : {"openssl", "pdfsig", "podofosign", "zolvane"}) {
         SCOPED_TRACE(by);
         const QString signedFile = signedBy(by, contract());
-        const Verdict intact = judge(signedFile);
+        const TrustAnchors anchors = QByteArray(by) == "zolvane"
+                                         ? testAnchors({ownSigner().token.caCertPath()})
+                                         : testAnchors();
+        const Verdict intact = judge(signedFile, 0, anchors);
         ASSERT_TRUE(intact.valid) << intact.reason.toStdString();
         EXPECT_TRUE(intact.result.coversWholeFile);
         EXPECT_TRUE(intact.result.addedAfter.isEmpty());
         EXPECT_FALSE(intact.result.certificationP.has_value());
         for (const auto& c : kApprovalAttacks)
-            expectCase(c, signedFile, path("case.pdf"));
+            expectCase(c, signedFile, path("case.pdf"), anchors);
     }
+}
+
+// The value changed and its appearance written over the old appearance object.
+QByteArray filledInPlace(const QString& f, const QByteArray& pdf)
+{
+    return appendUpdate(pdf, {{10, objectText(f, 10).replace("(100,00)", "(250,00)")},
+                              {15, stream("/Type /XObject /Subtype /Form /BBox [ 0 0 200 20 ] "
+                                          "/Resources << /Font << /Helv 3 0 R >> >>",
+                                          "BT /Helv 12 Tf 2 5 Td (250,00) Tj ET")}});
 }
 
 // The set-up of the shadow attacks was signed; a later revision switches it on.
@@ -461,6 +478,12 @@ TEST_F(VerifChangesTest, PreparedShadowObjectsMayNotChange)
         for (const auto& c : cases)
             expectCase(c, signedFile, path("case.pdf"));
     }
+    // Form filling may rewrite a widget's appearance, not an appearance the page draws too.
+    const QString certified = signedBy("certify-2", contract(true));
+    ASSERT_TRUE(judge(certified).valid);
+    expectCase({"form filled over an appearance that is also a page resource",
+                [](auto& f, auto& pdf) { return filledInPlace(f, pdf); }, false, "objeto 15 0"},
+               certified, path("case.pdf"));
 }
 
 const QByteArray kFreeText = "<< /Type /Annot /Subtype /FreeText /Rect [ 72 700 472 760 ] /F 4 "
@@ -488,6 +511,23 @@ QByteArray formFilled(const QString& f, const QByteArray& pdf)
               {95, stream("/Type /XObject /Subtype /Form /BBox [ 0 0 200 20 ] /Resources << /Font "
                           "<< /Helv 3 0 R >> >>",
                           "BT /Helv 12 Tf 2 5 Td (250,00) Tj ET")}});
+}
+
+// A self-signed certificate that copies the test signer's name: the attacker's own.
+const TestSigner& attacker()
+{
+    static const TestSigner a = [] {
+        TestSigner t;
+        t.certPem = testSigner().folder + "/atacante.pem";
+        t.keyPem = testSigner().folder + "/atacante.key";
+        t.ok = runTool("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                   t.keyPem, "-out", t.certPem, "-days", "30", "-subj",
+                                   "/CN=José da Silva Teste", "-utf8"})
+                   .exitCode == 0;
+        EXPECT_TRUE(t.ok);
+        return t;
+    }();
+    return a;
 }
 
 // A second signature written by the test over `pdf` into the pre-placed field 11 (visible,
@@ -580,9 +620,18 @@ TEST_F(VerifChangesTest, CertificationPermissions)
                     "anotação de comentário"};
     const Case fill{"form filled", [](auto& f, auto& pdf) { return formFilled(f, pdf); }, true,
                     "preenchimento de formulário"};
+    const Case inPlace{"form filled, appearance written over the old one",
+                       [](auto& f, auto& pdf) { return filledInPlace(f, pdf); }, true,
+                       "preenchimento de formulário"};
     const Case witness{"witness signs the pre-placed field",
                        [this](auto& f, auto& pdf) { return witnessSigned(f, pdf, dir.path()); },
                        true, "nova assinatura"};
+    const Case sneakyAttackerSigned{
+        "sneaky signature: visible field signed with the attacker's own certificate",
+        [this](auto& f, auto& pdf) {
+            return witnessSigned(f, pdf, dir.path(), attacker().certPem, attacker().keyPem);
+        },
+        false, "não pôde ser confirmada", true};
     const Case dss{"validation data added",
                    [](auto& f, auto& pdf) {
                        QByteArray root = objectText(f, 1);
@@ -605,15 +654,17 @@ TEST_F(VerifChangesTest, CertificationPermissions)
     };
     const Perm perms[] = {
         {1,
-         {without(fill, "preenchido ou alterado"), without(note, "anotação foi acrescentada"),
+         {without(fill, "preenchido ou alterado"), without(inPlace, "preenchido ou alterado"),
+          without(note, "anotação foi acrescentada"),
           without(witness, "sem permissão de alterações"), metadata, dss, sneakyUnsigned}},
         {2,
-         {fill, witness, dss, without(note, "anotação foi acrescentada"),
+         {fill, inPlace, witness, dss, without(note, "anotação foi acrescentada"),
           without(freeText, "anotação foi acrescentada"), sneakyUnsigned, sneakyShared,
-          sneakyFilled, appearanceOnly, fillAndContent}},
+          sneakyAttackerSigned, sneakyFilled, appearanceOnly, fillAndContent}},
         {3,
-         {fill, note, witness, without(freeText, "pode encobrir"), without(stamp, "pode encobrir"),
-          bigNote, sneakyUnsigned, sneakyShared, appearanceOnly}},
+         {fill, inPlace, note, witness, without(freeText, "pode encobrir"),
+          without(stamp, "pode encobrir"), bigNote, sneakyUnsigned, sneakyShared,
+          sneakyAttackerSigned, appearanceOnly}},
     };
     for (const auto& perm : perms) {
         SCOPED_TRACE("P=" + std::to_string(perm.p));
@@ -627,19 +678,13 @@ TEST_F(VerifChangesTest, CertificationPermissions)
 }
 
 // The sneaky signature signed by the attacker's own key: whether it counts as a signature is
-// the caller's to say (trust in its certificate); the change rules follow that answer.
+// the caller's to say; the change rules follow that answer.
 TEST_F(VerifChangesTest, LaterSignatureCountsOnlyWhenTheCallerSaysItVerifies)
 {
     const QString certified = signedBy("certify-2", contract());
     const QByteArray signedBytes = readAll(certified);
-    const QString attackerKey = path("atacante.key"), attackerCert = path("atacante.pem");
-    ASSERT_EQ(runTool("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                                  attackerKey, "-out", attackerCert, "-days", "30", "-subj",
-                                  "/CN=José da Silva Teste", "-utf8"})
-                  .exitCode,
-              0);
     const QByteArray attacked =
-        witnessSigned(certified, signedBytes, dir.path(), attackerCert, attackerKey);
+        witnessSigned(certified, signedBytes, dir.path(), attacker().certPem, attacker().keyPem);
     for (const bool verifies : {false, true}) {
         SCOPED_TRACE(verifies);
         QPDF signedRevision, whole;
@@ -686,8 +731,8 @@ TEST_F(VerifChangesTest, SigningACertifiedDocument)
             else
                 ok = ownSigner().sign(certified, twice);
             ASSERT_TRUE(ok);
-            const TrustAnchors roots = testRoots({ownSigner().token.caCertPath()});
-            const Verdict first = judge(twice, 0, roots);
+            const TrustAnchors anchors = testAnchors({ownSigner().token.caCertPath()});
+            const Verdict first = judge(twice, 0, anchors);
             ASSERT_EQ(first.count, 2);
             EXPECT_EQ(first.valid, p != 1) << first.reason.toStdString();
             if (p == 1) {
@@ -696,7 +741,7 @@ TEST_F(VerifChangesTest, SigningACertifiedDocument)
             } else {
                 EXPECT_TRUE(first.result.addedAfter.contains("nova assinatura"));
             }
-            const Verdict second = judge(twice, 1, roots);
+            const Verdict second = judge(twice, 1, anchors);
             EXPECT_TRUE(second.valid) << second.reason.toStdString();
             EXPECT_TRUE(second.result.coversWholeFile);
         }
@@ -741,13 +786,57 @@ TEST_F(VerifChangesTest, CertificationIsReadFromTheSignature)
     for (const auto& f : forms) {
         SCOPED_TRACE(f.what);
         SignedUpdate u = signatureUpdate(basePath, f.perms ? 2 : 0);
-        u.entries = "/M (D:20240315143022-03'00') " + f.entries;
+        u.entries = f.entries;
         const QString out = path("cert.pdf");
         ASSERT_TRUE(signUpdate(base, out, u));
         const Verdict v = judge(out);
         EXPECT_TRUE(v.valid) << v.reason.toStdString();
         EXPECT_EQ(v.result.certificationP, f.p);
         EXPECT_EQ(fileCertificationP(out), f.p);
+    }
+}
+
+// Later revisions shaped to make a naive walk run forever: every one ends with a verdict.
+TEST_F(VerifChangesTest, HostileLaterRevisionsEndWithAVerdict)
+{
+    const QString signedFile = signedBy("openssl", contract());
+    const QByteArray pdf = readAll(signedFile);
+    const auto fieldsWith = [&](const QByteArray& first) {
+        return withFirst(objectText(signedFile, 12), "/Fields", first);
+    };
+    QMap<int, QByteArray> dag{{12, fieldsWith("100 0 R")}};
+    for (int i = 100; i < 300; ++i) {
+        QByteArray kids;
+        for (int k = 0; k < 40; ++k)
+            kids += QByteArray::number(i + 1) + " 0 R ";
+        dag[i] = "<< /FT /Sig /T (f" + QByteArray::number(i) + ") /Kids [ " + kids + "] >>";
+    }
+    QByteArray manyAnnots;
+    for (int k = 0; k < 20000; ++k)
+        manyAnnots += "13 0 R ";
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool valid; // the same display, or not
+    } cases[] = {
+        {"new fields sharing their kids, 200 levels deep", appendUpdate(pdf, dag), false},
+        {"new field that is its own kid",
+         appendUpdate(pdf, {{12, fieldsWith("100 0 R")},
+                            {100, "<< /FT /Sig /T (laco) /Kids [ 100 0 R 100 0 R ] >>"}}),
+         true},
+        {"page listing one annotation 20000 times",
+         appendUpdate(pdf, {{4, objectText(signedFile, 4).replace("13 0 R", manyAnnots)}}), true},
+        {"page tree pointing back at itself",
+         appendUpdate(pdf, {{2, "<< /Type /Pages /Kids [ 4 0 R 2 0 R ] /Count 1 >>"}}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path("hostil.pdf");
+        writeAll(file, c.bytes);
+        const Verdict v = judge(file);
+        ASSERT_GE(v.count, 1);
+        EXPECT_EQ(v.valid, c.valid) << v.reason.toStdString();
     }
 }
 

@@ -295,8 +295,13 @@ bool signUpdate(const QByteArray& base, const QString& output, const SignedUpdat
     constexpr int kHexDigits = 16384;
     const QByteArray rangeHole = "[" + QByteArray(60, ' ') + "]";
     QMap<int, QByteArray> objects = u.objects;
+    QByteArray entries = u.entries;
+    if (!entries.contains("/M "))
+        entries +=
+            " /M (D:" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toLatin1() +
+            "Z)";
     objects[u.sigObj] = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached " +
-                        u.entries + " /ByteRange " + rangeHole + " /Contents <" +
+                        entries + " /ByteRange " + rangeHole + " /Contents <" +
                         QByteArray(kHexDigits, '0') + "> >>";
     QByteArray out = appendUpdate(base, objects);
     const qint64 sigAt = out.indexOf("\n" + QByteArray::number(u.sigObj) + " 0 obj", base.size());

@@ -91,6 +91,9 @@ struct Checked
     CmsCheck cms;
     bool coversWholeFile = false;
     QStringList addedAfter;
+    // Visible signatures written after this one whose bytes and CMS check; this one is only
+    // as trustworthy as they are, since their appearance paints over the page.
+    std::vector<QPDFObjectHandle> laterVisible;
 };
 
 // The validation data of the document security store (/DSS, its /VRI entries included).
@@ -142,7 +145,9 @@ struct SignatureVerifier::Impl
     QString problemOf(FoundSignature sig, Checked& out, bool withLaterRevisions = true) const;
     QString laterRevisionsProblem(const FoundSignature& sig, const RevisionEnd& rev,
                                   qint64 signedEnd, Checked& later) const;
-    bool laterSignatureValid(QPDFObjectHandle sigDict, qint64 after) const;
+    int laterSignatureIndex(QPDFObjectHandle sigDict, qint64 after) const;
+    bool laterSignatureIntact(QPDFObjectHandle sigDict, qint64 after) const;
+    bool laterSignatureValid(QPDFObjectHandle sigDict) const;
     SignatureResult judge(int index) const;
     void judgeTrust(const Checked& checked, SignatureResult& r) const;
     const TrustStore& trustStore() const;
@@ -374,8 +379,13 @@ QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig
         rules.docMdpP = certificationP(*signedRevision, signedDict);
         if (!rules.docMdpP)
             rules.docMdpP = documentCertificationP(*signedRevision);
-        rules.laterSignatureVerifies = [&](Oh later) {
-            return laterSignatureValid(later, rev.eof);
+        // A signature added later counts only when it was written after this one and its own
+        // bytes and CMS check; whether it is trusted is weighed in judge().
+        rules.laterSignatureVerifies = [&](Oh laterSig) {
+            if (!laterSignatureIntact(laterSig, rev.eof))
+                return false;
+            later.laterVisible.push_back(laterSig);
+            return true;
         };
         const ChangeAnalysis analysis = changeAfterSigning(*signedRevision, *whole, rules);
         later.addedAfter = analysis.additions + later.addedAfter;
@@ -542,6 +552,15 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.certificationP = certificationP(*whole, sig.dict);
         if (problem.isEmpty())
             judgeTrust(checked, r);
+        if (problem.isEmpty() && r.status == SignatureStatus::Valid)
+            for (const Oh& laterSig : checked.laterVisible)
+                if (!laterSignatureValid(laterSig)) {
+                    r.status = SignatureStatus::Indeterminate;
+                    r.qualified = false;
+                    r.reason = tr("uma assinatura visível acrescentada depois desta não pôde ser "
+                                  "confirmada");
+                    break;
+                }
     } catch (const std::exception&) {
         problem = tr("a assinatura não pôde ser lida");
     }
@@ -558,22 +577,44 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
 // A signature written after `after` that passes everything itself: integrity, the change
 // rules for what came after it, and trust. One still being judged (signatures that refer to
 // each other in a loop) does not.
-bool SignatureVerifier::Impl::laterSignatureValid(QPDFObjectHandle sigDict, qint64 after) const
+// The signature of this file whose /Contents string starts where `sigDict`'s does, when it
+// was written after `after`; -1 otherwise.
+int SignatureVerifier::Impl::laterSignatureIndex(QPDFObjectHandle sigDict, qint64 after) const
 {
     try {
         Oh contents = sigDict.getKey("/Contents");
         if (!contents.isString() || contents.getParsedOffset() <= after)
-            return false;
+            return -1;
         for (size_t i = 0; i < signatures.size(); ++i) {
-            Oh other = signatures[i].dict;
-            Oh c = other.getKey("/Contents");
-            if (!c.isString() || c.getParsedOffset() != contents.getParsedOffset())
-                continue;
-            return !judging.count(int(i)) && judge(int(i)).status == SignatureStatus::Valid;
+            Oh dict = signatures[i].dict;
+            Oh c = dict.getKey("/Contents");
+            if (c.isString() && c.getParsedOffset() == contents.getParsedOffset())
+                return int(i);
         }
     } catch (const std::exception&) {
     }
-    return false;
+    return -1;
+}
+
+bool SignatureVerifier::Impl::laterSignatureIntact(QPDFObjectHandle sigDict, qint64 after) const
+{
+    const int i = laterSignatureIndex(sigDict, after);
+    if (i < 0)
+        return false;
+    // Its own later revisions come after this one too and are judged for it.
+    Checked checked;
+    try {
+        return problemOf(signatures[size_t(i)], checked, false).isEmpty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool SignatureVerifier::Impl::laterSignatureValid(QPDFObjectHandle sigDict) const
+{
+    // One still being judged (signatures that refer to each other in a loop) does not count.
+    const int i = laterSignatureIndex(sigDict, -1);
+    return i >= 0 && !judging.count(i) && judge(i).status == SignatureStatus::Valid;
 }
 
 SignatureVerifier::SignatureVerifier(const QString& path, const TrustAnchors& anchors)

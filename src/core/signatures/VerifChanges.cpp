@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,8 +24,9 @@ constexpr int kMaxDepth = 64;
 // Annotation flags that keep an annotation from being shown: Hidden and NoView.
 constexpr long long kHiddenFlags = 2 | 32;
 
-// Icons of text notes and carets are small; an appearance larger than this (in points) on one
-// of them can paint over the page like any stamp.
+// Icons of text notes and carets are small, and pop-ups are drawn by the reader without an
+// appearance of their own; an appearance larger than this (in points) on one of them can
+// paint over the page like any stamp.
 constexpr double kMaxNoteSide = 64;
 
 struct Stop
@@ -95,17 +97,18 @@ bool showsSomething(Oh annot)
 }
 
 // Comment annotations: a note's icon, its pop-up, text marked over the page's own text. They
-// do not paint over content, as long as a note's appearance stays icon-sized.
+// do not paint over content, as long as an appearance on a note, caret or pop-up stays
+// icon-sized.
 bool isComment(Oh annot)
 {
     if (!annot.isDictionary() || annot.hasKey("/A") || annot.hasKey("/AA"))
         return false;
     Oh st = annot.getKey("/Subtype");
-    if (st.isNameAndEquals("/Popup") || st.isNameAndEquals("/Highlight") ||
-        st.isNameAndEquals("/Underline") || st.isNameAndEquals("/Squiggly") ||
-        st.isNameAndEquals("/StrikeOut"))
+    if (st.isNameAndEquals("/Highlight") || st.isNameAndEquals("/Underline") ||
+        st.isNameAndEquals("/Squiggly") || st.isNameAndEquals("/StrikeOut"))
         return true;
-    if (st.isNameAndEquals("/Text") || st.isNameAndEquals("/Caret")) {
+    if (st.isNameAndEquals("/Text") || st.isNameAndEquals("/Caret") ||
+        st.isNameAndEquals("/Popup")) {
         if (!showsSomething(annot))
             return true;
         const auto [w, h] = rectSize(annot);
@@ -155,6 +158,15 @@ struct Reach
     std::set<Og> info; // from the trailer's /Info
     std::set<Og> meta; // from the catalog's /Metadata
     std::set<Og> dss;  // from the catalog's /DSS
+    // Within the document: the object that refers to each object, when only one does (an
+    // object referred to more than once, or by the trailer, maps to nothing).
+    std::map<Og, std::optional<Og>> referrer;
+
+    bool only(const Og& og, const Og& from) const
+    {
+        auto it = referrer.find(og);
+        return it != referrer.end() && it->second == from;
+    }
 
     bool any(const Og& og) const
     {
@@ -233,7 +245,7 @@ private:
         for (auto& [k, v] : trailer.getDictAsMap())
             if (k != "/Info")
                 docRoots.push_back(v);
-        walk(docRoots, held, isSigned, catalog, r.doc);
+        walk(docRoots, held, isSigned, catalog, r.doc, &r.referrer);
         walk({trailer.getKey("/Info")}, held, false, Og(), r.info);
         if (root.isDictionary()) {
             walk({root.getKey("/Metadata")}, held, false, Og(), r.meta);
@@ -242,11 +254,16 @@ private:
         return r;
     }
 
-    void walk(std::vector<Oh> stack, const std::map<Og, QPDFXRefEntry>& held, bool dangling,
-              const Og& catalog, std::set<Og>& seen)
+    void walk(std::vector<Oh> roots, const std::map<Og, QPDFXRefEntry>& held, bool dangling,
+              const Og& catalog, std::set<Og>& seen,
+              std::map<Og, std::optional<Og>>* referrer = nullptr)
     {
+        // Each handle with the object that holds it (none for the trailer's entries).
+        std::vector<std::pair<Oh, std::optional<Og>>> stack;
+        for (auto& r : roots)
+            stack.push_back({r, std::nullopt});
         while (!stack.empty()) {
-            Oh h = stack.back();
+            auto [h, from] = stack.back();
             stack.pop_back();
             bool isCatalog = false;
             if (h.isIndirect()) {
@@ -257,21 +274,27 @@ private:
                                       "depois da assinatura")};
                     continue;
                 }
+                if (referrer) {
+                    auto [it, first] = referrer->try_emplace(og, from);
+                    if (!first && it->second != from)
+                        it->second = std::nullopt;
+                }
                 if (!seen.insert(og).second)
                     continue;
                 if (seen.size() > kMaxObjects)
                     throw Stop{tr("estrutura do documento grande demais para ser conferida")};
                 isCatalog = og == catalog && catalog.getObj() != 0;
+                from = og;
             }
             if (h.isStream())
                 h = h.getDict();
             if (h.isArray()) {
                 for (auto& item : h.getArrayAsVector())
-                    stack.push_back(item);
+                    stack.push_back({item, from});
             } else if (h.isDictionary()) {
                 for (auto& [k, v] : h.getDictAsMap())
                     if (!isCatalog || (k != "/Metadata" && k != "/DSS"))
-                        stack.push_back(v);
+                        stack.push_back({v, from});
             }
             if (stack.size() > kMaxObjects)
                 throw Stop{tr("estrutura do documento grande demais para ser conferida")};
@@ -354,13 +377,43 @@ private:
         return differingKeys(a, b, [this](Oh x, Oh y) { return same(x, y); });
     }
 
-    // True when `h` (an item of an old array) is still among `now`.
+    // True when `h` (an item of an old array) is still among `now`: the same object, or for
+    // a direct item, an equal value.
     bool stillListed(Oh h, const std::vector<Oh>& now)
     {
+        if (h.isIndirect()) {
+            for (const auto& n : now)
+                if (n.isIndirect() && n.getObjGen() == h.getObjGen())
+                    return true;
+            return false;
+        }
         for (const auto& n : now)
-            if (same(h, n))
+            if (!n.isIndirect() && same(h, n))
                 return true;
         return false;
+    }
+
+    // The items of `before` missing from `after`, and those `after` adds.
+    std::pair<std::vector<Oh>, std::vector<Oh>> listDiff(const std::vector<Oh>& before,
+                                                         const std::vector<Oh>& after)
+    {
+        std::set<Og> was, is;
+        std::vector<Oh> directBefore, directAfter;
+        for (const auto& h : before)
+            h.isIndirect() ? void(was.insert(h.getObjGen())) : directBefore.push_back(h);
+        for (const auto& h : after)
+            h.isIndirect() ? void(is.insert(h.getObjGen())) : directAfter.push_back(h);
+        // Direct items are compared by value, each against each.
+        if (double(directBefore.size()) * double(directAfter.size()) > 1e6)
+            throw Stop{tr("estrutura do documento grande demais para ser conferida")};
+        std::pair<std::vector<Oh>, std::vector<Oh>> out;
+        for (const auto& h : before)
+            if (h.isIndirect() ? !is.count(h.getObjGen()) : !stillListed(h, directAfter))
+                out.first.push_back(h);
+        for (const auto& h : after)
+            if (h.isIndirect() ? !was.count(h.getObjGen()) : !stillListed(h, directBefore))
+                out.second.push_back(h);
+        return out;
     }
 
     void checkTrailer()
@@ -466,6 +519,8 @@ private:
     {
         if (depth > kMaxDepth || !field.isDictionary())
             throw Stop{tr("campo de formulário ilegível acrescentado depois da assinatura")};
+        if (field.isIndirect() && !newFields_.insert(field.getObjGen()).second)
+            return;
         if (field.hasKey("/A") || field.hasKey("/AA"))
             throw Stop{tr("um campo de formulário com ações foi acrescentado depois da "
                           "assinatura")};
@@ -532,20 +587,49 @@ private:
             valueChanged = valueChanged || ownValue;
             accounted_.insert(sv.getObjGen());
         }
+        if (valueChanged && !sigField && formFilling() && isWidget(sv) && sv.isIndirect())
+            acceptAppearanceRewritten(sv);
         Oh skids = sv.getKey("/Kids");
         Oh fkids = fv.isDictionary() ? fv.getKey("/Kids") : inWhole(skids);
         if (isChanged(skids))
             accounted_.insert(skids.getObjGen());
         const auto oldKids = items(skids);
-        const auto newKids = items(fkids);
-        for (auto& k : oldKids)
-            if (!stillListed(k, newKids))
-                throw Stop{tr("um campo de formulário foi removido depois da assinatura")};
-        for (auto& k : newKids)
-            if (!stillListed(k, oldKids))
-                acceptNewField(k, depth + 1, sigField);
+        const auto [removedKids, addedKids] = listDiff(oldKids, items(fkids));
+        if (!removedKids.empty())
+            throw Stop{tr("um campo de formulário foi removido depois da assinatura")};
+        for (auto& k : addedKids)
+            acceptNewField(k, depth + 1, sigField);
         for (auto& k : oldKids)
             checkOldField(k, seen, depth + 1, valueChanged);
+    }
+
+    // A form filler may write the appearance of a filled widget over its old appearance
+    // objects, as long as nothing but that widget (or its appearance dictionaries) refers to
+    // them, in the signed revision and in the whole file.
+    void acceptAppearanceRewritten(Oh widget)
+    {
+        std::vector<std::pair<Oh, Og>> level{{widget.getKey("/AP"), widget.getObjGen()}};
+        for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+            std::vector<std::pair<Oh, Og>> next;
+            for (auto& [h, holder] : level) {
+                Og at = holder;
+                if (h.isIndirect()) {
+                    at = h.getObjGen();
+                    const bool alone = sReach_.only(at, holder) &&
+                                       (!fReach_.doc.count(at) || fReach_.only(at, holder));
+                    if (!alone)
+                        continue;
+                    if (isChanged(h)) {
+                        accounted_.insert(at);
+                        add("preenchimento de formulário");
+                    }
+                }
+                if (h.isDictionary() && !h.isStream())
+                    for (auto& [k, v] : h.getDictAsMap())
+                        next.push_back({v, at});
+            }
+            level = std::move(next);
+        }
     }
 
     void checkAcroForm()
@@ -577,13 +661,11 @@ private:
         if (isChanged(sfields))
             accounted_.insert(sfields.getObjGen());
         const auto oldFields = items(sfields);
-        const auto newFields = items(faf.getKey("/Fields"));
-        for (auto& f : oldFields)
-            if (!stillListed(f, newFields))
-                throw Stop{tr("um campo de formulário foi removido depois da assinatura")};
-        for (auto& f : newFields)
-            if (!stillListed(f, oldFields))
-                acceptNewField(f, 0, false);
+        const auto [removedFields, addedFields] = listDiff(oldFields, items(faf.getKey("/Fields")));
+        if (!removedFields.empty())
+            throw Stop{tr("um campo de formulário foi removido depois da assinatura")};
+        for (auto& f : addedFields)
+            acceptNewField(f, 0, false);
         std::set<Og> seen;
         for (auto& f : oldFields)
             checkOldField(f, seen, 0, false);
@@ -703,10 +785,8 @@ private:
                 continue;
             if (isChanged(sa))
                 accounted_.insert(sa.getObjGen());
-            const auto newAnnots = items(fa);
-            for (Oh a : oldAnnots) {
-                if (stillListed(a, newAnnots))
-                    continue;
+            const auto [removedAnnots, addedAnnots] = listDiff(oldAnnots, items(fa));
+            for (Oh a : removedAnnots) {
                 if (annotating() && isComment(a)) {
                     add("anotação de comentário removida");
                     continue;
@@ -714,9 +794,8 @@ private:
                 throw Stop{
                     onPage("uma anotação da página %1 foi removida depois da assinatura", i)};
             }
-            for (Oh a : newAnnots) {
-                if (stillListed(a, oldAnnots) ||
-                    (a.isIndirect() && newWidgets_.count(a.getObjGen())) || acceptUnlistedWidget(a))
+            for (Oh a : addedAnnots) {
+                if ((a.isIndirect() && newWidgets_.count(a.getObjGen())) || acceptUnlistedWidget(a))
                     continue;
                 if (annotating()) {
                     if (isComment(a)) {
@@ -798,7 +877,7 @@ private:
     QPDF& f_;
     const ChangeRules& rules_;
     std::map<Og, QPDFXRefEntry> xs_, xf_;
-    std::set<Og> changed_, fresh_, accounted_, newWidgets_, newValues_, judgedFields_;
+    std::set<Og> changed_, fresh_, accounted_, newWidgets_, newValues_, judgedFields_, newFields_;
     Reach sReach_, fReach_;
     QStringList additions_;
 };
