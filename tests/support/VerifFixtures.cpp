@@ -188,10 +188,13 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     page.chop(2);
     page += "/Annots [ " + QByteArray::number(fieldObj) + " 0 R ] >>";
     const QByteArray rangeHole = "[" + QByteArray(60, ' ') + "]";
-    QByteArray sig = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached";
-    if (!o.name.isEmpty())
+    QByteArray sig = o.docTimeStamp ? "<< /Type /DocTimeStamp /Filter /Adobe.PPKLite /SubFilter "
+                                      "/ETSI.RFC3161"
+                                    : "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter "
+                                      "/adbe.pkcs7.detached";
+    if (!o.name.isEmpty() && !o.docTimeStamp)
         sig += " /Name (" + o.name + ")";
-    if (!o.date.isEmpty())
+    if (!o.date.isEmpty() && !o.docTimeStamp)
         sig += " /M (" + o.date + ")";
     sig += " /ByteRange " + rangeHole + " /Contents <" + QByteArray(o.hexDigits, '0') + o.gapExtra +
            "> >>";
@@ -204,17 +207,40 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     const qint64 a = out.indexOf("/Contents <", sigAt) + 10;
     const qint64 b = a + 2 + o.hexDigits + o.gapExtra.size();
     const qint64 c = out.size() - b - o.shortBy;
-    QByteArray range = QString::fromLatin1(o.rangeFormat).arg(a).arg(b).arg(c).toLatin1();
     const qint64 holeAt = out.indexOf(rangeHole, sigAt);
-    out.replace(holeAt + 1, range.size(), range);
+    const auto filled = [&](const QByteArray& format) {
+        QString text = QString::fromLatin1(format);
+        for (qint64 v : {a, b, c}) // missing markers are no error
+            if (text.contains(QLatin1Char('%')))
+                text = text.arg(v);
+        return text.toLatin1();
+    };
+    if (o.byteRangeValue.isEmpty()) {
+        const QByteArray range = filled(o.rangeFormat);
+        out.replace(holeAt + 1, range.size(), range);
+    } else {
+        const QByteArray value = filled(o.byteRangeValue).leftJustified(rangeHole.size(), ' ');
+        out.replace(holeAt, value.size(), value);
+    }
 
-    const QString data = s.folder + "/ranges.bin", der = s.folder + "/cms.der";
-    writeAll(data, out.left(a) + out.mid(b, c));
-    if (!run("openssl",
-             {"cms", "-sign", "-binary", "-in", data, "-signer", s.certPem, "-inkey", s.keyPem,
-              "-outform", "DER", "-md", QString::fromLatin1(o.digest), "-out", der}))
-        return false;
-    const QByteArray hex = readAll(der).toHex();
+    const QByteArray signedBytes = out.left(a) + out.mid(b, c);
+    QByteArray cms;
+    if (o.docTimeStamp) {
+        const pki::TestCert tsa = pki::fromFiles(s.certPem, s.keyPem);
+        cms =
+            pki::makeTimeStampToken(tsa, pki::sha256(signedBytes), QDateTime::currentDateTimeUtc());
+    } else if (o.cms.signer) {
+        cms = pki::signCms(signedBytes, o.cms);
+    } else {
+        const QString data = s.folder + "/ranges.bin", der = s.folder + "/cms.der";
+        writeAll(data, signedBytes);
+        if (!run("openssl",
+                 {"cms", "-sign", "-binary", "-in", data, "-signer", s.certPem, "-inkey", s.keyPem,
+                  "-outform", "DER", "-md", QString::fromLatin1(o.digest), "-out", der}))
+            return false;
+        cms = readAll(der);
+    }
+    const QByteArray hex = cms.toHex();
     if (hex.size() > o.hexDigits) {
         ADD_FAILURE() << "signature larger than its hole";
         return false;

@@ -3,6 +3,8 @@
 // poppler's pdfsig (NSS database), the @signpdf npm packages (PKCS#12 file) and podofosign
 // (PEM key). One test CA and one signer certificate per test process.
 
+#include "TestPki.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -69,9 +71,14 @@ struct CraftOptions
     QByteArray gapExtra;                   // bytes between the hex digits and the closing ">"
     qint64 shortBy = 0;                    // the second range stops this many bytes before the end
     QByteArray rangeFormat = "0 %1 %2 %3"; // the /ByteRange items (a, b, c)
+    // The whole /ByteRange value instead ("null", "1 0 R", "[0 %1 %2]"), at most 62 characters.
+    QByteArray byteRangeValue;
     // A document time-stamp (/Type /DocTimeStamp, /SubFilter /ETSI.RFC3161: an RFC 3161 token
-    // from openssl ts over the ranges) instead of a signature; /Name and /M are left out.
+    // by the test signer over the ranges) instead of a signature; /Name and /M are left out.
     bool docTimeStamp = false;
+    // When `cms.signer` is set, the CMS is made in memory as `cms` says (its own signer, chain,
+    // revocation data, time-stamp) instead of by openssl cms with the test signer.
+    pki::CmsSpec cms;
 };
 bool craftSigned(const QString& input, const QString& output, const CraftOptions& options = {});
 
