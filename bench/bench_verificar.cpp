@@ -153,11 +153,13 @@ int main(int argc, char** argv)
         for (int round = 0; round < 5; ++round) {
             QElapsedTimer t;
             t.start();
+            // As the job does: the anchors read once for the pass.
+            const auto trust = TrustStore::load(anchors);
             QList<TDadosAssinatura> assinaturas;
             int contador = 0;
             for (int i = 0; i < batch.size(); ++i) {
                 TDadosArquivo arquivo;
-                TVerificarAssinaturas::verificarArquivo(i, batch[i], anchors, arquivo, assinaturas,
+                TVerificarAssinaturas::verificarArquivo(i, batch[i], trust, arquivo, assinaturas,
                                                         contador);
             }
             times.push_back(t.nsecsElapsed());

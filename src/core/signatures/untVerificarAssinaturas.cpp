@@ -119,17 +119,20 @@ void TVerificarAssinaturas::Verificar(JobUi& ui, const QStringList& files)
     arquivos_.clear();
     assinaturas_.clear();
     int contador = 0;
+    // One reading of the anchors (the system store is large) for every file of the pass.
+    const std::shared_ptr<const TrustStore> trust = TrustStore::load(anchors_);
     for (int i = 0; i < files.size(); ++i) {
         arquivos_.append(TDadosArquivo{});
-        verificarArquivo(i, files[i], anchors_, arquivos_.last(), assinaturas_, contador);
+        verificarArquivo(i, files[i], trust, arquivos_.last(), assinaturas_, contador);
     }
 }
 
 void TVerificarAssinaturas::verificarArquivo(int id, const QString& path,
-                                             const TrustAnchors& anchors, TDadosArquivo& arquivo,
+                                             const std::shared_ptr<const TrustStore>& trust,
+                                             TDadosArquivo& arquivo,
                                              QList<TDadosAssinatura>& assinaturas, int& contador)
 {
-    const SignatureVerifier pdf(path, anchors);
+    const SignatureVerifier pdf(path, trust);
     arquivo.ID = id;
     arquivo.NomeArquivo = path;
     arquivo.Falha = pdf.loadFailure();

@@ -4,6 +4,7 @@
 
 #include "SignatureResult.h"
 #include "TrustAnchors.h"
+#include "TrustStore.h"
 #include "jobs/Job.h"
 #include "jobs/StartCheck.h"
 #include "settings/TrustedRoots.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QTimeZone>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // One verified file, in job-list order.
@@ -117,8 +119,10 @@ public:
     void Verificar(JobUi& ui, const QStringList& files);
 
     // The records of one file, as the pass makes them: `arquivo` filled, the signatures
-    // appended to `assinaturas` numbered from `contador` (advanced past them).
-    static void verificarArquivo(int id, const QString& path, const TrustAnchors& anchors,
+    // appended to `assinaturas` numbered from `contador` (advanced past them), trust judged
+    // against `trust` (the pass's anchors, read once for all its files).
+    static void verificarArquivo(int id, const QString& path,
+                                 const std::shared_ptr<const TrustStore>& trust,
                                  TDadosArquivo& arquivo, QList<TDadosAssinatura>& assinaturas,
                                  int& contador);
 
