@@ -7,7 +7,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
-cmake --build "$build" --target zolvane-cli
+cmake --build "$build" --target zolvane-cli >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -42,12 +42,13 @@ ca_and_signer outra "AC Desconhecida" "Maria Souza Exemplo"
 gs -q -sDEVICE=pdfwrite -dCompressPages=false -o contrato.pdf \
     -c "/Helvetica findfont 24 scalefont setfont 72 720 moveto (Contrato de exemplo) show showpage"
 pdfsig -nssdir "sql:confiavel/nss" -add-signature -nick signer -reason Exemplo \
-    contrato.pdf contrato-assinado.pdf >/dev/null
+    contrato.pdf contrato-assinado.pdf >/dev/null 2>&1
 pdfsig -nssdir "sql:outra/nss" -add-signature -nick signer -reason Exemplo \
-    contrato.pdf contrato-outra-ac.pdf >/dev/null
+    contrato.pdf contrato-outra-ac.pdf >/dev/null 2>&1
 # The same number of bytes, another text: the signed bytes no longer match.
 sed 's/(Contrato de exemplo)/(Contrato alterado!!)/' contrato-assinado.pdf > contrato-alterado.pdf
 
-"$build/bin/zolvane-cli" verificar --ac-confiavel confiavel/ca.pem --relatorio relatorio.pdf \
+# Dates in the report are local time: show them as in Brasília.
+TZ=America/Sao_Paulo "$build/bin/zolvane-cli" verificar --ac-confiavel confiavel/ca.pem --relatorio relatorio.pdf \
     contrato-assinado.pdf contrato-outra-ac.pdf contrato-alterado.pdf || true
-pdftoppm -png -r 80 -singlefile relatorio.pdf "$root/docs/screenshots/relatorio-veredictos"
+pdftoppm -png -r 100 -singlefile relatorio.pdf "$root/docs/screenshots/relatorio-veredictos"

@@ -93,6 +93,10 @@ TEST(DadosAssinatura, FollowTheVerdictNeverTheDeclaredName)
         EXPECT_EQ(a.Resultado.declaredName, c.r.declaredName);
         ++id;
     }
+    // A signature whose time was not judged shows the /M it declares.
+    SignatureResult failed;
+    failed.declaredTime = QDateTime(QDate(2024, 3, 15), QTime(17, 30, 22), Qt::UTC);
+    EXPECT_EQ(dadosAssinatura(0, 0, failed).DataHora, failed.declaredTime);
 }
 
 TEST(ValidarVerificar, AnEmptyListIsRefused)

@@ -45,6 +45,7 @@ TEST(RelatorioRegras, SignerAndDetailLines)
         EXPECT_EQ(textoCpfCnpj(c.digits), c.shown);
 
     SignatureResult r;
+    r.status = SignatureStatus::Indeterminate;
     r.certificate.holder = "Maria Souza";
     r.certificate.cpfCnpj = "12345678909";
     r.declaredName = "Maria Souza";
@@ -78,9 +79,18 @@ TEST(RelatorioRegras, SignerAndDetailLines)
                            "assinatura; uma anotação.",
                            "Certificação (P=3): permite preencher formulários, assinar e "
                            "anotar."}));
+    // A failed signature: trust was not judged, nothing is said about what it covers.
+    r.status = SignatureStatus::Invalid;
     r.certificate.trusted = false;
     r.certificate.trustReason.clear();
     r.certificate.revocationChecked = false;
+    r.addedAfter.clear();
+    r.certificationP.reset();
+    r.isDocumentTimestamp = false;
+    EXPECT_EQ(linhasDetalheAssinatura(r),
+              (QStringList{"Certificado emitido por AC Teste; confiança não avaliada; válido de "
+                           "02/01/2024 a 02/01/2027; revogação não verificada."}));
+    r.status = SignatureStatus::Indeterminate;
     r.coversWholeFile = true;
     r.certificationP = 1;
     r.isDocumentTimestamp = false;

@@ -199,8 +199,15 @@ QStringList linhasDetalheAssinatura(const SignatureResult& r)
     } else {
         QString text = QStringLiteral("Certificado emitido por ") +
                        (c.issuer.isEmpty() ? QStringLiteral("(desconhecido)") : c.issuer) +
-                       QStringLiteral("; ") +
-                       (c.trusted ? QStringLiteral("confiável") : QStringLiteral("NÃO confiável"));
+                       QStringLiteral("; ");
+        // A signature that fails its integrity checks is not judged for trust: say so rather
+        // than "not trusted".
+        if (c.trusted)
+            text += QStringLiteral("confiável");
+        else if (c.trustReason.isEmpty() && r.status == SignatureStatus::Invalid)
+            text += QStringLiteral("confiança não avaliada");
+        else
+            text += QStringLiteral("NÃO confiável");
         if (!c.trustReason.isEmpty())
             text += QStringLiteral(" (") + c.trustReason + QStringLiteral(")");
         if (c.notBefore.isValid() || c.notAfter.isValid())
@@ -213,7 +220,9 @@ QStringList linhasDetalheAssinatura(const SignatureResult& r)
     }
     if (r.coversWholeFile) {
         lines << QStringLiteral("Cobre o documento inteiro.");
-    } else {
+    } else if (r.status != SignatureStatus::Invalid || !r.addedAfter.isEmpty()) {
+        // (A signature that failed before its revision was compared with the file has nothing
+        // to say here.)
         QString text = QStringLiteral("Não cobre o documento inteiro");
         if (!r.addedAfter.isEmpty())
             text += QStringLiteral("; acrescentado depois dela: ") +

@@ -30,9 +30,11 @@ QString textoCpfCnpj(const QString& digitos);
 // line, and "nome declarado: X" when the signature dictionary's /Name says something else.
 QString textoAssinador(const SignatureResult& r);
 
-// The lines under a signature: the certificate (issuer, trusted or not and why, validity,
-// revocation), whether the signature covers the whole file or what was added after it, and
-// "Certificação (P=n)" for a certification signature.
+// The lines under a signature: the certificate (issuer, trusted or not and why, or "confiança
+// não avaliada" for a signature that failed before trust was judged, validity, revocation),
+// whether the signature covers the whole file or what was added after it (left out for a
+// failed signature that says neither), and "Certificação (P=n)" for a certification
+// signature.
 QStringList linhasDetalheAssinatura(const SignatureResult& r);
 
 // The colour of the next file band: medium gray (160, 160, 164) after silver (192, 192, 192),

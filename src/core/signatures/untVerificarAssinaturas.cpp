@@ -23,7 +23,8 @@ TDadosAssinatura dadosAssinatura(int id, int idArquivo, const SignatureResult& r
     a.Valido = resultado.status == SignatureStatus::Valid;
     a.Nomeassinador = resultado.certificate.holder;
     a.Tipo = resultado.qualified ? QStringLiteral("Q") : QStringLiteral("A");
-    a.DataHora = resultado.signingTime;
+    // A signature that failed before it was judged in time still shows the /M it claims.
+    a.DataHora = resultado.signingTime.isValid() ? resultado.signingTime : resultado.declaredTime;
     a.Motivo = a.Valido ? QString() : resultado.reason;
     a.Resultado = resultado;
     return a;
