@@ -95,6 +95,17 @@ bool writePdf(const QString& path, int megabytes, int side = 2896)
     return f.error() == QFile::NoError;
 }
 
+// CPU time of the process so far (user + system), in nanoseconds: on a busy machine it says
+// more than the wall clock.
+qint64 cpuNanoseconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec +
+            u.ru_stime.tv_usec) *
+           1000;
+}
+
 long peakKilobytes()
 {
     rusage u{};
@@ -148,13 +159,15 @@ int main(int argc, char** argv)
         anchors.useSystemStore = true;
         anchors.folders << dir.filePath("raizes");
         anchors.files << cert;
-        std::vector<qint64> times;
+        std::vector<qint64> times, loads, cpu;
         int valid = 0, indeterminate = 0, total = 0;
         for (int round = 0; round < 5; ++round) {
             QElapsedTimer t;
             t.start();
+            const qint64 cpuStart = cpuNanoseconds();
             // As the job does: the anchors read once for the pass.
             const auto trust = TrustStore::load(anchors);
+            loads.push_back(t.nsecsElapsed());
             QList<TDadosAssinatura> assinaturas;
             int contador = 0;
             for (int i = 0; i < batch.size(); ++i) {
@@ -163,6 +176,7 @@ int main(int argc, char** argv)
                                                         contador);
             }
             times.push_back(t.nsecsElapsed());
+            cpu.push_back(cpuNanoseconds() - cpuStart);
             valid = indeterminate = 0;
             total = int(assinaturas.size());
             for (const auto& a : assinaturas) {
@@ -171,9 +185,13 @@ int main(int argc, char** argv)
             }
         }
         std::sort(times.begin(), times.end());
-        std::printf("%d arquivos assinados: %.1f ms (mediana de 5), %.2f ms por arquivo; "
-                    "%d assinaturas: %d válidas, %d indeterminadas\n\n",
-                    files, times[2] / 1e6, times[2] / 1e6 / files, total, valid, indeterminate);
+        std::sort(loads.begin(), loads.end());
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("%d arquivos assinados: %.1f ms (mediana de 5; tempo de CPU %.1f ms), dos "
+                    "quais %.1f ms na leitura das raízes confiáveis; %d assinaturas: %d válidas, "
+                    "%d indeterminadas\n\n",
+                    files, times[2] / 1e6, cpu[2] / 1e6, loads[2] / 1e6, total, valid,
+                    indeterminate);
     }
 
     std::printf("%8s %12s %14s %14s %12s\n", "MB", "signatures", "load (ms)", "verify (ms)",
