@@ -420,10 +420,13 @@ TEST_F(SignatureVerifierTest, DamagedCopiesNeverCrash)
             copy.insert(at(), QByteArray(1 + rng() % 64, char(rng())));
         }
         writeAll(file, copy);
-        SignatureVerifier v(file);
+        SignatureVerifier v(file, TrustAnchors{false, {}, {testSigner().caPem}});
         for (int i = 0; i < v.numSignatures(); ++i) {
             const QJsonObject r = v.verifySignature(i);
             ASSERT_TRUE(r.contains("validated"));
+            // A damaged copy may still hold an intact signature, never a valid changed one.
+            const SignatureResult typed = v.result(i);
+            EXPECT_EQ(typed.status == SignatureStatus::Invalid, !r.value("validated").toBool());
             ++verdicts;
         }
     }

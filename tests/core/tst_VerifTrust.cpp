@@ -417,6 +417,19 @@ TEST_F(VerifTrustTest, SignatureTimeStampGivesTheSigningTime)
         }
         EXPECT_EQ(r.declaredTime, QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC));
     }
+
+    // A document time-stamp is judged at its own time.
+    CraftOptions stamp;
+    stamp.docTimeStamp = true;
+    const QString file = path("carimbo.pdf");
+    ASSERT_TRUE(craftSigned(plain, file, stamp));
+    const SignatureResult r =
+        SignatureVerifier(file, TrustAnchors{false, {}, {testSigner().caPem}}).result(0);
+    EXPECT_EQ(r.status, SignatureStatus::Valid) << r.reason.toStdString();
+    EXPECT_TRUE(r.isDocumentTimestamp);
+    EXPECT_TRUE(r.timeFromTimestamp);
+    EXPECT_FALSE(r.declaredTime.isValid());
+    EXPECT_LE(qAbs(r.signingTime.secsTo(QDateTime::currentDateTimeUtc())), 120);
 }
 
 TEST_F(VerifTrustTest, AnchorsFromFoldersAndFilesInPemAndDer)

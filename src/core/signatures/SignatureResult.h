@@ -21,15 +21,18 @@ enum class SignatureStatus
 // The signer's certificate as the verifier read and judged it.
 struct SignerCertificate
 {
-    QString holder;      // subject common name (empty when no certificate was read)
-    QString cpfCnpj;     // CPF or CNPJ from the ICP-Brasil name forms, digits only, or empty
-    QString issuer;      // issuer common name (or the whole issuer name when it has none)
-    bool trusted = false;
-    QString trustReason; // why it is or is not trusted (Portuguese)
-    QDateTime notBefore; // UTC
-    QDateTime notAfter;  // UTC
-    bool icpBrasilPolicy = false; // carries a certificate policy under 2.16.76.1.2
-    bool revocationChecked = false; // embedded CRL or OCSP data covered it
+    QString holder;       // subject common name, or the whole subject when it has none (empty
+                          // when no certificate was read)
+    QString cpfCnpj;      // CPF or CNPJ from the ICP-Brasil name forms, digits only, or empty
+    QString issuer;       // issuer common name (or the whole issuer name when it has none)
+    bool trusted = false; // the chain reaches an anchor and held at the signing time
+    QString trustReason;  // the root reached ("cadeia confiável até a autoridade raiz X"), or
+                          // why it is not trusted (Portuguese)
+    QDateTime notBefore;  // UTC
+    QDateTime notAfter;   // UTC
+    bool icpBrasilPolicy = false;   // carries a certificate policy under 2.16.76.1.2
+    bool revocationChecked = false; // embedded CRL or OCSP data covered it at the signing
+                                    // time; false says only that it was not checked
 };
 
 struct SignatureResult
@@ -37,16 +40,16 @@ struct SignatureResult
     SignatureStatus status = SignatureStatus::Invalid;
     QString reason; // why it is not valid (Portuguese); empty when valid
 
-    bool qualified = false; // trusted chain and an ICP-Brasil certificate policy
+    bool qualified = false; // Valid, and the certificate carries an ICP-Brasil policy
     SignerCertificate certificate;
 
     // The signature dictionary as written.
-    QString declaredName;      // /Name, or empty
-    QString pdfDate;           // /M as written (a PDF date), or empty
-    QDateTime declaredTime;    // /M read as a date, invalid when absent or unreadable
-    QString reasonText;        // /Reason
-    QString location;          // /Location
-    QString subFilter;         // /SubFilter name without its slash
+    QString declaredName;   // /Name, or empty
+    QString pdfDate;        // /M as written (a PDF date), or empty
+    QDateTime declaredTime; // /M read as a date, invalid when absent or unreadable
+    QString reasonText;     // /Reason
+    QString location;       // /Location
+    QString subFilter;      // /SubFilter name without its slash
 
     // The time the signature is judged at: the signature's time-stamp when it has one, else
     // /M. Invalid when neither gives a time.

@@ -435,7 +435,6 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
 
     // The time the signature is judged at: a document time-stamp's own time, the signature's
     // time-stamp when it checks and its authority is trusted, else /M.
-    r.signingTime = r.declaredTime.isValid() ? r.declaredTime.toUTC() : QDateTime();
     if (cms.genTime.isValid()) {
         r.signingTime = cms.genTime;
         r.timeFromTimestamp = true;
@@ -495,6 +494,7 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.declaredName = text("/Name");
         r.pdfDate = text("/M");
         r.declaredTime = readPdfDate(r.pdfDate);
+        r.signingTime = r.declaredTime.isValid() ? r.declaredTime.toUTC() : QDateTime();
         r.reasonText = text("/Reason");
         r.location = text("/Location");
         Oh subFilter = sig.dict.getKey("/SubFilter");
