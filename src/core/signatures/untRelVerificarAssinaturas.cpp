@@ -431,16 +431,19 @@ bool TfrmRelVerificarAssinaturas::salvarPdf(const QString& path, QString* erro)
             return fail();
     }
     // Qt's PDF writer has no author entry: qpdf adds it to the document information.
+    // QPDFWriter keeps the output name until it writes: the bytes live as long as it does.
+    const QByteArray paintedName = QFile::encodeName(painted);
+    const QByteArray finishedName = QFile::encodeName(finished);
     try {
         QPDF pdf;
-        pdf.processFile(QFile::encodeName(painted).constData());
+        pdf.processFile(paintedName.constData());
         QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
         if (!info.isDictionary()) {
             info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
             pdf.getTrailer().replaceKey("/Info", info);
         }
         info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString("Zolvane"));
-        QPDFWriter w(pdf, QFile::encodeName(finished).constData());
+        QPDFWriter w(pdf, finishedName.constData());
         w.write();
     } catch (const std::exception&) {
         return fail();
