@@ -1,11 +1,18 @@
-// Verify benchmark: time to count and verify the two signatures of files of growing size
-// (pages of incompressible image data, signed twice by poppler's pdfsig with a certificate made
-// here), and the process's peak memory, which stays far below the file sizes because the file
-// is mapped, not read into memory. Prints medians.
+// Verify benchmark, two parts:
+// - a batch: the verification job's per-file path (open, count, judge every signature with
+//   trust) over many small files signed by poppler's pdfsig, all against one set of trust
+//   anchors (the system store, an empty roots folder and the signer's certificate as a root),
+//   as one pass of the window or of zolvane-cli verificar does;
+// - large files: time to count and verify the two signatures of files of growing size (pages
+//   of incompressible image data, signed twice by pdfsig with a certificate made here), and
+//   the process's peak memory, which stays far below the file sizes because the file is
+//   mapped, not read into memory.
+// Prints medians.
 //
-//   build/bin/bench_verificar [megabytes...]   (default: 5 50 200)
+//   build/bin/bench_verificar [--arquivos N] [megabytes...]   (default: 100 files; 5 50 200)
 
 #include "signatures/SignatureVerifier.h"
+#include "signatures/untVerificarAssinaturas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,8 +42,9 @@ bool run(const QString& program, const QStringList& args)
     return true;
 }
 
-// A PDF of `megabytes` MB: one page per MB, each with 1 MB of random image data.
-bool writePdf(const QString& path, int megabytes)
+// A PDF of `megabytes` pages, each with a square image of `side` pixels of random data (1 bit
+// per pixel: the default side makes 1 MB a page).
+bool writePdf(const QString& path, int megabytes, int side = 2896)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -60,7 +68,6 @@ bool writePdf(const QString& path, int megabytes)
     object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     object(2,
            "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(megabytes) + " >>");
-    const int side = 2896; // 1 bit per pixel: about 1 MB
     QByteArray noise(side / 8 * side, Qt::Uninitialized);
     for (int i = 0; i < megabytes; ++i) {
         const int page = 3 + 3 * i;
@@ -88,6 +95,17 @@ bool writePdf(const QString& path, int megabytes)
     return f.error() == QFile::NoError;
 }
 
+// CPU time of the process so far (user + system), in nanoseconds: on a busy machine it says
+// more than the wall clock.
+qint64 cpuNanoseconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec +
+            u.ru_stime.tv_usec) *
+           1000;
+}
+
 long peakKilobytes()
 {
     rusage u{};
@@ -101,8 +119,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QList<int> sizes;
-    for (const auto& a : app.arguments().mid(1))
-        sizes << a.toInt();
+    int files = 100;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--arquivos") && i + 1 < args.size())
+            files = args[++i].toInt();
+        else
+            sizes << args[i].toInt();
+    }
     if (sizes.isEmpty())
         sizes = {5, 50, 200};
 
@@ -117,6 +141,58 @@ int main(int argc, char** argv)
         !run("certutil", {"-N", "-d", nss, "--empty-password"}) ||
         !run("pk12util", {"-i", p12, "-d", nss, "-W", "b"}))
         return 1;
+
+    if (files > 0) {
+        // The batch: `files` small one-page files, each signed once.
+        const QString plain = dir.filePath("pequeno.pdf");
+        QDir().mkpath(dir.filePath("lote"));
+        QStringList batch;
+        if (!writePdf(plain, 1, 64))
+            return 1;
+        for (int i = 0; i < files; ++i) {
+            batch << dir.filePath(QStringLiteral("lote/assinado%1.pdf").arg(i, 3, 10, QChar('0')));
+            if (!run("pdfsig",
+                     {"-nssdir", nss, "-add-signature", "-nick", "signer", plain, batch.last()}))
+                return 1;
+        }
+        TrustAnchors anchors;
+        anchors.useSystemStore = true;
+        anchors.folders << dir.filePath("raizes");
+        anchors.files << cert;
+        std::vector<qint64> times, loads, cpu;
+        int valid = 0, indeterminate = 0, total = 0;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
+            const qint64 cpuStart = cpuNanoseconds();
+            // As the job does: the anchors read once for the pass.
+            const auto trust = TrustStore::load(anchors);
+            loads.push_back(t.nsecsElapsed());
+            QList<TDadosAssinatura> assinaturas;
+            int contador = 0;
+            for (int i = 0; i < batch.size(); ++i) {
+                TDadosArquivo arquivo;
+                TVerificarAssinaturas::verificarArquivo(i, batch[i], trust, arquivo, assinaturas,
+                                                        contador);
+            }
+            times.push_back(t.nsecsElapsed());
+            cpu.push_back(cpuNanoseconds() - cpuStart);
+            valid = indeterminate = 0;
+            total = int(assinaturas.size());
+            for (const auto& a : assinaturas) {
+                valid += a.Resultado.status == SignatureStatus::Valid ? 1 : 0;
+                indeterminate += a.Resultado.status == SignatureStatus::Indeterminate ? 1 : 0;
+            }
+        }
+        std::sort(times.begin(), times.end());
+        std::sort(loads.begin(), loads.end());
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("%d arquivos assinados: %.1f ms (mediana de 5; tempo de CPU %.1f ms), dos "
+                    "quais %.1f ms na leitura das raízes confiáveis; %d assinaturas: %d válidas, "
+                    "%d indeterminadas\n\n",
+                    files, times[2] / 1e6, cpu[2] / 1e6, loads[2] / 1e6, total, valid,
+                    indeterminate);
+    }
 
     std::printf("%8s %12s %14s %14s %12s\n", "MB", "signatures", "load (ms)", "verify (ms)",
                 "peak (MB)");

@@ -1,14 +1,17 @@
-// zolvane-cli verificar [--relatorio RELATORIO.pdf] [--json] ENTRADA.pdf...
-// Verifies every signature of each input and prints the result: one line per file and per
-// signature, or with --json an array of files; --relatorio also writes the report as a PDF.
-// Exit status 0 when the verification ran (whatever the verdicts), 1 when a file could not be
-// read or the report could not be written, 2 for invalid use or a refused start.
+// zolvane-cli verificar [--relatorio RELATORIO.pdf] [--json] [--ac-confiavel ARQUIVO]...
+//     ENTRADA.pdf...
+// Verifies every signature of each input against the system's roots, the user's roots and the
+// files given with --ac-confiavel, and prints the result: one line per file and per signature,
+// or with --json an array of files; --relatorio also writes the report as a PDF. A file that
+// cannot be read (damaged, missing, locked by a password) is listed with its error and the run
+// goes on. Exit status 0 when every file was verified (whatever the verdicts), 1 when a file
+// could not be read or the report could not be written, 2 for invalid use.
 
 #include "CliCommon.h"
 #include "CliHost.h"
 #include "Subcommands.h"
 #include "jobs/JobReport.h"
-#include "pdf/PdfInspection.h"
+#include "settings/TrustedRoots.h"
 #include "signatures/untRelVerificarAssinaturas.h"
 #include "signatures/untVerificarAssinaturas.h"
 
@@ -20,14 +23,6 @@
 
 namespace {
 
-// The signer's name from its stored JSON text form ("\"Fulano\"" gives "Fulano").
-QString nomeSimples(const QString& textoJson)
-{
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray("[") + textoJson.toUtf8() + QByteArray("]"));
-    return doc.isArray() ? doc.array().at(0).toString() : textoJson;
-}
-
 void printOut(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -35,12 +30,43 @@ void printOut(const QString& text)
     std::fflush(stdout);
 }
 
+QString situacaoJson(SignatureStatus status)
+{
+    switch (status) {
+    case SignatureStatus::Valid:
+        return QStringLiteral("valida");
+    case SignatureStatus::Invalid:
+        return QStringLiteral("invalida");
+    case SignatureStatus::Indeterminate:
+        break;
+    }
+    return QStringLiteral("indeterminada");
+}
+
+QString situacaoTexto(SignatureStatus status)
+{
+    switch (status) {
+    case SignatureStatus::Valid:
+        return QStringLiteral("válida");
+    case SignatureStatus::Invalid:
+        return QStringLiteral("NÃO válida");
+    case SignatureStatus::Indeterminate:
+        break;
+    }
+    return QStringLiteral("indeterminada");
+}
+
+QJsonValue isoOuNulo(const QDateTime& t)
+{
+    return t.isValid() ? QJsonValue(t.toUTC().toString(Qt::ISODate)) : QJsonValue();
+}
+
 QString asText(const TabelasVerificacao& t)
 {
     QString out;
     for (const auto& arquivo : t.clntdtstArquivos) {
         out += arquivo.NomeArquivo + QStringLiteral(": ");
-        if (!arquivo.Falha.isEmpty())
+        if (!arquivo.lido())
             out += QStringLiteral("não pôde ser lido (") + arquivo.Falha + QStringLiteral(")\n");
         else if (!arquivo.Assinado)
             out += QStringLiteral("sem assinatura\n");
@@ -48,19 +74,34 @@ QString asText(const TabelasVerificacao& t)
             out += QStringLiteral("assinado, %1 assinatura(s)\n").arg(arquivo.Quantidade);
         int n = 0;
         for (const auto& a : t.assinaturasDoArquivo(arquivo.ID)) {
+            const SignatureResult& r = a.Resultado;
             out += QStringLiteral("  assinatura %1: %2, %3")
                        .arg(++n)
-                       .arg(a.Valido ? QStringLiteral("válida") : QStringLiteral("NÃO válida"),
-                            textoTipoAssinatura(a.Tipo));
-            if (!a.NomeAssinador.isEmpty())
-                out += QStringLiteral(", assinador ") + nomeSimples(a.NomeAssinador);
+                       .arg(situacaoTexto(r.status), textoTipoAssinatura(a.Tipo));
+            const QString assinador =
+                textoAssinador(r).replace(QLatin1Char('\n'), QStringLiteral(", "));
+            if (!assinador.isEmpty())
+                out += QStringLiteral(", assinador ") + assinador;
             out += QStringLiteral(", data ") + a.DataHora;
-            if (!a.Valido && !a.Motivo.isEmpty())
+            if (!a.Motivo.isEmpty())
                 out += QStringLiteral(" (") + a.Motivo + QStringLiteral(")");
             out += QLatin1Char('\n');
+            for (const QString& linha : linhasDetalheAssinatura(r))
+                out += QStringLiteral("    ") + linha + QLatin1Char('\n');
         }
     }
     return out;
+}
+
+QJsonObject certificadoJson(const SignerCertificate& c)
+{
+    return QJsonObject{{"titular", c.holder},
+                       {"cpf_cnpj", c.cpfCnpj},
+                       {"emissor", c.issuer},
+                       {"confiavel", c.trusted},
+                       {"motivo_confianca", c.trustReason},
+                       {"valido_de", isoOuNulo(c.notBefore)},
+                       {"valido_ate", isoOuNulo(c.notAfter)}};
 }
 
 QString asJson(const TabelasVerificacao& t)
@@ -69,19 +110,28 @@ QString asJson(const TabelasVerificacao& t)
     for (const auto& arquivo : t.clntdtstArquivos) {
         QJsonArray signatures;
         for (const auto& a : t.assinaturasDoArquivo(arquivo.ID)) {
-            QJsonObject s{{"valida", a.Valido},
-                          {"tipo", textoTipoAssinatura(a.Tipo)},
-                          {"assinador", nomeSimples(a.NomeAssinador)},
-                          {"datahora", a.DataHora}};
-            if (!a.Valido && !a.Motivo.isEmpty())
-                s.insert(QStringLiteral("motivo"), a.Motivo);
+            const SignatureResult& r = a.Resultado;
+            const QString iso = dataHoraIso(r.signingTime);
+            QJsonObject s{
+                {"valida", a.Valido},
+                {"situacao", situacaoJson(r.status)},
+                {"motivo", a.Motivo},
+                {"tipo", textoTipoAssinatura(a.Tipo)},
+                {"assinador", a.NomeAssinador},
+                {"nome_declarado", r.declaredName},
+                {"datahora", a.DataHora},
+                {"datahora_iso", iso.isEmpty() ? QJsonValue() : QJsonValue(iso)},
+                {"cobre_documento_inteiro", r.coversWholeFile},
+                {"acrescimos", QJsonArray::fromStringList(r.addedAfter)},
+                {"certificacao", r.certificationP ? QJsonValue(*r.certificationP) : QJsonValue()},
+                {"certificado", certificadoJson(r.certificate)}};
             signatures.append(s);
         }
         QJsonObject f{{"arquivo", arquivo.NomeArquivo},
                       {"assinado", arquivo.Assinado},
                       {"quantidade", arquivo.Quantidade},
                       {"assinaturas", signatures}};
-        if (!arquivo.Falha.isEmpty())
+        if (!arquivo.lido())
             f.insert(QStringLiteral("erro"), arquivo.Falha);
         files.append(f);
     }
@@ -96,6 +146,7 @@ int cliVerificar(const QStringList& args)
     bool json = false;
     QString relatorio;
     QStringList inputs;
+    QStringList raizes;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--json")) {
@@ -107,6 +158,18 @@ int cliVerificar(const QStringList& args)
             relatorio = QFileInfo(args[i]).absoluteFilePath();
             if (!relatorio.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
                 return usageError(cmd, QStringLiteral("O relatório deve ser um arquivo .pdf."));
+        } else if (a == QLatin1String("--ac-confiavel")) {
+            if (++i >= args.size())
+                return usageError(cmd, QStringLiteral("Falta o arquivo do certificado depois de "
+                                                      "--ac-confiavel."));
+            const QString raiz = QFileInfo(args[i]).absoluteFilePath();
+            QString erro;
+            if (!TrustedRoots::read(raiz, &erro)) {
+                cliError(QStringLiteral("O arquivo:") + raiz +
+                         QStringLiteral(" não pode ser usado como certificado raiz: ") + erro);
+                return kExitUsage;
+            }
+            raizes << raiz;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             return usageError(cmd, QStringLiteral("Opção desconhecida: ") + a);
         } else {
@@ -117,23 +180,21 @@ int cliVerificar(const QStringList& args)
         cliError(r->text);
         return kExitUsage;
     }
-    // A locked file stops the start, as in the window; a damaged or missing one is verified
-    // (it has no signatures) and makes the exit status 1.
-    for (const auto& f : inputs)
-        if (inspectPdf(f).state == PdfState::Locked) {
-            cliError(lockedListMessage(f));
-            return kExitUsage;
-        }
-
+    // A damaged, missing or locked file is verified like the others (it has no signatures,
+    // only its error) and makes the exit status 1.
     static CliHost host;
     TabelasVerificacao tabelas;
-    if (runJobToEnd(new TVerificarAssinaturas(host, inputs, tabelas)) == kExitUsage)
+    auto* job = new TVerificarAssinaturas(host, inputs, tabelas, {}, nullptr,
+                                          TrustedRoots::anchors(raizes));
+    // The window's end message speaks of a report window the command line does not show.
+    job->setMensagemFinal(false);
+    if (runJobToEnd(job) == kExitUsage)
         return kExitUsage;
 
     printOut(json ? asJson(tabelas) : asText(tabelas));
     int status = kExitOk;
     for (const auto& arquivo : tabelas.clntdtstArquivos)
-        if (!arquivo.Falha.isEmpty())
+        if (!arquivo.lido())
             status = kExitFailed;
     if (!relatorio.isEmpty()) {
         QString erro;

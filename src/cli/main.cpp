@@ -76,15 +76,29 @@ const Subcommand kSubcommands[] = {
      "  -d PASTA          pasta dos arquivos gerados",
      cliAssinar},
     {"verificar", "verifica as assinaturas digitais de arquivos PDF",
-     "Uso: zolvane-cli verificar [--relatorio RELATORIO.pdf] [--json] ENTRADA.pdf...\n"
+     "Uso: zolvane-cli verificar [--relatorio RELATORIO.pdf] [--json] [--ac-confiavel ARQUIVO]...\n"
+     "         ENTRADA.pdf...\n"
      "  Verifica cada assinatura de cada ENTRADA e escreve uma linha por arquivo e por\n"
-     "  assinatura (válida ou não, tipo, assinador, data e hora).\n"
-     "  --json       escreve o resultado em JSON: uma lista de arquivos com \"arquivo\",\n"
-     "               \"assinado\", \"quantidade\" e \"assinaturas\" (\"valida\", \"tipo\",\n"
-     "               \"assinador\", \"datahora\")\n"
-     "  --relatorio  grava também o relatório da verificação em RELATORIO.pdf\n"
-     "  Saída 0: a verificação foi feita, quaisquer que sejam os resultados; 1: algum arquivo\n"
-     "  não pôde ser lido.",
+     "  assinatura (válida, NÃO válida ou indeterminada e por quê, tipo, assinador, data e\n"
+     "  hora), seguida do certificado e do que a assinatura cobre. Um arquivo que não pode\n"
+     "  ser lido (danificado, inexistente, bloqueado por senha) é listado com o erro e a\n"
+     "  verificação segue com os demais.\n"
+     "  Confia nas autoridades raiz do sistema, nos certificados raiz confiáveis das\n"
+     "  configurações e nos arquivos dados com --ac-confiavel.\n"
+     "  --json          escreve o resultado em JSON: uma lista de arquivos com \"arquivo\",\n"
+     "                 \"assinado\", \"quantidade\", \"erro\" (se não pôde ser lido) e\n"
+     "                 \"assinaturas\": \"valida\" (verdadeiro só para as válidas),\n"
+     "                 \"situacao\" (valida, invalida ou indeterminada), \"motivo\", \"tipo\",\n"
+     "                 \"assinador\", \"nome_declarado\", \"datahora\", \"datahora_iso\",\n"
+     "                 \"cobre_documento_inteiro\", \"acrescimos\", \"certificacao\" (P ou\n"
+     "                 null) e \"certificado\" (\"titular\", \"cpf_cnpj\", \"emissor\",\n"
+     "                 \"confiavel\", \"motivo_confianca\", \"valido_de\", \"valido_ate\")\n"
+     "  --relatorio     grava também o relatório da verificação em RELATORIO.pdf\n"
+     "  --ac-confiavel  confia também no certificado raiz do ARQUIVO (PEM ou DER); pode ser\n"
+     "                  repetida\n"
+     "  Saída 0: todos os arquivos foram verificados, quaisquer que sejam os resultados;\n"
+     "  1: algum arquivo não pôde ser lido ou o relatório não pôde ser gravado; 2: uso\n"
+     "  inválido.",
      cliVerificar},
 };
 

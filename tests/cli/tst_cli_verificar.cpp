@@ -1,4 +1,6 @@
-// zolvane-cli verificar, run as a user would: text lines, JSON, the report file, exit statuses.
+// zolvane-cli verificar, run as a user would: text lines, JSON with the verdict, certificate and
+// coverage of each signature, trusted roots given with --ac-confiavel, the report file, locked
+// files listed with their errors, exit statuses.
 
 #include "Fixtures.h"
 #include "TestToken.h"
@@ -9,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,25 +48,35 @@ protected:
 
 TEST_F(CliVerificar, PrintsOneLinePerFileAndSignature)
 {
-    const auto r = cli({"verificar", signedTwice, tampered, plain});
+    const auto r =
+        cli({"verificar", "--ac-confiavel", testSigner().caPem, signedTwice, tampered, plain});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_FALSE(r.err.contains("Clique em OK")); // the window's text
+    // The file and signature lines; the certificate and coverage lines are indented deeper.
+    QStringList lines;
+    for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts))
+        if (!line.startsWith("    "))
+            lines << line;
     ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
     EXPECT_EQ(lines[0], signedTwice + ": assinado, 2 assinatura(s)");
-    EXPECT_TRUE(lines[1].startsWith("  assinatura 1: válida, Qualificada, assinador Maria Souza, "
-                                    "data "));
-    EXPECT_TRUE(lines[2].startsWith("  assinatura 2: válida, Qualificada, assinador José da Silva "
-                                    "Teste"));
+    EXPECT_TRUE(lines[1].startsWith("  assinatura 1: válida, Avançada, assinador José da Silva "
+                                    "Teste, nome declarado: Maria Souza, data "))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("  assinatura 2: válida, Avançada, assinador José da Silva "
+                                    "Teste, data "))
+        << lines[2].toStdString();
     EXPECT_EQ(lines[3], tampered + ": assinado, 1 assinatura(s)");
     EXPECT_TRUE(lines[4].startsWith("  assinatura 1: NÃO válida")) << lines[4].toStdString();
     EXPECT_TRUE(lines[4].contains("resumo não confere"));
     EXPECT_EQ(lines[5], plain + ": sem assinatura");
+    EXPECT_TRUE(r.out.contains("    Certificado emitido por Zolvane Teste CA; confiável"));
 }
 
 TEST_F(CliVerificar, JsonAndReport)
 {
     const QString report = dir.filePath("relatório.pdf");
-    const auto r = cli({"verificar", "--json", "--relatorio", report, signedTwice, plain});
+    const auto r = cli({"verificar", "--json", "--relatorio", report, "--ac-confiavel",
+                        testSigner().caPem, signedTwice, plain});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonArray files = QJsonDocument::fromJson(r.out.toUtf8()).array();
     ASSERT_EQ(files.size(), 2) << r.out.toStdString();
@@ -71,26 +84,78 @@ TEST_F(CliVerificar, JsonAndReport)
     EXPECT_EQ(first["arquivo"].toString(), signedTwice);
     EXPECT_TRUE(first["assinado"].toBool());
     EXPECT_EQ(first["quantidade"].toInt(), 2);
+    EXPECT_FALSE(first.contains("erro"));
     const QJsonArray sigs = first["assinaturas"].toArray();
     ASSERT_EQ(sigs.size(), 2);
-    EXPECT_TRUE(sigs[0].toObject()["valida"].toBool());
-    EXPECT_EQ(sigs[0].toObject()["tipo"].toString(), "Qualificada");
-    EXPECT_EQ(sigs[0].toObject()["assinador"].toString(), "Maria Souza");
-    EXPECT_TRUE(sigs[0].toObject()["datahora"].toString().contains(" Fuso:"));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject s = sigs[i].toObject();
+        EXPECT_TRUE(s["valida"].toBool());
+        EXPECT_EQ(s["situacao"].toString(), "valida");
+        EXPECT_EQ(s["motivo"].toString(), "");
+        EXPECT_EQ(s["tipo"].toString(), "Avançada");
+        EXPECT_EQ(s["assinador"].toString(), "José da Silva Teste");
+        EXPECT_TRUE(s["certificacao"].isNull());
+        // The date as shown and as ISO 8601 with its offset, the same instant.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} "
+                                                      "\\d\\d:\\d\\d:\\d\\d \\(UTC[+\u2212]"
+                                                      "\\d\\d:\\d\\d\\)$"))
+                        .match(s["datahora"].toString())
+                        .hasMatch())
+            << s["datahora"].toString().toStdString();
+        const QDateTime iso = QDateTime::fromString(s["datahora_iso"].toString(), Qt::ISODate);
+        ASSERT_TRUE(iso.isValid()) << s["datahora_iso"].toString().toStdString();
+        EXPECT_LT(qAbs(iso.secsTo(QDateTime::currentDateTimeUtc())), 3600);
+        const QJsonObject c = s["certificado"].toObject();
+        EXPECT_EQ(c["titular"].toString(), "José da Silva Teste");
+        EXPECT_EQ(c["cpf_cnpj"].toString(), "");
+        EXPECT_EQ(c["emissor"].toString(), "Zolvane Teste CA");
+        EXPECT_TRUE(c["confiavel"].toBool());
+        EXPECT_TRUE(c["motivo_confianca"].isString());
+        const QDateTime from = QDateTime::fromString(c["valido_de"].toString(), Qt::ISODate);
+        const QDateTime to = QDateTime::fromString(c["valido_ate"].toString(), Qt::ISODate);
+        EXPECT_TRUE(from.isValid() && to.isValid() && from < iso && iso < to);
+    }
+    EXPECT_EQ(sigs[0].toObject()["nome_declarado"].toString(), "Maria Souza");
+    // The first signature does not reach the end of the file: the second was added after it.
+    EXPECT_FALSE(sigs[0].toObject()["cobre_documento_inteiro"].toBool());
+    EXPECT_TRUE(sigs[1].toObject()["cobre_documento_inteiro"].toBool());
     EXPECT_FALSE(files[1].toObject()["assinado"].toBool());
     EXPECT_EQ(files[1].toObject()["quantidade"].toInt(), 0);
     EXPECT_TRUE(files[1].toObject()["assinaturas"].toArray().isEmpty());
 
-    const QString text = pdfText(report);
+    const QString text = pdfText(report).simplified();
     EXPECT_TRUE(text.contains("Relatório - Arquivos Assinaturas Verificadas"));
-    EXPECT_TRUE(text.contains("\"Maria Souza\""));
+    EXPECT_TRUE(text.contains("nome declarado: Maria Souza"));
     EXPECT_TRUE(text.contains("Página: 1 / 1"));
     EXPECT_TRUE(runTool("pdfinfo", {report}).out.contains("Zolvane"));
 }
 
+// Without the test CA among the roots the same intact signatures are indeterminate, never
+// valid.
+TEST_F(CliVerificar, AnUntrustedRootIsIndeterminate)
+{
+    const auto r = cli({"verificar", "--json", signedTwice});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray sigs =
+        QJsonDocument::fromJson(r.out.toUtf8()).array().at(0).toObject()["assinaturas"].toArray();
+    ASSERT_EQ(sigs.size(), 2);
+    for (const auto& v : sigs) {
+        const QJsonObject s = v.toObject();
+        EXPECT_FALSE(s["valida"].toBool());
+        EXPECT_EQ(s["situacao"].toString(), "indeterminada");
+        EXPECT_FALSE(s["motivo"].toString().isEmpty());
+        EXPECT_FALSE(s["certificado"].toObject()["confiavel"].toBool());
+        EXPECT_EQ(s["tipo"].toString(), "Avançada");
+    }
+}
+
 TEST_F(CliVerificar, ExitStatuses)
 {
-    makeLockedPdf(plain, dir.filePath("senha.pdf"));
+    const QString locked = dir.filePath("senha.pdf");
+    makeLockedPdf(plain, locked);
+    const QString notACertificate = dir.filePath("nota.pem");
+    writeFile(notACertificate, "nada");
     const struct
     {
         QStringList args;
@@ -100,8 +165,17 @@ TEST_F(CliVerificar, ExitStatuses)
         {{"verificar"}, 2, "Informe um ou mais arquivos PDFs para serem verificados !"},
         {{"verificar", "--inventada", plain}, 2, "Opção desconhecida"},
         {{"verificar", "--relatorio", dir.filePath("r.txt"), plain}, 2, ".pdf"},
-        {{"verificar", plain, dir.filePath("senha.pdf")}, 2, "está bloqueado por senha"},
+        {{"verificar", plain, "--ac-confiavel"}, 2, "Falta o arquivo do certificado"},
+        {{"verificar", "--ac-confiavel", notACertificate, plain},
+         2,
+         "O arquivo:" + notACertificate +
+             " não pode ser usado como certificado raiz: o arquivo não é um certificado (PEM ou "
+             "DER)"},
+        {{"verificar", "--ac-confiavel", dir.filePath("nao-existe.pem"), plain},
+         2,
+         "o arquivo não foi encontrado ou não pôde ser lido"},
         {{"verificar", plain, dir.filePath("nao-existe.pdf")}, 1, ""},
+        {{"verificar", locked, plain}, 1, ""},
         {{"verificar", tampered}, 0, ""},
     };
     for (const auto& c : cases) {
@@ -109,9 +183,22 @@ TEST_F(CliVerificar, ExitStatuses)
         const auto r = cli(c.args);
         EXPECT_EQ(r.exitCode, c.exit) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Clique em OK"));
     }
     EXPECT_TRUE(cli({"verificar", plain, dir.filePath("nao-existe.pdf")})
                     .out.contains("não pôde ser lido (arquivo não encontrado)"));
+    // A locked file is listed with its error, not as unsigned, and the next file is verified.
+    const auto r = cli({"verificar", "--json", locked, plain});
+    const QJsonArray files = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(files.size(), 2) << r.out.toStdString();
+    EXPECT_EQ(files[0].toObject()["erro"].toString(), "arquivo bloqueado por senha");
+    EXPECT_FALSE(files[0].toObject()["assinado"].toBool());
+    EXPECT_EQ(files[1].toObject()["arquivo"].toString(), plain);
+    EXPECT_FALSE(files[1].toObject().contains("erro"));
+    const auto help = cli({"verificar", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.err.contains("--ac-confiavel"));
+    EXPECT_TRUE(help.err.contains("Saída 0: todos os arquivos foram verificados"));
 }
 
 // Signatures made by our own signer (zolvane-cli assinar with a SoftHSM2 token): the first of
@@ -140,7 +227,8 @@ TEST_F(CliVerificar, OurOwnSignaturesTwiceInOneFile)
 
     const auto verdicts = [&](const QString& file) {
         QList<bool> valid;
-        const auto r = cli({"verificar", "--json", file});
+        const auto r = cli({"verificar", "--json", "--ac-confiavel", token.caCertPath(),
+                            "--ac-confiavel", testSigner().caPem, file});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         const auto files = QJsonDocument::fromJson(r.out.toUtf8()).array();
         for (const auto& sig : files.at(0).toObject()["assinaturas"].toArray())
@@ -150,13 +238,18 @@ TEST_F(CliVerificar, OurOwnSignaturesTwiceInOneFile)
     EXPECT_EQ(verdicts(once), (QList<bool>{true}));
     EXPECT_EQ(verdicts(twice), (QList<bool>{true, true}));
     EXPECT_EQ(verdicts(thrice), (QList<bool>{true, true, true}));
-    const auto names = QJsonDocument::fromJson(cli({"verificar", "--json", twice}).out.toUtf8())
-                           .array()
-                           .at(0)
-                           .toObject()["assinaturas"]
-                           .toArray();
+    const auto names =
+        QJsonDocument::fromJson(
+            cli({"verificar", "--json", "--ac-confiavel", token.caCertPath(), twice}).out.toUtf8())
+            .array()
+            .at(0)
+            .toObject()["assinaturas"]
+            .toArray();
     EXPECT_EQ(names.at(0).toObject()["assinador"].toString(), "JOÃO DA SILVA");
-    EXPECT_EQ(names.at(0).toObject()["tipo"].toString(), "Qualificada");
+    // Our signer writes the holder's name as /Name; the test authority has no ICP-Brasil
+    // policy, so the signature is advanced, not qualified.
+    EXPECT_EQ(names.at(0).toObject()["tipo"].toString(), "Avançada");
+    EXPECT_EQ(names.at(0).toObject()["situacao"].toString(), "valida");
 
     const QString changed = dir.filePath("alterado-depois.pdf");
     writeAll(changed, withContentChanged(readAll(thrice)));

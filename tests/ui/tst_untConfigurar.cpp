@@ -1,6 +1,7 @@
 // The settings window: creation from the settings record, live changes, the folder and image
-// choices, the closing steps and the single instance. Dialogs are scripted.
+// choices, the closing steps, the single instance and the trusted roots. Dialogs are scripted.
 
+#include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "main/untPrincipal.h"
 #include "platform/AppPaths.h"
@@ -14,8 +15,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -568,4 +571,136 @@ TEST_F(ConfigurarComPrincipalTest, ClosingTheMainWindowWritesTheLiveValues)
     EXPECT_EQ(lido.caminhoarquivos, QString());
     EXPECT_EQ(lido.relatoriopreview, QStringLiteral("-1"));
     EXPECT_EQ(lido.aparencia, QStringLiteral("Cyan Night"));
+}
+
+namespace {
+
+// The trusted roots group, over a roots folder of its own (ZOLVANE_HOME).
+class ConfigurarRaizesTest : public ConfigurarTest
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurarTest::SetUp();
+        ASSERT_TRUE(home.isValid());
+        qputenv("ZOLVANE_HOME", QFile::encodeName(home.path()));
+    }
+    void TearDown() override
+    {
+        ConfigurarTest::TearDown();
+        qunsetenv("ZOLVANE_HOME");
+    }
+
+    // A self-signed root named `cn`, written as PEM or DER.
+    QString raiz(const QString& cn, const QString& name, bool der = false)
+    {
+        const QString pem = home.filePath(name + ".orig.pem");
+        auto r = fixtures::runTool("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                                               "-keyout", home.filePath(name + ".key"), "-out", pem,
+                                               "-utf8", "-subj", "/CN=" + cn, "-days", "30"});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString out = home.filePath(name);
+        r = fixtures::runTool("openssl",
+                              {"x509", "-in", pem, "-outform", der ? "DER" : "PEM", "-out", out});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return out;
+    }
+
+    QStringList linhas() const
+    {
+        QStringList rows;
+        for (int i = 0; i < janela->lstbxCertificadosRaiz->count(); ++i)
+            rows << janela->lstbxCertificadosRaiz->item(i)->text();
+        return rows;
+    }
+
+    QTemporaryDir home;
+};
+
+} // namespace
+
+TEST_F(ConfigurarRaizesTest, ListsTheRootsOfTheFolder)
+{
+    const QString pasta = home.filePath("certificados-raiz");
+    QDir().mkpath(pasta);
+    QFile::copy(raiz("Raiz Beta", "beta.pem"), pasta + "/beta.pem");
+    QFile::copy(raiz("Raiz Alfa", "alfa.cer", true), pasta + "/alfa.cer");
+    TfrmConfigurar& w = abrir();
+    EXPECT_EQ(w.stctxtCertificadosRaiz->text(), "Certificados raiz confiáveis");
+    EXPECT_EQ(w.btbtnAdicionarCertificado->text(), "&Adicionar...");
+    EXPECT_EQ(w.btbtnRemoverCertificado->text(), "&Remover");
+    const QString hoje = QDateTime::currentDateTimeUtc().toLocalTime().toString("dd/MM/yyyy");
+    const QString fim =
+        QDateTime::currentDateTimeUtc().addDays(30).toLocalTime().toString("dd/MM/yyyy");
+    EXPECT_EQ(linhas(), (QStringList{"Raiz Alfa (válido de " + hoje + " a " + fim + ")",
+                                     "Raiz Beta (válido de " + hoje + " a " + fim + ")"}));
+    // Removing needs a selection.
+    EXPECT_FALSE(w.btbtnRemoverCertificado->isEnabled());
+    w.lstbxCertificadosRaiz->setCurrentRow(1);
+    EXPECT_TRUE(w.btbtnRemoverCertificado->isEnabled());
+    EXPECT_EQ(w.lstbxCertificadosRaiz->item(1)->toolTip(), pasta + "/beta.pem");
+}
+
+TEST_F(ConfigurarRaizesTest, AddingCopiesACertificateAndRefusesAnythingElse)
+{
+    TfrmConfigurar& w = abrir();
+    EXPECT_TRUE(linhas().isEmpty());
+    const QString texto = home.filePath("nota.pem");
+    fixtures::writeFile(texto, "não sou um certificado");
+    const QString der = raiz("AC Raiz da Empresa", "empresa.cer", true);
+
+    dialogs.openAnswers.push_back({texto});
+    w.btbtnAdicionarCertificado->click();
+    dialogs.openAnswers.push_back({}); // cancelled: nothing, not even a message
+    w.btbtnAdicionarCertificado->click();
+    dialogs.openAnswers.push_back({der});
+    w.btbtnAdicionarCertificado->click();
+    dialogs.openAnswers.push_back({der}); // the same one again
+    w.btbtnAdicionarCertificado->click();
+
+    ASSERT_EQ(dialogs.count("open"), 4);
+    EXPECT_EQ(dialogs.shown[0].text, "Certificados (*.crt *.cer *.pem)");
+    EXPECT_EQ(dialogs.messages(),
+              (QStringList{"O arquivo:" + texto +
+                               " não pôde ser adicionado: o arquivo não é um certificado (PEM "
+                               "ou DER)",
+                           "O arquivo:" + der +
+                               " não pôde ser adicionado: este certificado já está na lista"}));
+    EXPECT_EQ(dialogs.shown.back().title, "Aviso");
+    ASSERT_EQ(linhas().size(), 1);
+    EXPECT_TRUE(linhas()[0].startsWith("AC Raiz da Empresa (válido de "));
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("certificados-raiz/empresa.cer")));
+    EXPECT_TRUE(QFileInfo::exists(der));
+
+    // The roots are no setting of config.ini: No on closing leaves the new root in place.
+    dialogs.answers.push_back(false);
+    EXPECT_TRUE(fechar());
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("certificados-raiz/empresa.cer")));
+}
+
+TEST_F(ConfigurarRaizesTest, RemovingAsksFirst)
+{
+    const QString pasta = home.filePath("certificados-raiz");
+    QDir().mkpath(pasta);
+    QFile::copy(raiz("Raiz Antiga", "antiga.crt"), pasta + "/antiga.crt");
+    TfrmConfigurar& w = abrir();
+    ASSERT_EQ(linhas().size(), 1);
+
+    w.lstbxCertificadosRaiz->setCurrentRow(0);
+    dialogs.answers.push_back(false);
+    w.btbtnRemoverCertificado->click();
+    ASSERT_EQ(dialogs.count("question"), 1);
+    EXPECT_EQ(dialogs.shown.back().title, "Confirmação");
+    EXPECT_EQ(dialogs.shown.back().text,
+              "Remover o certificado \"Raiz Antiga\" dos certificados raiz confiáveis ?");
+    EXPECT_TRUE(QFileInfo::exists(pasta + "/antiga.crt"));
+    EXPECT_EQ(linhas().size(), 1);
+
+    w.lstbxCertificadosRaiz->setCurrentRow(0);
+    dialogs.answers.push_back(true);
+    w.btbtnRemoverCertificado->click();
+    EXPECT_FALSE(QFileInfo::exists(pasta + "/antiga.crt"));
+    EXPECT_TRUE(linhas().isEmpty());
+    EXPECT_FALSE(w.btbtnRemoverCertificado->isEnabled());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 }

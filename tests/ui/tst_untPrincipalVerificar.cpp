@@ -1,6 +1,7 @@
-// The sign tab's verification: the start checks, a pass started from the window whose report
-// is delivered after the job has ended (preview or PDF file, as relatoriopreview says), the
-// save dialog's cancel message and the wrong-extension silence.
+// The sign tab's verification: the start check, a pass started from the window whose report
+// is delivered after the job has ended (preview or PDF file, as relatoriopreview says), locked
+// and damaged files listed with their errors, the save dialog's cancel message and the
+// wrong-extension silence.
 
 #include "Fixtures.h"
 #include "RecordingShell.h"
@@ -116,17 +117,35 @@ TEST_F(AbaVerificar, StartChecks)
     EXPECT_EQ(dialogs.shown.back().title, "Aviso");
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->btbtnVerificarAssinados));
 
-    const QString locked = home.filePath("senha.pdf");
-    makeLockedPdf(plain, locked);
-    listar({plain, locked});
-    w->btbtnVerificarAssinadosClick();
-    EXPECT_EQ(dialogs.shown.back().title, "ALERTA");
-    EXPECT_EQ(dialogs.shown.back().text,
-              "Atenção!\nO arquivo:" + locked +
-                  " está bloqueado por senha. Desbloqueie o arquivo ou remova-o da lista antes "
-                  "de prosseguir.");
     EXPECT_FALSE(JobRunner::isBusy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A locked or damaged file does not stop the start: the pass runs over every file and the
+// report lists each unreadable one with its error.
+TEST_F(AbaVerificar, LockedAndDamagedFilesAreListedWithTheirErrors)
+{
+    RecordingPreview preview(home.path());
+    const QString locked = home.filePath("senha.pdf");
+    makeLockedPdf(plain, locked);
+    const QString damaged = home.filePath("danificado.pdf");
+    writeFile(damaged, "%PDF-1.4\nlixo\n");
+    listar({locked, damaged, plain});
+    verificarAteOFim();
+
+    EXPECT_EQ(dialogs.messages(), QStringList{mensagemFimVerificacao()});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const auto& files = w->tabelasVerificacao.clntdtstArquivos;
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[0].Falha, "arquivo bloqueado por senha");
+    EXPECT_EQ(files[1].Falha, "arquivo danificado ou ilegível");
+    EXPECT_TRUE(files[2].lido());
+    ASSERT_EQ(preview.rendered.size(), 1);
+    const QString text = pdfText(preview.rendered[0]).simplified();
+    EXPECT_TRUE(text.contains("Não pôde ser lido: arquivo bloqueado por senha"));
+    EXPECT_TRUE(text.contains("Não pôde ser lido: arquivo danificado ou ilegível"));
+    EXPECT_TRUE(text.contains(QRegularExpression("sem assinatura\\s*1")));
+    EXPECT_TRUE(text.contains(QRegularExpression("não lidos\\s*2")));
 }
 
 TEST_F(AbaVerificar, PreviewAfterThePass)
@@ -144,7 +163,9 @@ TEST_F(AbaVerificar, PreviewAfterThePass)
     EXPECT_EQ(w->tabelasVerificacao.clntdtstArquivos.size(), 3);
     EXPECT_EQ(w->tabelasVerificacao.clntdtstArquivosAssinaturas.size(), 2);
     const QString text = pdfText(preview.rendered[0]).simplified();
-    EXPECT_TRUE(text.contains("\"Maria Souza\""));
+    // The signer is the certificate's holder; the /Name the signer wrote is only declared.
+    EXPECT_TRUE(text.contains("José da Silva Teste"));
+    EXPECT_TRUE(text.contains("nome declarado: Maria Souza"));
     EXPECT_TRUE(text.contains(QRegularExpression("verificados:\\s*3")));
     EXPECT_TRUE(shell.folders.isEmpty());
 }
@@ -190,7 +211,7 @@ TEST(RelatorioPreviewQt, ModalPreviewShowsTheReportPages)
     TabelasVerificacao t;
     t.clntdtstArquivos << TDadosArquivo{0, "/tmp/a.pdf", true, 1, {}}
                        << TDadosArquivo{1, "/tmp/b.pdf", false, 0, {}};
-    t.clntdtstArquivosAssinaturas << TLinhaAssinatura{0, 0, true, "\"Ana\"", "Q", "", ""};
+    t.clntdtstArquivosAssinaturas << TLinhaAssinatura{0, 0, true, "Ana", "Q", "", "", {}};
     TfrmRelVerificarAssinaturas relatorio(t);
     QString title;
     int pages = -1;

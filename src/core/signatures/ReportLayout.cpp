@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr int kMemoFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+int memoFlags(const ReportItem& item)
+{
+    return Qt::TextWordWrap | (item.wrapAnywhere ? Qt::TextWrapAnywhere : 0) | item.align;
+}
 constexpr qreal kMemoPadding = 1.0; // mm below a grown memo
 
 QRectF toDevice(const QRectF& mm, qreal scale)
@@ -34,10 +37,11 @@ ReportItem reportText(const QRectF& box, const QString& text, const QFont& font,
 }
 
 ReportItem reportMemo(const QRectF& box, const QString& text, const QFont& font,
-                      const QColor& color)
+                      const QColor& color, bool wrapAnywhere)
 {
     ReportItem item = reportText(box, text, font, color, Qt::AlignLeft | Qt::AlignTop);
     item.kind = ReportItem::Kind::Memo;
+    item.wrapAnywhere = wrapAnywhere;
     return item;
 }
 
@@ -58,7 +62,7 @@ qreal BandedReport::measure(const ReportBand& band, const QPaintDevice* device, 
             continue;
         const QFontMetricsF fm(item.font, device);
         const QRectF need = fm.boundingRect(QRectF(0, 0, item.box.width() * scale, 1e9),
-                                            kMemoFlags | item.align, item.text);
+                                            memoFlags(item), item.text);
         const qreal bottomGap = std::max<qreal>(0, band.height - item.box.bottom());
         height = std::max(height, item.box.top() + need.height() / scale + kMemoPadding +
                                       std::min<qreal>(bottomGap, kMemoPadding));
@@ -89,7 +93,7 @@ void BandedReport::paintBand(QPainter& p, const ReportBand& band, qreal top, qre
         p.setFont(item.font);
         p.setPen(item.color);
         if (item.kind == ReportItem::Kind::Memo)
-            p.drawText(target, kMemoFlags | item.align, item.text);
+            p.drawText(target, memoFlags(item), item.text);
         else
             p.drawText(target, Qt::TextSingleLine | item.align, item.text);
     }

@@ -21,7 +21,8 @@ struct ReportItem
     enum class Kind
     {
         Text,    // one line, clipped to its box
-        Memo,    // wraps (at blanks, or anywhere in a long word such as a path) and grows
+        Memo,    // wraps and grows: anywhere (a path) or at blanks (names and sentences; a word
+                 // longer than the box still breaks)
         Picture, // drawn by `draw` into its box
     };
     Kind kind = Kind::Text;
@@ -30,6 +31,7 @@ struct ReportItem
     QFont font;
     QColor color = Qt::black;
     int align = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wrapAnywhere = true; // memos only
     std::function<void(QPainter&, const QRectF&)> draw;
 };
 
@@ -51,7 +53,7 @@ ReportItem reportText(const QRectF& box, const QString& text, const QFont& font,
                       const QColor& color = Qt::black,
                       int align = Qt::AlignLeft | Qt::AlignVCenter);
 ReportItem reportMemo(const QRectF& box, const QString& text, const QFont& font,
-                      const QColor& color = Qt::black);
+                      const QColor& color = Qt::black, bool wrapAnywhere = true);
 ReportItem reportPicture(const QRectF& box, std::function<void(QPainter&, const QRectF&)> draw);
 
 class BandedReport

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -43,8 +44,38 @@ ReportItem line(qreal y, qreal width, const QColor& color)
 // Columns of the file rows and of the signature rows (mm from the left margin).
 constexpr qreal kNameX = 2, kNameW = 122, kSignedX = 126, kSignedW = 24, kCountX = 150,
                 kCountW = 40;
-constexpr qreal kSealX = 3, kTypeX = 12, kTypeW = 36, kValidX = 48, kValidW = 22, kDateX = 70,
-                kDateW = 50, kSignerX = 120, kSignerW = 70;
+constexpr qreal kSealX = 3, kTypeX = 12, kTypeW = 28, kValidX = 40, kValidW = 42, kDateX = 84,
+                kDateW = 38, kSignerX = 124, kSignerW = 66;
+
+const QColor kDetailText(64, 64, 64);
+
+QColor corSituacao(SignatureStatus status)
+{
+    switch (status) {
+    case SignatureStatus::Valid:
+        return {0, 128, 0};
+    case SignatureStatus::Invalid:
+        return {192, 0, 0};
+    case SignatureStatus::Indeterminate:
+        break;
+    }
+    return {176, 96, 0};
+}
+
+// A memo that wraps at blanks (names and sentences).
+ReportItem textMemo(const QRectF& box, const QString& text, const QFont& font,
+                    const QColor& color = Qt::black)
+{
+    return reportMemo(box, text, font, color, false);
+}
+
+ReportItem centeredMemo(const QRectF& box, const QString& text, const QFont& font,
+                        const QColor& color = Qt::black)
+{
+    ReportItem item = textMemo(box, text, font, color);
+    item.align = Qt::AlignHCenter | Qt::AlignTop;
+    return item;
+}
 
 ReportBand signatureHeader()
 {
@@ -63,6 +94,54 @@ ReportBand signatureHeader()
     return band;
 }
 
+// One signature: the row under the column header (seal, type, verdict with its reason under
+// it, date, signer) and the band of detail lines below it.
+QList<ReportBand> signatureBands(const TLinhaAssinatura& a, int group, bool first)
+{
+    ReportBand row;
+    row.height = 8;
+    row.background = Qt::white;
+    row.group = group;
+    row.continuation = signatureHeader;
+    row.keepWithNext = true;
+    const SignatureResult& r = a.Resultado;
+    const QFont f = sans(8, false);
+    if (!first)
+        row.items << line(0, BandedReport::contentWidth(), QColor(224, 224, 224));
+    row.items << reportPicture(QRectF(kSealX, 0.8, 7, 7), a.Tipo == QLatin1String("A")
+                                                              ? drawSeloAvancada
+                                                              : drawSeloQualificada)
+              << textMemo(QRectF(kTypeX, 2, kTypeW, 5), textoTipoAssinatura(a.Tipo), f)
+              << centeredMemo(QRectF(kValidX, 2, kValidW, 4), textoSituacao(r.status),
+                              sans(8, true), corSituacao(r.status));
+    if (!a.Motivo.isEmpty())
+        row.items << centeredMemo(QRectF(kValidX, 5.8, kValidW, 2), a.Motivo, sans(6.5, false),
+                                  kDetailText);
+    // The offset goes on a line of its own under the date and time.
+    QString data = a.DataHora;
+    data.replace(QStringLiteral(" (UTC"), QStringLiteral("\n(UTC"));
+    if (r.signingTime.isValid() && r.timeFromTimestamp)
+        data += QStringLiteral("\n(carimbo do tempo)");
+    row.items << textMemo(QRectF(kDateX, 2, kDateW, 5), data, f)
+              << textMemo(QRectF(kSignerX, 2, kSignerW, 5), textoAssinador(r), f);
+
+    ReportBand detail;
+    detail.height = 3;
+    detail.background = Qt::white;
+    detail.group = group;
+    detail.continuation = signatureHeader;
+    detail.items << textMemo(QRectF(kTypeX, 0, BandedReport::contentWidth() - kTypeX, 2.5),
+                             linhasDetalheAssinatura(r).join(QLatin1Char('\n')), sans(7, false),
+                             kDetailText);
+    return {row, detail};
+}
+
+QString dataCurta(const QDateTime& t)
+{
+    return t.isValid() ? t.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"))
+                       : QStringLiteral("?");
+}
+
 } // namespace
 
 QString textoSimNao(bool valor)
@@ -73,6 +152,95 @@ QString textoSimNao(bool valor)
 QString textoTipoAssinatura(const QString& tipo)
 {
     return tipo == QLatin1String("A") ? QStringLiteral("Avançada") : QStringLiteral("Qualificada");
+}
+
+QString textoSituacao(SignatureStatus status)
+{
+    switch (status) {
+    case SignatureStatus::Valid:
+        return QStringLiteral("SIM");
+    case SignatureStatus::Invalid:
+        return QStringLiteral("NÃO");
+    case SignatureStatus::Indeterminate:
+        break;
+    }
+    return QStringLiteral("INDETERMINADA");
+}
+
+QString textoCpfCnpj(const QString& d)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    if (d.size() == 11 && digits.match(d).hasMatch())
+        return QStringLiteral("CPF %1.%2.%3-%4")
+            .arg(d.mid(0, 3), d.mid(3, 3), d.mid(6, 3), d.mid(9, 2));
+    if (d.size() == 14 && digits.match(d).hasMatch())
+        return QStringLiteral("CNPJ %1.%2.%3/%4-%5")
+            .arg(d.mid(0, 2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12, 2));
+    return d;
+}
+
+QString textoAssinador(const SignatureResult& r)
+{
+    QStringList lines;
+    if (!r.certificate.holder.isEmpty())
+        lines << r.certificate.holder;
+    if (!r.certificate.cpfCnpj.isEmpty())
+        lines << textoCpfCnpj(r.certificate.cpfCnpj);
+    if (!r.declaredName.isEmpty() && r.declaredName != r.certificate.holder)
+        lines << QStringLiteral("nome declarado: ") + r.declaredName;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList linhasDetalheAssinatura(const SignatureResult& r)
+{
+    QStringList lines;
+    if (r.isDocumentTimestamp)
+        lines << QStringLiteral("Carimbo do tempo do documento.");
+    const SignerCertificate& c = r.certificate;
+    if (c.holder.isEmpty() && c.issuer.isEmpty()) {
+        lines << QStringLiteral("Certificado: não pôde ser lido.");
+    } else {
+        QString text = QStringLiteral("Certificado emitido por ") +
+                       (c.issuer.isEmpty() ? QStringLiteral("(desconhecido)") : c.issuer) +
+                       QStringLiteral("; ");
+        // A signature that fails its integrity checks is not judged for trust: say so rather
+        // than "not trusted".
+        if (c.trusted)
+            text += QStringLiteral("confiável");
+        else if (c.trustReason.isEmpty() && r.status == SignatureStatus::Invalid)
+            text += QStringLiteral("confiança não avaliada");
+        else
+            text += QStringLiteral("NÃO confiável");
+        if (!c.trustReason.isEmpty())
+            text += QStringLiteral(" (") + c.trustReason + QStringLiteral(")");
+        if (c.notBefore.isValid() || c.notAfter.isValid())
+            text += QStringLiteral("; válido de %1 a %2")
+                        .arg(dataCurta(c.notBefore), dataCurta(c.notAfter));
+        text += c.revocationChecked
+                    ? QStringLiteral("; revogação verificada com dados do documento")
+                    : QStringLiteral("; revogação não verificada");
+        lines << text + QLatin1Char('.');
+    }
+    if (r.coversWholeFile) {
+        lines << QStringLiteral("Cobre o documento inteiro.");
+    } else if (r.status != SignatureStatus::Invalid || !r.addedAfter.isEmpty()) {
+        // (A signature that failed before its revision was compared with the file has nothing
+        // to say here.)
+        QString text = QStringLiteral("Não cobre o documento inteiro");
+        if (!r.addedAfter.isEmpty())
+            text += QStringLiteral("; acrescentado depois dela: ") +
+                    r.addedAfter.join(QStringLiteral("; "));
+        lines << text + QLatin1Char('.');
+    }
+    if (r.certificationP) {
+        const int p = *r.certificationP;
+        const QString what =
+            p == 1   ? QStringLiteral("nenhuma alteração permitida depois dela")
+            : p == 2 ? QStringLiteral("permite preencher formulários e assinar")
+                     : QStringLiteral("permite preencher formulários, assinar e anotar");
+        lines << QStringLiteral("Certificação (P=%1): %2.").arg(p).arg(what);
+    }
+    return lines;
 }
 
 QColor proximaCorFaixa(const QColor& atual)
@@ -96,6 +264,7 @@ int TfrmRelVerificarAssinaturas::imprimir(QPagedPaintDevice* device)
     // The report starts: both counters back to 0.
     assinados_ = 0;
     naoAssinados_ = 0;
+    naoLidos_ = 0;
     cores_.clear();
     const qreal width = BandedReport::contentWidth();
     BandedReport report;
@@ -140,44 +309,49 @@ int TfrmRelVerificarAssinaturas::imprimir(QPagedPaintDevice* device)
         detail.background = cor;
         // The file's signatures: the signature table seen through "ID_Arquivo =" + ID.
         const QList<TLinhaAssinatura> assinaturas = tabelas_.assinaturasDoArquivo(arquivo.ID);
-        if (arquivo.Assinado)
+        QString assinado = textoSimNao(arquivo.Assinado);
+        QColor corAssinado = Qt::black;
+        if (!arquivo.lido()) {
+            ++naoLidos_;
+            assinado = QStringLiteral("NÃO LIDO");
+            corAssinado = QColor(192, 0, 0);
+        } else if (arquivo.Assinado) {
             ++assinados_;
-        else
+        } else {
             ++naoAssinados_;
-        detail.keepWithNext = !assinaturas.isEmpty();
+        }
+        detail.keepWithNext = !assinaturas.isEmpty() || !arquivo.lido();
         detail.items << reportMemo(QRectF(kNameX, 1.2, kNameW, 5), arquivo.NomeArquivo,
                                    sans(9, false))
-                     << reportText(QRectF(kSignedX, 0, kSignedW, 7), textoSimNao(arquivo.Assinado),
-                                   sans(9, true), Qt::black, Qt::AlignCenter)
+                     << reportText(QRectF(kSignedX, 0, kSignedW, 7), assinado, sans(9, true),
+                                   corAssinado, Qt::AlignCenter)
                      << reportText(QRectF(kCountX, 0, kCountW, 7),
-                                   QString::number(arquivo.Quantidade), sans(9, true), Qt::black,
-                                   Qt::AlignCenter);
+                                   arquivo.lido() ? QString::number(arquivo.Quantidade)
+                                                  : QStringLiteral("–"),
+                                   sans(9, true), Qt::black, Qt::AlignCenter);
         report.bands << detail;
+        if (!arquivo.lido()) {
+            ReportBand falha;
+            falha.height = 5;
+            falha.background = cor;
+            falha.items << textMemo(QRectF(kNameX, 0, width - kNameX, 4),
+                                    QStringLiteral("Não pôde ser lido: ") + arquivo.Falha,
+                                    sans(8, true), QColor(192, 0, 0));
+            report.bands << falha;
+        }
         if (assinaturas.isEmpty())
             continue;
         report.bands << signatureHeader();
+        bool first = true;
         for (const auto& assinatura : assinaturas) {
-            ReportBand row;
-            row.height = 8;
-            row.background = Qt::white;
-            row.group = arquivo.ID + 1;
-            row.continuation = signatureHeader;
-            const bool avancada = assinatura.Tipo == QLatin1String("A");
-            const QFont f = sans(8, false);
-            row.items << reportPicture(QRectF(kSealX, 0.5, 7, 7),
-                                       avancada ? drawSeloAvancada : drawSeloQualificada)
-                      << reportText(QRectF(kTypeX, 0, kTypeW, 8),
-                                    textoTipoAssinatura(assinatura.Tipo), f)
-                      << reportText(QRectF(kValidX, 0, kValidW, 8), textoSimNao(assinatura.Valido),
-                                    sans(8, true), Qt::black, Qt::AlignCenter)
-                      << reportText(QRectF(kDateX, 0, kDateW, 8), assinatura.DataHora, f)
-                      << reportMemo(QRectF(kSignerX, 2, kSignerW, 5), assinatura.NomeAssinador, f);
-            report.bands << row;
+            report.bands << signatureBands(assinatura, arquivo.ID + 1, first);
+            first = false;
         }
     }
 
     ReportBand summary;
-    summary.height = 46;
+    summary.height = 54;
+    summary.keepWithNext = true; // with the verdicts' legend
     const QFont label = sans(9, true);
     const auto total = [&](qreal y, const QString& text, int value, const QColor& color) {
         summary.items << reportText(QRectF(0, y, 70, 6), text, label)
@@ -189,18 +363,34 @@ int TfrmRelVerificarAssinaturas::imprimir(QPagedPaintDevice* device)
           int(tabelas_.clntdtstArquivos.size()), QColor(0, 128, 0));
     total(9, QStringLiteral("Total de arquivos com assinatura"), assinados_, Qt::blue);
     total(15, QStringLiteral("Total de arquivos sem assinatura"), naoAssinados_, Qt::red);
-    summary.items << reportText(QRectF(0, 23, 120, 6),
+    total(21, QStringLiteral("Total de arquivos não lidos"), naoLidos_, QColor(176, 96, 0));
+    summary.items << reportText(QRectF(0, 31, 120, 6),
                                 QStringLiteral("Legenda selos tipos de assinatura"), label)
-                  << reportPicture(QRectF(1, 30, 7, 7), drawSeloQualificada)
-                  << reportText(QRectF(10, 30, 170, 7),
+                  << reportPicture(QRectF(1, 38, 7, 7), drawSeloQualificada)
+                  << reportText(QRectF(10, 38, 170, 7),
                                 QStringLiteral("Assinatura com uso de Certificado Digital  (A3 "
                                                "ou A1)"),
                                 sans(8, true), kTextGray)
-                  << reportPicture(QRectF(1, 38, 7, 7), drawSeloAvancada)
-                  << reportText(QRectF(10, 38, 170, 7),
+                  << reportPicture(QRectF(1, 46, 7, 7), drawSeloAvancada)
+                  << reportText(QRectF(10, 46, 170, 7),
                                 QStringLiteral("Utiliza métodos como biometria, token, PIN."),
                                 sans(8, true), kTextGray);
     report.bands << summary;
+
+    // What the three verdicts mean.
+    ReportBand legenda;
+    legenda.height = 6;
+    legenda.items << textMemo(
+        QRectF(0, 1, width, 4),
+        QStringLiteral("SIM: assinatura íntegra, sem alterações proibidas depois dela, com "
+                       "certificado que chega a uma raiz confiável.\n"
+                       "NÃO: o documento foi alterado depois da assinatura, a assinatura não "
+                       "confere ou o certificado foi revogado.\n"
+                       "INDETERMINADA: documento íntegro, mas a confiança no certificado não "
+                       "pôde ser estabelecida (raiz não confiável, certificado fora da validade "
+                       "ou resumo SHA-1)."),
+        sans(7, false), kTextGray);
+    report.bands << legenda;
 
     report.pageFooter = [width](int page, int pages) {
         ReportBand footer;

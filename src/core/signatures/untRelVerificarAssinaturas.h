@@ -1,7 +1,8 @@
 #pragma once
-// The verification report: every verified file (signed or not, how many signatures), its
-// signatures (type with its seal, validity, date and time, signer), the totals and the legend
-// of the seals; A4 portrait, painted on a PDF file or on the preview's printer.
+// The verification report: every verified file (signed or not, how many signatures, or why it
+// could not be read), its signatures (type with its seal, verdict and its reason, date and
+// time, signer, certificate, what the signature covers), the totals and the legends; A4
+// portrait, painted on a PDF file or on the preview's printer.
 
 #include "untVerificarAssinaturas.h"
 
@@ -17,6 +18,24 @@ QString textoSimNao(bool valor);
 
 // "Avançada" for the type "A", "Qualificada" for any other.
 QString textoTipoAssinatura(const QString& tipo);
+
+// The verdict as the "É VÁLIDA ?" column shows it: "SIM", "NÃO" or "INDETERMINADA".
+QString textoSituacao(SignatureStatus status);
+
+// A CPF (11 digits) or CNPJ (14 digits) written with its dots, slash and dash, with "CPF " or
+// "CNPJ " in front; any other text as it is; empty for empty.
+QString textoCpfCnpj(const QString& digitos);
+
+// The signer as the report shows it: the certificate's holder, its CPF or CNPJ on the next
+// line, and "nome declarado: X" when the signature dictionary's /Name says something else.
+QString textoAssinador(const SignatureResult& r);
+
+// The lines under a signature: the certificate (issuer, trusted or not and why, or "confiança
+// não avaliada" for a signature that failed before trust was judged, validity, revocation),
+// whether the signature covers the whole file or what was added after it (left out for a
+// failed signature that says neither), and "Certificação (P=n)" for a certification
+// signature.
+QStringList linhasDetalheAssinatura(const SignatureResult& r);
 
 // The colour of the next file band: medium gray (160, 160, 164) after silver (192, 192, 192),
 // silver after anything else; so the first band is silver, the second gray, and so on.
@@ -45,10 +64,11 @@ public:
     // written.
     bool salvarPdf(const QString& path, QString* erro = nullptr);
 
-    // After a print: files printed as signed and as unsigned, and the colours of the file
-    // bands in order.
+    // After a print: files printed as signed, as unsigned and as not read (their error shown
+    // instead), and the colours of the file bands in order.
     int assinados() const { return assinados_; }
     int naoAssinados() const { return naoAssinados_; }
+    int naoLidos() const { return naoLidos_; }
     const QList<QColor>& coresFaixas() const { return cores_; }
 
 private:
@@ -56,5 +76,6 @@ private:
     QDateTime agora_;
     int assinados_ = 0;
     int naoAssinados_ = 0;
+    int naoLidos_ = 0;
     QList<QColor> cores_;
 };

@@ -3,9 +3,8 @@
 #include "SignatureVerifier.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+
+#include <cstdlib>
 
 QList<TLinhaAssinatura> TabelasVerificacao::assinaturasDoArquivo(int idArquivo) const
 {
@@ -16,18 +15,41 @@ QList<TLinhaAssinatura> TabelasVerificacao::assinaturasDoArquivo(int idArquivo) 
     return rows;
 }
 
-QString FormataData(const QString& strData)
+TDadosAssinatura dadosAssinatura(int id, int idArquivo, const SignatureResult& resultado)
 {
-    // Characters `from` to `to`, counted from 1, as far as the text reaches.
-    const auto part = [&](int from, int to) { return strData.mid(from - 1, to - from + 1); };
-    return part(10, 11) + "/" + part(8, 9) + "/" + part(4, 7) + " " + part(12, 13) + ":" +
-           part(14, 15) + ":" + part(16, 17) + " Fuso:" + part(18, 20);
+    TDadosAssinatura a;
+    a.ID = id;
+    a.ID_Arquivo = idArquivo;
+    a.Valido = resultado.status == SignatureStatus::Valid;
+    a.Nomeassinador = resultado.certificate.holder;
+    a.Tipo = resultado.qualified ? QStringLiteral("Q") : QStringLiteral("A");
+    // A signature that failed before it was judged in time still shows the /M it claims.
+    a.DataHora = resultado.signingTime.isValid() ? resultado.signingTime : resultado.declaredTime;
+    a.Motivo = a.Valido ? QString() : resultado.reason;
+    a.Resultado = resultado;
+    return a;
 }
 
-QString textoJson(const QJsonValue& value)
+QString textoDataHora(const QDateTime& t, const QTimeZone& zone)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    if (!t.isValid())
+        return QStringLiteral("sem data");
+    const QDateTime local = t.toTimeZone(zone);
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    const QChar sign = offset < 0 ? QChar(0x2212) : QLatin1Char('+');
+    return local.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+           QStringLiteral(" (UTC%1%2:%3)")
+               .arg(sign)
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString dataHoraIso(const QDateTime& t, const QTimeZone& zone)
+{
+    if (!t.isValid())
+        return {};
+    return t.toTimeZone(zone).toString(Qt::ISODate);
 }
 
 std::optional<Refusal> validarVerificar(const QStringList& files)
@@ -45,7 +67,8 @@ TabelasVerificacao preencherTabelas(const QList<TDadosArquivo>& arquivos,
     t.clntdtstArquivos = arquivos;
     for (const auto& a : assinaturas)
         t.clntdtstArquivosAssinaturas << TLinhaAssinatura{
-            a.ID, a.ID_Arquivo, a.Valido, a.Nomeassinador, a.Tipo, FormataData(a.DataHora), a.Motivo};
+            a.ID,     a.ID_Arquivo, a.Valido, a.Nomeassinador, a.Tipo, textoDataHora(a.DataHora),
+            a.Motivo, a.Resultado};
     return t;
 }
 
@@ -58,8 +81,9 @@ QString mensagemFimVerificacao()
 TVerificarAssinaturas::TVerificarAssinaturas(JobHost& host, QStringList files,
                                              TabelasVerificacao& tabelas,
                                              std::function<void()> FinalizarThread,
-                                             QObject* hostContext)
-    : Job(host, hostContext), files_(std::move(files)), tabelas_(tabelas)
+                                             QObject* hostContext, TrustAnchors anchors)
+    : Job(host, hostContext), files_(std::move(files)), tabelas_(tabelas),
+      anchors_(std::move(anchors))
 {
     if (FinalizarThread) {
         QObject* context = hostContext ? hostContext : QCoreApplication::instance();
@@ -72,6 +96,7 @@ JobReport TVerificarAssinaturas::work(JobUi& ui)
 {
     JobReport report;
     report.customSuccessText = mensagemFimVerificacao();
+    report.showEndMessage = mensagemFinal_;
     // The tables receive what was gathered, also when the pass ends through an error.
     struct FillTables
     {
@@ -95,39 +120,26 @@ void TVerificarAssinaturas::Verificar(JobUi& ui, const QStringList& files)
     arquivos_.clear();
     assinaturas_.clear();
     int contador = 0;
+    // One reading of the anchors (the system store is large) for every file of the pass.
+    const std::shared_ptr<const TrustStore> trust = TrustStore::load(anchors_);
     for (int i = 0; i < files.size(); ++i) {
         arquivos_.append(TDadosArquivo{});
-        TDadosArquivo& arquivo = arquivos_.last();
-        const SignatureVerifier pdf(files[i]);
-        const int n = pdf.numSignatures();
-        arquivo.ID = i;
-        arquivo.NomeArquivo = files[i];
-        arquivo.Falha = pdf.loadFailure();
-        if (n == 0) {
-            arquivo.Assinado = false;
-            continue;
-        }
-        arquivo.Assinado = true;
-        arquivo.Quantidade = n;
-        for (int s = 0; s < n; ++s) {
-            const QJsonObject result = pdf.verifySignature(s);
-            TDadosAssinatura assinatura;
-            assinatura.ID = contador;
-            assinatura.ID_Arquivo = i;
-            assinatura.Valido = result.value(QStringLiteral("validated")).toBool();
-            assinatura.Motivo = result.value(QStringLiteral("invalidReason")).toString();
-            const QJsonObject dictionary =
-                result.value(QStringLiteral("signatureDictionary")).toObject();
-            if (dictionary.contains(QStringLiteral("/Name"))) {
-                assinatura.Nomeassinador = textoJson(dictionary.value(QStringLiteral("/Name")));
-                assinatura.Tipo = QStringLiteral("Q");
-            } else {
-                assinatura.Tipo = QStringLiteral("A");
-            }
-            if (dictionary.contains(QStringLiteral("/M")))
-                assinatura.DataHora = textoJson(dictionary.value(QStringLiteral("/M")));
-            assinaturas_.append(assinatura);
-            ++contador;
-        }
+        verificarArquivo(i, files[i], trust, arquivos_.last(), assinaturas_, contador);
     }
+}
+
+void TVerificarAssinaturas::verificarArquivo(int id, const QString& path,
+                                             const std::shared_ptr<const TrustStore>& trust,
+                                             TDadosArquivo& arquivo,
+                                             QList<TDadosAssinatura>& assinaturas, int& contador)
+{
+    const SignatureVerifier pdf(path, trust);
+    arquivo.ID = id;
+    arquivo.NomeArquivo = path;
+    arquivo.Falha = pdf.loadFailure();
+    const int n = pdf.numSignatures();
+    arquivo.Assinado = n > 0;
+    arquivo.Quantidade = n;
+    for (int s = 0; s < n; ++s)
+        assinaturas.append(dadosAssinatura(contador++, id, pdf.result(s)));
 }

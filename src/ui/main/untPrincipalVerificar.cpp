@@ -3,7 +3,6 @@
 #include "Dialogs.h"
 #include "untPrincipal.h"
 
-#include "jobs/StartCheck.h"
 #include "settings/TDadosConfiguracao.h"
 #include "signatures/untRelVerificarAssinaturasTela.h"
 
@@ -27,15 +26,11 @@ void TfrmPrincipal::btbtnVerificarAssinadosClick()
         btbtnVerificarAssinados->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // No token-model warning here. The hourglass covers the lock test only: the cursor is
-    // back to normal while the verification runs, whatever happened.
+    // No token-model warning here, and no lock test: a locked, damaged or missing file is
+    // listed in the report with its error and the pass goes on with the next file. The
+    // hourglass covers the start only.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int cursores = 1;
-    if (const auto r = checkListedPdfs(files)) {
-        QApplication::restoreOverrideCursor();
-        Dialogs::instance().message(this, r->title, r->text);
-        return;
-    }
     if (iniciarJob(new TVerificarAssinaturas(
             *this, files, tabelasVerificacao, [this] { FinalizarThread(); }, this)))
         ++cursores; // the start sequence's own hourglass

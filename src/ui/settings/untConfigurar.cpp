@@ -5,6 +5,7 @@
 #include "main/untPrincipal.h"
 #include "platform/AppPaths.h"
 #include "settings/TDadosConfiguracao.h"
+#include "settings/TrustedRoots.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -112,6 +114,16 @@ TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent
     chckbxTipoDoToken =
         new QCheckBox(QStringLiteral("Inibir aviso compatibilidade tipo do Token"), this);
 
+    stctxtCertificadosRaiz = boldLabel(QStringLiteral("Certificados raiz confiáveis"), this);
+    lstbxCertificadosRaiz = new QListWidget(this);
+    lstbxCertificadosRaiz->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstbxCertificadosRaiz->setFixedHeight(96);
+    btbtnAdicionarCertificado = new QPushButton(QStringLiteral("&Adicionar..."), this);
+    btbtnAdicionarCertificado->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    btbtnRemoverCertificado = new QPushButton(QStringLiteral("&Remover"), this);
+    btbtnRemoverCertificado->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    btbtnRemoverCertificado->setEnabled(false);
+
     btbtnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     btbtnFechar->setToolTip(QStringLiteral("Fechar"));
     btbtnFechar->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
@@ -140,6 +152,15 @@ TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent
           edtArquivoImagemCarimbo);
     layout->addWidget(chckbxGerarArquivoPDF);
     layout->addWidget(chckbxTipoDoToken);
+    layout->addWidget(separator(this));
+    layout->addWidget(stctxtCertificadosRaiz);
+    auto* raizes = new QGridLayout;
+    raizes->addWidget(lstbxCertificadosRaiz, 0, 0, 3, 1);
+    raizes->addWidget(btbtnAdicionarCertificado, 0, 1);
+    raizes->addWidget(btbtnRemoverCertificado, 1, 1);
+    raizes->setColumnStretch(0, 1);
+    raizes->setRowStretch(2, 1);
+    layout->addLayout(raizes);
     layout->addSpacing(8);
     layout->addWidget(btbtnFechar, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -162,6 +183,13 @@ TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent
             &TfrmConfigurar::chckbxGerarArquivoPDFClick);
     connect(chckbxTipoDoToken, &QCheckBox::toggled, this, &TfrmConfigurar::chckbxTipoDoTokenClick);
     connect(btbtnFechar, &QPushButton::clicked, this, &TfrmConfigurar::btbtnFecharClick);
+    connect(btbtnAdicionarCertificado, &QPushButton::clicked, this,
+            &TfrmConfigurar::btbtnAdicionarCertificadoClick);
+    connect(btbtnRemoverCertificado, &QPushButton::clicked, this,
+            &TfrmConfigurar::btbtnRemoverCertificadoClick);
+    connect(lstbxCertificadosRaiz, &QListWidget::itemSelectionChanged, this, [this] {
+        btbtnRemoverCertificado->setEnabled(!lstbxCertificadosRaiz->selectedItems().isEmpty());
+    });
 
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -219,6 +247,8 @@ void TfrmConfigurar::FormCreate()
         chckbxTipoDoToken->setChecked(true);
         chckbxTipoDoTokenClick();
     }
+
+    preencherCertificadosRaiz();
 
     // The style list, then the style the settings name.
     preencherEstilos();
@@ -321,6 +351,59 @@ void TfrmConfigurar::chckbxGerarArquivoPDFClick()
 void TfrmConfigurar::chckbxTipoDoTokenClick()
 {
     dadosConfiguracao().avisotipotoken = flag(chckbxTipoDoToken->isChecked());
+}
+
+void TfrmConfigurar::preencherCertificadosRaiz()
+{
+    lstbxCertificadosRaiz->clear();
+    const QString data = QStringLiteral("dd/MM/yyyy");
+    for (const TrustedRoots::Root& root : TrustedRoots::list()) {
+        auto* item = new QListWidgetItem(QStringLiteral("%1 (válido de %2 a %3)")
+                                             .arg(root.subjectName,
+                                                  root.notBefore.toLocalTime().toString(data),
+                                                  root.notAfter.toLocalTime().toString(data)),
+                                         lstbxCertificadosRaiz);
+        item->setData(Qt::UserRole, root.path);
+        item->setData(Qt::UserRole + 1, root.subjectName);
+        item->setToolTip(root.path);
+    }
+    btbtnRemoverCertificado->setEnabled(false);
+}
+
+void TfrmConfigurar::btbtnAdicionarCertificadoClick()
+{
+    const QStringList chosen = Dialogs::instance().openFiles(
+        this, QStringLiteral("Abrir"), QStringLiteral("Certificados (*.crt *.cer *.pem)"),
+        QString(), false);
+    if (chosen.isEmpty())
+        return;
+    QString erro;
+    if (TrustedRoots::add(chosen.first(), &erro).isEmpty()) {
+        Dialogs::instance().message(this, kAviso,
+                                    QStringLiteral("O arquivo:") + chosen.first() +
+                                        QStringLiteral(" não pôde ser adicionado: ") + erro);
+        return;
+    }
+    preencherCertificadosRaiz();
+}
+
+void TfrmConfigurar::btbtnRemoverCertificadoClick()
+{
+    const QList<QListWidgetItem*> selected = lstbxCertificadosRaiz->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString path = selected.first()->data(Qt::UserRole).toString();
+    const QString name = selected.first()->data(Qt::UserRole + 1).toString();
+    if (!Dialogs::instance().question(this, QStringLiteral("Confirmação"),
+                                      QStringLiteral("Remover o certificado \"") + name +
+                                          QStringLiteral("\" dos certificados raiz confiáveis ?")))
+        return;
+    QString erro;
+    if (!TrustedRoots::remove(path, &erro))
+        Dialogs::instance().message(this, kAviso,
+                                    QStringLiteral("O arquivo:") + path +
+                                        QStringLiteral(" não pôde ser removido: ") + erro);
+    preencherCertificadosRaiz();
 }
 
 bool TfrmConfigurar::FormCloseQuery()

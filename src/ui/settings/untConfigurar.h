@@ -3,6 +3,9 @@
 // report is delivered and whether the token-model warning is shown. Each change goes into the
 // settings record at once; closing asks whether to keep them (No puts back what was there when
 // the window opened). It never writes "config.ini" itself.
+// It also keeps the user's trusted root certificates (files in the configuration folder, see
+// TrustedRoots): adding or removing one takes effect at once and is not undone by No, since
+// it is no setting of "config.ini".
 
 #include "settings/SettingsStore.h"
 
@@ -14,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 class TfrmConfigurar : public QWidget
@@ -43,6 +47,13 @@ public:
     void edtArquivoImagemCarimboChange();
     void chckbxGerarArquivoPDFClick();
     void chckbxTipoDoTokenClick();
+    // "&Adicionar...": a certificate file (.crt, .cer, .pem; PEM or DER) is copied into the
+    // roots folder; anything else is refused with a message ("Aviso").
+    void btbtnAdicionarCertificadoClick();
+    // "&Remover": asks ("Confirmação") and removes the selected root's file.
+    void btbtnRemoverCertificadoClick();
+    // Fills the list from the roots folder: subject name and validity, one row per file.
+    void preencherCertificadosRaiz();
     // Closes the window through the closing steps (which may refuse or ask).
     void btbtnFecharClick();
 
@@ -59,6 +70,10 @@ public:
     QLineEdit* edtArquivoImagemCarimbo = nullptr;
     QCheckBox* chckbxGerarArquivoPDF = nullptr;
     QCheckBox* chckbxTipoDoToken = nullptr;
+    QLabel* stctxtCertificadosRaiz = nullptr;
+    QListWidget* lstbxCertificadosRaiz = nullptr;
+    QPushButton* btbtnAdicionarCertificado = nullptr;
+    QPushButton* btbtnRemoverCertificado = nullptr;
     QPushButton* btbtnFechar = nullptr;
 
 protected:
