@@ -116,7 +116,9 @@ QString cifrarAes256(const QString& plain, const QString& out, const SecretBytes
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processFile(nativo(plain).constData());
-        QPDFWriter writer(pdf, nativo(out).constData());
+        // QPDFWriter keeps the name pointer until it is done: the bytes must outlive it.
+        const QByteArray outName = nativo(out);
+        QPDFWriter writer(pdf, outName.constData());
         writer.setR6EncryptionParameters(senha.c_str(), senha.c_str(), true, true, true, true, true,
                                          true, qpdf_r3p_full, true);
         writer.write();

@@ -250,7 +250,9 @@ bool TfrmRelVerificarAssinaturas::salvarPdf(const QString& path, QString* erro)
             pdf.getTrailer().replaceKey("/Info", info);
         }
         info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString("Zolvane"));
-        QPDFWriter w(pdf, QFile::encodeName(finished).constData());
+        // QPDFWriter keeps the name pointer until it is done: the bytes must outlive it.
+        const QByteArray finishedName = QFile::encodeName(finished);
+        QPDFWriter w(pdf, finishedName.constData());
         w.write();
     } catch (const std::exception&) {
         return fail();
