@@ -115,10 +115,10 @@ TEST(DividirVectors, ExactElements)
 
     const QStringList pages{"/w/T1.pdf", "/w/T2.pdf"};
     EXPECT_EQ(vetorJuntarParte("/s/A-Parte1.pdf", pages, false),
-              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
+              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
                        "-sOutputFile=/s/A-Parte1.pdf", "/w/T1.pdf", "/w/T2.pdf"}));
     EXPECT_EQ(vetorJuntarUltimaParte("/s/100%/A-Parte2.pdf", pages, false),
-              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
+              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
                        "-sOutputFile=/s/100%%/A-Parte2.pdf", "/w/T1.pdf", "/w/T2.pdf"}));
 
     // PDF/A: the listed options, then the colour strategy and the profile's folder, and our
@@ -126,8 +126,8 @@ TEST(DividirVectors, ExactElements)
     const auto v2 = vetorJuntarParte("/s/A-Parte1.pdf", pages, true, "/d/PDFA_def.ps");
     ASSERT_EQ(v2.size(), 13u);
     EXPECT_EQ(std::vector<std::string>(v2.begin(), v2.begin() + 7),
-              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH", "-dPDFA=2",
-                       "-dPDFACompatibilityPolicy=1"}));
+              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
+                       "-dPDFA=2", "-dPDFACompatibilityPolicy=1"}));
     EXPECT_EQ(v2[7], "-sColorConversionStrategy=RGB");
     EXPECT_EQ(v2[8].rfind("--permit-file-read=", 0), 0u);
     EXPECT_EQ(
@@ -138,7 +138,7 @@ TEST(DividirVectors, ExactElements)
     const auto v3 = vetorJuntarUltimaParte("/s/A-Parte2.pdf", pages, true, "/d/PDFA_def.ps");
     ASSERT_EQ(v3.size(), 12u);
     EXPECT_EQ(std::vector<std::string>(v3.begin(), v3.begin() + 5),
-              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dPDFA=2"}));
+              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dPDFA=2"}));
     EXPECT_EQ(v3[5], "-sColorConversionStrategy=RGB");
     EXPECT_EQ(v3[6].rfind("--permit-file-read=", 0), 0u);
     EXPECT_EQ(std::vector<std::string>(v3.begin() + 7, v3.end()),

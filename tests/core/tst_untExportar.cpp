@@ -31,20 +31,20 @@ TEST(ExportarVectors, ExactElementsPerKind)
         std::vector<std::string> expected;
     } cases[] = {
         {"PDF", false,
-         strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite", "-dBATCH", "-dFirstPage=1",
-                  "-sOutputFile=/s/Manual-Pagina%05d.pdf", "/e/Manual.pdf"})},
+         strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite", "-dBATCH",
+                  "-dFirstPage=1", "-sOutputFile=/s/Manual-Pagina%05d.pdf", "/e/Manual.pdf"})},
         {"JPG", true,
-         strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=jpeg", "-r300", "-dBATCH",
+         strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=jpeg", "-r300", "-dBATCH",
                   "-dFirstPage=1", "-sOutputFile=/s/Manual-Pagina%05d.jpg", "/e/Manual.pdf"})},
         {"PNG", false,
-         strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pngalpha", "-r300", "-dBATCH",
+         strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pngalpha", "-r300", "-dBATCH",
                   "-dFirstPage=1", "-sOutputFile=/s/Manual-Pagina%05d.png", "/e/Manual.pdf"})},
         {"TIFF", true,
-         strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=tiff32nc", "-r300", "-dBATCH",
+         strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=tiff32nc", "-r300", "-dBATCH",
                   "-dFirstPage=1", "-sOutputFile=/s/Manual-Pagina%05d.tif", "/e/Manual.pdf"})},
         {"TXT", true,
-         strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=txtwrite", "-dBATCH", "-dFirstPage=1",
-                  "-sOutputFile=/s/Manual-Pagina%05d.txt", "/e/Manual.pdf"})},
+         strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=txtwrite", "-dBATCH",
+                  "-dFirstPage=1", "-sOutputFile=/s/Manual-Pagina%05d.txt", "/e/Manual.pdf"})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vetorExportar(base, "/e/Manual.pdf", c.kind, c.pdfa, "/d/def.ps"), c.expected)
@@ -55,7 +55,7 @@ TEST(ExportarVectors, ExactElementsPerKind)
     const auto v = vetorExportar("/s/50%/R-Pagina", "/e/R.pdf", "PDF", true, "/d/def.ps");
     ASSERT_EQ(v.size(), 13u);
     EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 6),
-              strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite", "-dPDFA=2",
+              strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite", "-dPDFA=2",
                        "-dPDFACompatibilityPolicy=1"}));
     EXPECT_EQ(v[6], "-sColorConversionStrategy=RGB");
     EXPECT_EQ(v[7].rfind("--permit-file-read=", 0), 0u);

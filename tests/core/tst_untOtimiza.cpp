@@ -72,12 +72,12 @@ TEST(OtimizaVetor, ExactElementsWithAndWithoutPdfA)
 {
     EXPECT_EQ(
         vetorOtimiza("/s/a b-Otimizado.pdf", "/e/a b.pdf", false, 0, false),
-        strings({"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
+        strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
                  "-dPDFSETTINGS=/default", "-sOutputFile=/s/a b-Otimizado.pdf", "/e/a b.pdf"}));
     const auto v = vetorOtimiza("/s/50%/o.pdf", "/e/i.pdf", true, 1, true, "/w/PDFA_def.ps");
     ASSERT_EQ(v.size(), 13u);
     EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 8),
-              strings({"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
+              strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
                        "-dPDFSETTINGS=/ebook", "-dPDFA=2", "-dPDFACompatibilityPolicy=1"}));
     EXPECT_EQ(v[8], "-sColorConversionStrategy=RGB");
     EXPECT_EQ(v[9].rfind("--permit-file-read=", 0), 0u);

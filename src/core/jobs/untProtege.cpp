@@ -4,6 +4,7 @@
 #include "pdf/PdfInspection.h"
 #include "platform/AppPaths.h"
 #include "platform/FileOps.h"
+#include "platform/RunFolder.h"
 #include "untOtimiza.h"
 
 #include <QDir>
@@ -48,7 +49,8 @@ std::optional<Refusal> validarProteger(const QStringList& files, const QString& 
 std::vector<std::string> vetorProtege(const QString& outPdf, const QString& input, bool pdfatamanho,
                                       int nivelreducao)
 {
-    std::vector<std::string> v{"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET"};
+    std::vector<std::string> v{"gs",        "-dSAFER",           "-dBATCH",
+                               "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET"};
     if (auto reducao = argumentoReducao(pdfatamanho, nivelreducao))
         v.push_back(*reducao);
     v.push_back(gsOutputFileArg(outPdf));
@@ -151,7 +153,7 @@ TProtege::TProtege(JobHost& host, ParametrosProtege params, QObject* hostContext
       pastaPadrao_(params_.caminhoarquivos.trimmed())
 {
     if (params_.pastaTrabalho.isEmpty())
-        params_.pastaTrabalho = AppPaths::workFolder();
+        params_.pastaTrabalho = RunFolder::privateFolder();
 }
 
 JobReport TProtege::work(JobUi& ui)
@@ -189,8 +191,15 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
                                     pastaTrabalho);
                 return false;
             }
+            GhostscriptInputs gsInputs;
+            QString reason;
+            const QString gsInput = gsInputs.forInput(input, reason);
+            if (gsInput.isEmpty()) {
+                rep.fail(input, reason);
+                return false;
+            }
             const GhostscriptResult gs =
-                runGhostscript(vetorProtege(plain.path(), input, pdfatamanho, nivelreducao));
+                runGhostscript(vetorProtege(plain.path(), gsInput, pdfatamanho, nivelreducao));
             const bool exists = QFileInfo(plain.path()).size() > 0;
             const PdfInfo written = exists ? inspectPdf(plain.path()) : PdfInfo{};
             if (!gs.ok() || !written.ok()) {
