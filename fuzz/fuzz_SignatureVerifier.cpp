@@ -3,12 +3,16 @@
 
 #include "FuzzInput.h"
 #include "signatures/SignatureVerifier.h"
+#include "signatures/TrustAnchors.h"
 
 #include <QJsonObject>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const SignatureVerifier verifier(fuzzInputFile(data, size));
+    // Without the system store: reading it for every input would be most of the time spent.
+    TrustAnchors anchors;
+    anchors.useSystemStore = false;
+    const SignatureVerifier verifier(fuzzInputFile(data, size), anchors);
     if (!verifier.loaded())
         return 0;
     const int n = verifier.numSignatures();

@@ -53,13 +53,13 @@ TEST(ExportarVectors, ExactElementsPerKind)
     // PDF/A: the two listed options, then the colour strategy and the profile's folder, and the
     // definition file before the input.
     const auto v = vetorExportar("/s/50%/R-Pagina", "/e/R.pdf", "PDF", true, "/d/def.ps");
-    ASSERT_EQ(v.size(), 13u);
-    EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 6),
+    ASSERT_EQ(v.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 7),
               strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite", "-dPDFA=2",
                        "-dPDFACompatibilityPolicy=1"}));
-    EXPECT_EQ(v[6], "-sColorConversionStrategy=RGB");
-    EXPECT_EQ(v[7].rfind("--permit-file-read=", 0), 0u);
-    EXPECT_EQ(std::vector<std::string>(v.begin() + 8, v.end()),
+    EXPECT_EQ(v[7], "-sColorConversionStrategy=RGB");
+    EXPECT_EQ(v[8].rfind("--permit-file-read=", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(v.begin() + 9, v.end()),
               strings({"-dBATCH", "-dFirstPage=1", "-sOutputFile=/s/50%%/R-Pagina%05d.pdf",
                        "/d/def.ps", "/e/R.pdf"}));
     EXPECT_TRUE(vetorExportar(base, "/e/a.pdf", "GIF", false).empty());
