@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The sanitizer build: the core, the command line and their tests built by clang with
+# The sanitizer build: the core, the command line and their tests built with
 # AddressSanitizer and UndefinedBehaviorSanitizer into ./build-asan (the windows are left out),
 # their tests run there, then a bounded run of each fuzz target from the same build.
 # Usage: bash scripts/sanitize.sh [fuzz runs per target, default 3000]

@@ -13,7 +13,7 @@ PACKAGES=(
     libgtest-dev googletest
     poppler-utils imagemagick libnss3-tools libpodofo-utils
     xvfb xauth fonts-dejavu-core
-    clang libclang-rt-14-dev llvm
+    libclang-rt-14-dev llvm
 )
 
 missing=()
