@@ -8,7 +8,7 @@
 #include <cstdint>
 
 extern "C" __attribute__((weak)) void __sanitizer_cov_8bit_counters_init(uint8_t* start,
-                                                                          uint8_t* stop);
+                                                                         uint8_t* stop);
 
 namespace {
 
@@ -32,3 +32,7 @@ __sanitizer_cov_trace_pc()
     pc ^= pc >> 18;
     counters[pc & (sizeof counters - 1)]++;
 }
+
+// gcc also reports floating-point comparisons, which libFuzzer does not take.
+extern "C" __attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmpf(float, float) {}
+extern "C" __attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmpd(double, double) {}
