@@ -13,6 +13,7 @@ PACKAGES=(
     libgtest-dev googletest
     poppler-utils imagemagick libnss3-tools libpodofo-utils
     xvfb xauth fonts-dejavu-core
+    libclang-rt-14-dev llvm
 )
 
 missing=()

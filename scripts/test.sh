@@ -7,3 +7,8 @@ bash scripts/test-deps-npm.sh
 bash scripts/build.sh
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 900
+
+# --- Sanitizer build (ASan + UBSan) of the core, the command line and their tests, ---
+# --- and a bounded fuzz run of each fuzz target: only after the suite above has passed.   ---
+cd ..
+bash scripts/sanitize.sh

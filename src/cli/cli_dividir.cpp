@@ -6,6 +6,7 @@
 #include "Subcommands.h"
 #include "jobs/untDividir.h"
 #include "platform/AppPaths.h"
+#include "platform/RunFolder.h"
 
 #include <QFileInfo>
 
@@ -80,7 +81,7 @@ int cliDividir(const QStringList& args)
     }
     p.outDrct = e.diretorio;
     p.inputFile = e.arquivo;
-    p.diretorio = AppPaths::workFolder();
+    p.diretorio = RunFolder::privateFolder();
     p.porpagina = !e.modoTamanho;
     p.tamanhomaximo = tamanho;
     p.modopaginas = e.modopaginas;

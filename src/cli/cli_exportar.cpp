@@ -6,6 +6,7 @@
 #include "jobs/untDividir.h"
 #include "jobs/untExportar.h"
 #include "platform/AppPaths.h"
+#include "platform/RunFolder.h"
 
 #include <QFileInfo>
 
@@ -51,7 +52,7 @@ int cliExportar(const QStringList& args)
         return kExitUsage;
     }
     p.pdfa = p.pdfa && p.exportarpara == QLatin1String("PDF");
-    p.diretorio = AppPaths::workFolder();
+    p.diretorio = RunFolder::privateFolder();
     static CliHost host;
     return runJobToEnd(new TExportar(host, p));
 }

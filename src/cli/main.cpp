@@ -2,6 +2,8 @@
 
 #include "CliHost.h"
 #include "Subcommands.h"
+#include "platform/AppPaths.h"
+#include "platform/RunFolder.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -153,6 +155,13 @@ int main(int argc, char** argv)
             if (wantsHelp(args)) {
                 cliError(QString::fromUtf8(c.usage));
                 return kExitOk;
+            }
+            // The run's own folder: what the jobs keep while they work, removed at the end,
+            // on SIGINT/SIGTERM too, and by the next run when this one is killed.
+            const RunFolder run(AppPaths::workFolder());
+            if (run.ok()) {
+                run.useForTemporaryFiles();
+                RunFolder::removeOnSignals();
             }
             return c.run(args);
         }

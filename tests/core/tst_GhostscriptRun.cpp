@@ -1,9 +1,12 @@
-// Ghostscript through its library: output collected, codes, "%" in output names.
+// Ghostscript through its library: output collected, codes, "%" in output names, the
+// watchdog and where a run may write.
 
 #include "Fixtures.h"
 #include "ghostscript/GhostscriptRun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -47,4 +50,74 @@ TEST(GhostscriptRun, VersionIsReadFromTheLibrary)
 {
     EXPECT_TRUE(ghostscriptVersion().contains(QRegularExpression("^\\d+\\.\\d\\d\\.\\d$")))
         << ghostscriptVersion().toStdString();
+}
+
+TEST(GhostscriptRun, TimeLimitGrowsWithTheInput)
+{
+    const qint64 mib = 1024 * 1024;
+    const struct
+    {
+        qint64 bytes;
+        long seconds;
+    } cases[] = {{0, 300}, {1, 600}, {mib, 600}, {mib + 1, 900}, {100 * mib, 30'300}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ghostscriptTimeLimit(c.bytes).count(), c.seconds) << c.bytes;
+}
+
+TEST(GhostscriptRun, WritingIsPermittedInTheOutputFoldersOnly)
+{
+    EXPECT_EQ(
+        ghostscriptPermitArgs({"gs", "-dSAFER", "-sOutputFile=/a/50%% b/x%05d.pdf", "/in/c.pdf"}),
+        (std::vector<std::string>{"--permit-file-write=/a/50% b/"}));
+    EXPECT_TRUE(ghostscriptPermitArgs({"gs", "-dSAFER", "/in/c.pdf"}).empty());
+}
+
+// A PostScript program that never ends, also when it tries to catch the interruption.
+TEST(GhostscriptRun, WatchdogEndsARunThatDoesNotFinish)
+{
+    QTemporaryDir dir;
+    for (const QByteArray& program :
+         {QByteArray("%!PS\n{} loop\n"), QByteArray("%!PS\n{ { {} loop } stopped pop } loop\n")}) {
+        const QString ps = dir.filePath("laco.ps");
+        fixtures::writeFile(ps, program);
+        QElapsedTimer clock;
+        clock.start();
+        const auto r = runGhostscript(
+            {"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", ps.toStdString()}, {},
+            std::chrono::milliseconds(1500));
+        EXPECT_LT(clock.elapsed(), 20'000);
+        EXPECT_TRUE(r.timedOut);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.firstErrorLine(), "o processamento foi interrompido por não terminar em 2 "
+                                      "segundos (o arquivo pode estar danificado ou ter conteúdo "
+                                      "malicioso)");
+    }
+}
+
+// Under -dSAFER a program writes only where the run permits: the output's folder and the
+// temporary folder (which the front ends point into the run folder).
+TEST(GhostscriptRun, SafeRunsWriteOnlyBesideTheirOutput)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("saida"));
+    QDir().mkpath(dir.filePath("outra"));
+    QDir().mkpath(dir.filePath("privada"));
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath("privada")));
+    const QString ps = dir.filePath("grava.ps");
+    fixtures::writeFile(ps, "%!PS\n"
+                            "{ (" +
+                                dir.filePath("outra/fora.txt").toUtf8() +
+                                ") (w) file closefile } stopped pop\n"
+                                "(" +
+                                dir.filePath("saida/dentro.txt").toUtf8() +
+                                ") (w) file closefile\n");
+    const auto r = runGhostscript({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                   gsOutputFileArg(dir.filePath("saida/x.pdf")), ps.toStdString()});
+    if (tmpdir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpdir);
+    EXPECT_FALSE(QFile::exists(dir.filePath("outra/fora.txt"))) << r.output.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("saida/dentro.txt"))) << r.output.toStdString();
 }

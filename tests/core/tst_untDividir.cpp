@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,39 +116,42 @@ TEST(DividirVectors, ExactElements)
 
     const QStringList pages{"/w/T1.pdf", "/w/T2.pdf"};
     EXPECT_EQ(vetorJuntarParte("/s/A-Parte1.pdf", pages, false),
-              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
+              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
                        "-sOutputFile=/s/A-Parte1.pdf", "/w/T1.pdf", "/w/T2.pdf"}));
     EXPECT_EQ(vetorJuntarUltimaParte("/s/100%/A-Parte2.pdf", pages, false),
-              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
+              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
                        "-sOutputFile=/s/100%%/A-Parte2.pdf", "/w/T1.pdf", "/w/T2.pdf"}));
 
     // PDF/A: the listed options, then the colour strategy and the profile's folder, and our
     // definition file before the first page file.
     const auto v2 = vetorJuntarParte("/s/A-Parte1.pdf", pages, true, "/d/PDFA_def.ps");
-    ASSERT_EQ(v2.size(), 13u);
-    EXPECT_EQ(std::vector<std::string>(v2.begin(), v2.begin() + 7),
-              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH", "-dPDFA=2",
-                       "-dPDFACompatibilityPolicy=1"}));
-    EXPECT_EQ(v2[7], "-sColorConversionStrategy=RGB");
-    EXPECT_EQ(v2[8].rfind("--permit-file-read=", 0), 0u);
+    ASSERT_EQ(v2.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(v2.begin(), v2.begin() + 8),
+              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
+                       "-dPDFA=2", "-dPDFACompatibilityPolicy=1"}));
+    EXPECT_EQ(v2[8], "-sColorConversionStrategy=RGB");
+    EXPECT_EQ(v2[9].rfind("--permit-file-read=", 0), 0u);
     EXPECT_EQ(
-        std::vector<std::string>(v2.begin() + 9, v2.end()),
+        std::vector<std::string>(v2.begin() + 10, v2.end()),
         strings({"-sOutputFile=/s/A-Parte1.pdf", "/d/PDFA_def.ps", "/w/T1.pdf", "/w/T2.pdf"}));
 
     // The last part: "-dPDFA=2" without the compatibility policy, and "-dBATCH" after it.
     const auto v3 = vetorJuntarUltimaParte("/s/A-Parte2.pdf", pages, true, "/d/PDFA_def.ps");
-    ASSERT_EQ(v3.size(), 12u);
-    EXPECT_EQ(std::vector<std::string>(v3.begin(), v3.begin() + 5),
-              strings({"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dPDFA=2"}));
-    EXPECT_EQ(v3[5], "-sColorConversionStrategy=RGB");
-    EXPECT_EQ(v3[6].rfind("--permit-file-read=", 0), 0u);
-    EXPECT_EQ(std::vector<std::string>(v3.begin() + 7, v3.end()),
+    ASSERT_EQ(v3.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(v3.begin(), v3.begin() + 6),
+              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dPDFA=2"}));
+    EXPECT_EQ(v3[6], "-sColorConversionStrategy=RGB");
+    EXPECT_EQ(v3[7].rfind("--permit-file-read=", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(v3.begin() + 8, v3.end()),
               strings({"-dBATCH", "-sOutputFile=/s/A-Parte2.pdf", "/d/PDFA_def.ps", "/w/T1.pdf",
                        "/w/T2.pdf"}));
+    // Joins carry "-dSAFER" like every run, and never a password.
     for (const auto& v : {vetorJuntarParte("/s/x.pdf", pages, true),
-                          vetorJuntarUltimaParte("/s/x.pdf", pages, true)})
+                          vetorJuntarUltimaParte("/s/x.pdf", pages, true)}) {
+        EXPECT_EQ(std::count(v.begin(), v.end(), "-dSAFER"), 1);
         for (const auto& e : v)
-            EXPECT_TRUE(e != "-dSAFER" && e.rfind("-sPDFPassword", 0) != 0);
+            EXPECT_NE(e.rfind("-sPDFPassword", 0), 0u);
+    }
 }
 
 TEST(DividirPlans, SizeRule)

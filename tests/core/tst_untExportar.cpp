@@ -31,20 +31,20 @@ TEST(ExportarVectors, ExactElementsPerKind)
         std::vector<std::string> expected;
     } cases[] = {
         {"PDF", false,
-         strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite", "-dBATCH", "-dFirstPage=1",
-                  "-sOutputFile=/s/Manual-Pagina%05d.pdf", "/e/Manual.pdf"})},
+         strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite", "-dBATCH",
+                  "-dFirstPage=1", "-sOutputFile=/s/Manual-Pagina%05d.pdf", "/e/Manual.pdf"})},
         {"JPG", true,
-         strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=jpeg", "-r300", "-dBATCH",
+         strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=jpeg", "-r300", "-dBATCH",
                   "-dFirstPage=1", "-sOutputFile=/s/Manual-Pagina%05d.jpg", "/e/Manual.pdf"})},
         {"PNG", false,
-         strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pngalpha", "-r300", "-dBATCH",
+         strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pngalpha", "-r300", "-dBATCH",
                   "-dFirstPage=1", "-sOutputFile=/s/Manual-Pagina%05d.png", "/e/Manual.pdf"})},
         {"TIFF", true,
-         strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=tiff32nc", "-r300", "-dBATCH",
+         strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=tiff32nc", "-r300", "-dBATCH",
                   "-dFirstPage=1", "-sOutputFile=/s/Manual-Pagina%05d.tif", "/e/Manual.pdf"})},
         {"TXT", true,
-         strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=txtwrite", "-dBATCH", "-dFirstPage=1",
-                  "-sOutputFile=/s/Manual-Pagina%05d.txt", "/e/Manual.pdf"})},
+         strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=txtwrite", "-dBATCH",
+                  "-dFirstPage=1", "-sOutputFile=/s/Manual-Pagina%05d.txt", "/e/Manual.pdf"})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vetorExportar(base, "/e/Manual.pdf", c.kind, c.pdfa, "/d/def.ps"), c.expected)
@@ -53,13 +53,13 @@ TEST(ExportarVectors, ExactElementsPerKind)
     // PDF/A: the two listed options, then the colour strategy and the profile's folder, and the
     // definition file before the input.
     const auto v = vetorExportar("/s/50%/R-Pagina", "/e/R.pdf", "PDF", true, "/d/def.ps");
-    ASSERT_EQ(v.size(), 13u);
-    EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 6),
-              strings({"gs", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite", "-dPDFA=2",
+    ASSERT_EQ(v.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 7),
+              strings({"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite", "-dPDFA=2",
                        "-dPDFACompatibilityPolicy=1"}));
-    EXPECT_EQ(v[6], "-sColorConversionStrategy=RGB");
-    EXPECT_EQ(v[7].rfind("--permit-file-read=", 0), 0u);
-    EXPECT_EQ(std::vector<std::string>(v.begin() + 8, v.end()),
+    EXPECT_EQ(v[7], "-sColorConversionStrategy=RGB");
+    EXPECT_EQ(v[8].rfind("--permit-file-read=", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(v.begin() + 9, v.end()),
               strings({"-dBATCH", "-dFirstPage=1", "-sOutputFile=/s/50%%/R-Pagina%05d.pdf",
                        "/d/def.ps", "/e/R.pdf"}));
     EXPECT_TRUE(vetorExportar(base, "/e/a.pdf", "GIF", false).empty());

@@ -57,7 +57,7 @@ TEST(OtimizaReducao, OneArgumentPerBoxAndLevel)
                 ASSERT_TRUE(arg);
                 EXPECT_EQ(*arg, c.arg);
                 EXPECT_EQ(countPrefix(v, "-dPDFSETTINGS="), 1);
-                EXPECT_EQ(v[5], c.arg);
+                EXPECT_EQ(v[6], c.arg);
             } else {
                 EXPECT_FALSE(arg);
                 EXPECT_EQ(countPrefix(v, "-dPDFSETTINGS="), 0);
@@ -70,17 +70,17 @@ TEST(OtimizaVetor, ExactElementsWithAndWithoutPdfA)
 {
     EXPECT_EQ(
         vetorOtimiza("/s/a b-Otimizado.pdf", "/e/a b.pdf", false, 0, false),
-        strings({"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
+        strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
                  "-dPDFSETTINGS=/default", "-sOutputFile=/s/a b-Otimizado.pdf", "/e/a b.pdf"}));
     const auto v = vetorOtimiza("/s/50%/o.pdf", "/e/i.pdf", true, 1, true, "/w/PDFA_def.ps");
-    ASSERT_EQ(v.size(), 13u);
-    EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 8),
-              strings({"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
+    ASSERT_EQ(v.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 9),
+              strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
                        "-dPDFSETTINGS=/ebook", "-dPDFA=2", "-dPDFACompatibilityPolicy=1"}));
-    EXPECT_EQ(v[8], "-sColorConversionStrategy=RGB");
-    EXPECT_EQ(v[9].rfind("--permit-file-read=", 0), 0u);
-    EXPECT_EQ(v[9].back(), '/');
-    EXPECT_EQ(std::vector<std::string>(v.begin() + 10, v.end()),
+    EXPECT_EQ(v[9], "-sColorConversionStrategy=RGB");
+    EXPECT_EQ(v[10].rfind("--permit-file-read=", 0), 0u);
+    EXPECT_EQ(v[10].back(), '/');
+    EXPECT_EQ(std::vector<std::string>(v.begin() + 11, v.end()),
               strings({"-sOutputFile=/s/50%%/o.pdf", "/w/PDFA_def.ps", "/e/i.pdf"}));
 }
 

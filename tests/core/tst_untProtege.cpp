@@ -79,11 +79,11 @@ TEST(ProtegeValidacao, OrderAndMessages)
 TEST(ProtegeVetor, ReductionWithoutPasswordArguments)
 {
     EXPECT_EQ(vetorProtege("/s/a-Protegido.pdf", "/e/a.pdf", false, 1),
-              strings({"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
+              strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
                        "-dPDFSETTINGS=/default", "-sOutputFile=/s/a-Protegido.pdf", "/e/a.pdf"}));
-    EXPECT_EQ(vetorProtege("/w/100%.pdf", "/e/a.pdf", true, 0)[5], "-dPDFSETTINGS=/screen");
-    EXPECT_EQ(vetorProtege("/w/100%.pdf", "/e/a.pdf", true, 0)[6], "-sOutputFile=/w/100%%.pdf");
-    EXPECT_EQ(vetorProtege("/w/o.pdf", "/e/a.pdf", true, 9).size(), 7u);
+    EXPECT_EQ(vetorProtege("/w/100%.pdf", "/e/a.pdf", true, 0)[6], "-dPDFSETTINGS=/screen");
+    EXPECT_EQ(vetorProtege("/w/100%.pdf", "/e/a.pdf", true, 0)[7], "-sOutputFile=/w/100%%.pdf");
+    EXPECT_EQ(vetorProtege("/w/o.pdf", "/e/a.pdf", true, 9).size(), 8u);
 }
 
 TEST(ProtegeMensagens, BothSpellings)

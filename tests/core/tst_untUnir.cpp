@@ -44,17 +44,17 @@ TEST(UnirVector, ExactElementsWithAndWithoutPdfA)
 {
     EXPECT_EQ(
         vetorUnir("/s/out.pdf", {"/e/a.pdf", "/e/b c.pdf"}, false),
-        strings({"gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite", "-dAutoRotatePages=/None",
-                 "-sOutputFile=/s/out.pdf", "/e/a.pdf", "/e/b c.pdf"}));
+        strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite",
+                 "-dAutoRotatePages=/None", "-sOutputFile=/s/out.pdf", "/e/a.pdf", "/e/b c.pdf"}));
     const auto v = vetorUnir("/s/out.pdf", {"/e/a.pdf", "/e/b.pdf"}, true, "/w/PDFA_def.ps");
-    ASSERT_EQ(v.size(), 14u);
-    EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 8),
-              strings({"gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite",
+    ASSERT_EQ(v.size(), 15u);
+    EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 9),
+              strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite",
                        "-dAutoRotatePages=/None", "-dPDFA=2", "-dPDFACompatibilityPolicy=1"}));
-    EXPECT_EQ(v[8], "-sColorConversionStrategy=RGB");
-    EXPECT_EQ(v[9].rfind("--permit-file-read=", 0), 0u);
-    EXPECT_EQ(v[9].back(), '/');
-    EXPECT_EQ(std::vector<std::string>(v.begin() + 10, v.end()),
+    EXPECT_EQ(v[9], "-sColorConversionStrategy=RGB");
+    EXPECT_EQ(v[10].rfind("--permit-file-read=", 0), 0u);
+    EXPECT_EQ(v[10].back(), '/');
+    EXPECT_EQ(std::vector<std::string>(v.begin() + 11, v.end()),
               strings({"-sOutputFile=/s/out.pdf", "/w/PDFA_def.ps", "/e/a.pdf", "/e/b.pdf"}));
 }
 

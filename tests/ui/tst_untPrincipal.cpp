@@ -7,6 +7,7 @@
 #include "main/ClickableLabel.h"
 #include "main/FileInformation.h"
 #include "platform/AppPaths.h"
+#include "platform/RunFolder.h"
 #include "settings/untConfigurar.h"
 
 #include <QAbstractButton>
@@ -489,25 +490,31 @@ TEST_F(Principal, FiftyControlsLockedDuringAJobAndImagesStartHeldBack)
     EXPECT_FALSE(w->btbtnSalvarPDFJPG->isEnabled());
 }
 
-TEST_F(Principal, ActivationEmptiesWorkFolderUnlessAJobUsesIt)
+// Activation removes only what dead runs left: another live run's folder (a command-line split
+// working at the same time) and this window's own files stay.
+TEST_F(Principal, ActivationRemovesOnlyWhatDeadRunsLeft)
 {
     criar();
     const QString temp = AppPaths::workFolder();
     ASSERT_TRUE(temp.startsWith(home.path()));
+    const QString proprio = RunFolder::privateFolder() + "Temp1234500001.pdf";
+    fixtures::writeFile(proprio, "x");
+    const RunFolder outra(temp); // a live run of another process, as far as the lock tells
+    ASSERT_TRUE(outra.ok());
+    fixtures::writeFile(outra.jobFolder() + "Temp5432100001.pdf", "x");
+    fixtures::writeFile(temp + "/run-99999-morto/.owner", "");
+    fixtures::writeFile(temp + "/run-99999-morto/w/Temp9999900001.pdf", "x");
     fixtures::writeFile(temp + "/pagina1.pdf", "x");
     fixtures::writeFile(temp + "/.oculto", "x");
     fixtures::writeFile(temp + "/sub/fica.pdf", "x");
 
-    ASSERT_TRUE(w->iniciarJob(new JobEspera(*w, liberar, true)));
-    w->FormActivate();
-    EXPECT_TRUE(QFile::exists(temp + "/pagina1.pdf"));
-    liberar = true;
-    ASSERT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 10000));
-
-    mostrar(); // becoming the active window empties the folder
+    mostrar(); // becoming the active window
+    EXPECT_FALSE(QFile::exists(temp + "/run-99999-morto"));
     EXPECT_FALSE(QFile::exists(temp + "/pagina1.pdf"));
     EXPECT_FALSE(QFile::exists(temp + "/.oculto"));
     EXPECT_TRUE(QFile::exists(temp + "/sub/fica.pdf"));
+    EXPECT_TRUE(QFile::exists(outra.jobFolder() + "Temp5432100001.pdf"));
+    EXPECT_TRUE(QFile::exists(proprio));
 }
 
 // ---- Keyboard ---------------------------------------------------------------------------------

@@ -1,16 +1,39 @@
 #include "GhostscriptRun.h"
 
+#include "platform/IsolatedRun.h"
+#include "platform/RunFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
 #include <ghostscript/iapi.h>
 #include <ghostscript/ierrors.h>
 
 namespace {
 
-struct Collector
+// The folder part of an "-sOutputFile=" value, with "%%" read back as "%".
+QString outputFolder(const std::string& value)
 {
-    QByteArray bytes;
-};
+    QString path = QString::fromStdString(value);
+    path.replace(QLatin1String("%%"), QLatin1String("%"));
+    return QFileInfo(path).absolutePath();
+}
+
+qint64 namedFilesSize(const std::vector<std::string>& args)
+{
+    qint64 total = 0;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i].empty() || args[i][0] == '-')
+            continue;
+        const QFileInfo fi(QString::fromStdString(args[i]));
+        if (fi.isFile())
+            total += fi.size();
+    }
+    return total;
+}
 
 int GSDLLCALL gsIn(void*, char*, int)
 {
@@ -19,7 +42,7 @@ int GSDLLCALL gsIn(void*, char*, int)
 
 int GSDLLCALL gsOut(void* handle, const char* str, int len)
 {
-    static_cast<Collector*>(handle)->bytes.append(str, len);
+    writeAll(*static_cast<int*>(handle), str, size_t(len));
     return len;
 }
 
@@ -58,12 +81,20 @@ private:
 
 bool GhostscriptResult::ok() const
 {
+    if (timedOut || crashed)
+        return false;
     const auto fine = [](int c) { return c == 0 || c == gs_error_Quit; };
     return newInstanceCode >= 0 && encodingCode == 0 && fine(initCode) && fine(exitCode);
 }
 
 QString GhostscriptResult::firstErrorLine() const
 {
+    if (crashed)
+        return QStringLiteral("o Ghostscript terminou de forma inesperada");
+    if (timedOut)
+        return QStringLiteral("o processamento foi interrompido por não terminar em %1 segundos "
+                              "(o arquivo pode estar danificado ou ter conteúdo malicioso)")
+            .arg(timeLimit.count());
     static const QRegularExpression leadingStars(QStringLiteral("^[*\\s]+"));
     for (const auto& raw : output.split(QLatin1Char('\n'))) {
         QString line = raw.trimmed();
@@ -74,30 +105,86 @@ QString GhostscriptResult::firstErrorLine() const
     return {};
 }
 
+std::chrono::seconds ghostscriptTimeLimit(qint64 inputBytes)
+{
+    const qint64 mib = 1024 * 1024;
+    const qint64 started = inputBytes <= 0 ? 0 : (inputBytes + mib - 1) / mib;
+    return std::chrono::seconds(300 + 300 * started);
+}
+
+std::vector<std::string> ghostscriptPermitArgs(const std::vector<std::string>& args)
+{
+    QStringList folders;
+    const std::string prefix = "-sOutputFile=";
+    for (const auto& a : args)
+        if (a.rfind(prefix, 0) == 0)
+            folders << outputFolder(a.substr(prefix.size()));
+    const QString run = RunFolder::currentRoot();
+    if (!run.isEmpty())
+        folders << QFileInfo(run).absolutePath();
+    std::vector<std::string> out;
+    for (const auto& f : folders) {
+        const std::string arg = "--permit-file-write=" + f.toStdString() + "/";
+        if (std::find(out.begin(), out.end(), arg) == out.end())
+            out.push_back(arg);
+    }
+    return out;
+}
+
 GhostscriptResult runGhostscript(const std::vector<std::string>& args,
-                                 const std::function<void()>& afterInstance)
+                                 const std::function<void()>& afterInstance,
+                                 std::chrono::milliseconds timeLimit)
 {
     GhostscriptResult result;
-    Collector collector;
-    GsInstance instance;
-    result.newInstanceCode = instance.creationCode();
-    if (afterInstance)
-        afterInstance();
-    if (result.newInstanceCode < 0 || !instance.get())
-        return result;
+    const auto limit = timeLimit.count() > 0
+                           ? timeLimit
+                           : std::chrono::milliseconds(ghostscriptTimeLimit(namedFilesSize(args)));
+    result.timeLimit = std::chrono::ceil<std::chrono::seconds>(limit);
 
-    gsapi_set_stdio_with_handle(instance.get(), gsIn, gsOut, gsOut, &collector);
-    result.encodingCode = gsapi_set_arg_encoding(instance.get(), GS_ARG_ENCODING_UTF8);
-    if (result.encodingCode == 0) {
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        result.initCode = gsapi_init_with_args(instance.get(), int(args.size()), argv.data());
+    std::vector<std::string> full;
+    if (!args.empty()) {
+        full.push_back(args.front());
+        for (auto& p : ghostscriptPermitArgs(args))
+            full.push_back(std::move(p));
+        full.insert(full.end(), args.begin() + 1, args.end());
     }
-    result.exitCode = instance.exit();
-    result.output = QString::fromUtf8(collector.bytes);
+    std::vector<char*> argv;
+    argv.reserve(full.size() + 1);
+    for (const auto& a : full)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    // Ghostscript runs in a child process: a run past its time limit (a program that loops)
+    // is killed, and a crash of the library does not take the program with it.
+    const IsolatedResult run = runIsolated(
+        [&](int out, int status) {
+            int codes[4] = {0, 0, 0, 0};
+            {
+                GsInstance instance;
+                codes[0] = instance.creationCode();
+                if (codes[0] >= 0 && instance.get()) {
+                    gsapi_set_stdio_with_handle(instance.get(), gsIn, gsOut, gsOut, &out);
+                    codes[1] = gsapi_set_arg_encoding(instance.get(), GS_ARG_ENCODING_UTF8);
+                    if (codes[1] == 0)
+                        codes[2] =
+                            gsapi_init_with_args(instance.get(), int(full.size()), argv.data());
+                    codes[3] = instance.exit();
+                }
+            }
+            writeAll(status, codes, sizeof codes);
+        },
+        limit, afterInstance);
+    result.output = QString::fromUtf8(run.output);
+    result.timedOut = run.timedOut;
+    int codes[4] = {0, 0, 0, 0};
+    if (!run.timedOut && !run.crashed && run.status.size() == qsizetype(sizeof codes))
+        std::memcpy(codes, run.status.constData(), sizeof codes);
+    else if (!run.timedOut)
+        result.crashed = true;
+    result.newInstanceCode = codes[0];
+    result.encodingCode = codes[1];
+    result.initCode = codes[2];
+    result.exitCode = codes[3];
     return result;
 }
 

@@ -2,6 +2,7 @@
 // One Ghostscript run through the library's call interface, in this process.
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,21 +15,39 @@ struct GhostscriptResult
     int initCode = 0;        // gsapi_init_with_args (0 also for many failures)
     int exitCode = 0;        // gsapi_exit
     QString output;          // standard output and standard error, in order
+    bool timedOut = false;   // the watchdog ended the run
+    bool crashed = false;    // the library died (or its process could not be started)
+    std::chrono::seconds timeLimit{0};
 
     // True when every call returned 0 (or Ghostscript's normal "quit").
     bool ok() const;
     // The first line that looks like an error ("**** Error", "Error:", ...), trimmed;
-    // empty when Ghostscript printed none.
+    // empty when Ghostscript printed none. When the watchdog ended the run or the library
+    // died: a message that says so.
     QString firstErrorLine() const;
 };
 
-// Runs Ghostscript once with `args` (UTF-8 elements, the first one "gs"):
+// Runs Ghostscript once with `args` (UTF-8 elements, the first one "gs"), in a child process:
 // gsapi_new_instance, gsapi_set_arg_encoding(UTF-8), gsapi_init_with_args (only when the
 // encoding was accepted), gsapi_exit, gsapi_delete_instance. Nothing reaches the terminal: the
 // instance's standard input is empty and its output is collected into the result.
-// `afterInstance` runs right after the instance was created (or failed to be).
+// `afterInstance` runs once the run has started.
+//
+// Confinement added to every run, right after "gs": writing is permitted in the folder of each
+// "-sOutputFile=" and in the current run folder only ("--permit-file-write=" with a trailing
+// separator; the vectors carry "-dSAFER" themselves). A watchdog kills a run that goes on past
+// `timeLimit` (0: ghostscriptTimeLimit of the size of the files the vector names).
 GhostscriptResult runGhostscript(const std::vector<std::string>& args,
-                                 const std::function<void()>& afterInstance = {});
+                                 const std::function<void()>& afterInstance = {},
+                                 std::chrono::milliseconds timeLimit = {});
+
+// How long a run may take for inputs of `inputBytes` bytes together: five minutes, plus five
+// minutes for each started mebibyte. Enough for a slow machine rendering a long document,
+// and an end for a run that loops.
+std::chrono::seconds ghostscriptTimeLimit(qint64 inputBytes);
+
+// The confinement arguments runGhostscript adds to `args` (see above).
+std::vector<std::string> ghostscriptPermitArgs(const std::vector<std::string>& args);
 
 // "-sOutputFile=" followed by `path` with every "%" doubled, so that Ghostscript does not read
 // a "%" of a folder or file name as a page-number format.

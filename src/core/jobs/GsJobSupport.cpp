@@ -5,11 +5,14 @@
 #include "pdf/PdfInspection.h"
 #include "pdf/WrittenPdf.h"
 #include "platform/FileOps.h"
+#include "platform/RunFolder.h"
 #include "platform/SafeOutput.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 int checkPdfInputs(const QStringList& files, JobReport& report)
 {
@@ -82,4 +85,47 @@ std::vector<std::string> utf8Args(const QStringList& items)
     for (const auto& i : items)
         out.push_back(i.toStdString());
     return out;
+}
+
+bool startsAsPdf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-";
+}
+
+QString GhostscriptInputs::forInput(const QString& input, QString& reason)
+{
+    if (startsAsPdf(input))
+        return input;
+    reason = QStringLiteral("arquivo danificado ou ilegível");
+    if (!copies_) {
+        copies_ = std::make_unique<QTemporaryDir>(RunFolder::privateFolder() +
+                                                  QStringLiteral("copias-XXXXXX"));
+        if (!copies_->isValid()) {
+            copies_.reset();
+            reason = QStringLiteral("não foi possível gravar na pasta de trabalho");
+            return {};
+        }
+    }
+    const QString copy = copies_->filePath(QStringLiteral("%1.pdf").arg(++count_));
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        const QByteArray inName = QFile::encodeName(input);
+        pdf.processFile(inName.constData());
+        // QPDFWriter keeps the name pointer until it is done: the bytes must outlive it.
+        const QByteArray copyName = QFile::encodeName(copy);
+        QPDFWriter w(pdf, copyName.constData());
+        w.setPreserveEncryption(true);
+        w.write();
+    } catch (const std::exception&) {
+        QFile::remove(copy);
+        return {};
+    }
+    if (!startsAsPdf(copy)) {
+        QFile::remove(copy);
+        return {};
+    }
+    reason.clear();
+    return copy;
 }

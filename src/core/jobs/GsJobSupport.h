@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,26 @@ GsOutcome runGhostscriptToPdf(
 
 // The reason for a failed run whose output is missing or unusable.
 QString ghostscriptFailureReason(const GhostscriptResult& result, bool outputExists);
+
+// Whether the file's first bytes are "%PDF-". Ghostscript picks its interpreter from the first
+// bytes: a file that starts with anything else (PostScript with a PDF behind it, junk before
+// the header) would run as a PostScript program, while the PDF library reads the PDF in it.
+bool startsAsPdf(const QString& path);
+
+// The files Ghostscript reads in place of a job's PDF inputs. An input that starts as a PDF is
+// given as it is; any other input that the PDF library reads is rewritten by it into a private
+// folder inside the run folder, and that copy (which starts as a PDF) is given instead. The
+// copies go when this object goes.
+class GhostscriptInputs
+{
+public:
+    // The file for `input`, or "" when the PDF library cannot rewrite it (`reason` says why).
+    QString forInput(const QString& input, QString& reason);
+
+private:
+    std::unique_ptr<QTemporaryDir> copies_;
+    int count_ = 0;
+};
 
 // Converts a list of paths to UTF-8 vector elements.
 std::vector<std::string> utf8Args(const QStringList& items);

@@ -4,6 +4,7 @@
 #include "OutputRules.h"
 #include "platform/AppPaths.h"
 #include "platform/FileOps.h"
+#include "platform/RunFolder.h"
 #include "untUnir.h"
 
 #include <QDir>
@@ -198,7 +199,7 @@ TconverterJPG::TconverterJPG(JobHost& host, ParametrosConverterJPG params, QObje
     : Job(host, hostContext), params_(std::move(params))
 {
     if (params_.pastaTrabalho.isEmpty())
-        params_.pastaTrabalho = AppPaths::workFolder();
+        params_.pastaTrabalho = RunFolder::privateFolder();
     params_.pastaTrabalho = QDir::cleanPath(QFileInfo(params_.pastaTrabalho).absoluteFilePath());
 }
 

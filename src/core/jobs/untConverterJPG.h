@@ -56,7 +56,7 @@ struct ParametrosConverterJPG
     QString outPdf;               // strArquivoFinal
     QStringList files;            // arrArquivos
     bool paginasseparadas = true; // chckbxPaginasSeparadas (every image on a page of its own)
-    QString pastaTrabalho;        // the work folder; empty: AppPaths::workFolder()
+    QString pastaTrabalho;        // the work folder; empty: the run folder's
 };
 
 class TconverterJPG : public Job

@@ -6,6 +6,8 @@
 #include "ghostscript/PdfA.h"
 #include "pdf/PdfInspection.h"
 #include "platform/AppPaths.h"
+#include "platform/FileOps.h"
+#include "platform/RunFolder.h"
 #include "platform/SafeOutput.h"
 
 #include <QDir>
@@ -30,7 +32,7 @@ QString textoParada()
 std::vector<std::string> vetorJuntar(const QString& parte, const QStringList& paginas, bool pdfa,
                                      const QString& pdfaDefinition, bool ultima)
 {
-    std::vector<std::string> v{"gs", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET"};
+    std::vector<std::string> v{"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET"};
     if (!ultima)
         v.push_back("-dBATCH");
     if (pdfa) {
@@ -313,7 +315,15 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     } while (ContaArquivo(diretorio + QLatin1Char('/'),
                           QStringLiteral("Temp") + chave_ + QLatin1Char('*')) > 0);
 
-    const auto vetor = vetorPaginas(entrada, diretorio, chave_, !info.encrypted);
+    GhostscriptInputs gsInputs;
+    QString motivoEntrada;
+    const QString gsEntrada = gsInputs.forInput(entrada, motivoEntrada);
+    if (gsEntrada.isEmpty()) {
+        report.fail(inputFile, motivoEntrada);
+        ui.setGaugePos(100);
+        return report;
+    }
+    const auto vetor = vetorPaginas(gsEntrada, diretorio, chave_, !info.encrypted);
     ui.setGaugePos(15);
     ui.setGaugePos(20);
     const GhostscriptResult passo1 = runGhostscript(vetor, [&] { ui.setGaugePos(30); });
@@ -362,6 +372,17 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
         return report;
     }
 
+    // Parts are joined into a hidden folder beside their place and moved in once all are
+    // joined, the last part first: a run killed on the way leaves no set of parts that looks
+    // complete (a set without its first part does not).
+    QTemporaryDir staging(pasta + QStringLiteral(".zolvane-dividir-XXXXXX"));
+    if (!staging.isValid()) {
+        report.fail(pasta, QStringLiteral("não foi possível gravar o arquivo de destino"));
+        return report;
+    }
+    RunFolder::noteStaged(staging.path());
+    const QString pastaStaging = AppPaths::withTrailingSeparator(staging.path());
+    std::vector<std::pair<QString, QString>> unidas; // staged part, its final name
     for (const auto& parte : plano.partes) {
         ui.setGaugePos(parte.posicao);
         if (parte.paginas.empty())
@@ -374,16 +395,23 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
             report.fail(nome, motivoSaidaIgualEntrada(nome));
             continue;
         }
+        const QString nomeStaging = pastaStaging + QFileInfo(nome).fileName();
         const GsOutcome out = runGhostscriptToPdf(
             [&](const QString& temp) {
                 return parte.ultima ? vetorJuntarUltimaParte(temp, paginas, pdfa, def)
                                     : vetorJuntarParte(temp, paginas, pdfa, def);
             },
-            nome, int(paginas.size()));
+            nomeStaging, int(paginas.size()));
         if (out.ok)
-            ++report.outputsWritten;
+            unidas.emplace_back(nomeStaging, nome);
         else
             report.fail(nome, out.reason);
+    }
+    for (auto it = unidas.rbegin(); it != unidas.rend(); ++it) {
+        if (replaceFile(it->first, it->second))
+            ++report.outputsWritten;
+        else
+            report.fail(it->second, QStringLiteral("não foi possível gravar o arquivo de destino"));
     }
 
     if (plano.paginaAcimaDoLimite > 0) {

@@ -8,6 +8,7 @@
 #include "pdf/WrittenPdf.h"
 #include "platform/AppPaths.h"
 #include "platform/FileOps.h"
+#include "platform/RunFolder.h"
 #include "platform/SafeOutput.h"
 
 #include <QDir>
@@ -109,7 +110,7 @@ std::vector<std::string> vetorExportar(const QString& base, const QString& input
     if (!tipo)
         return {};
     const bool comPdfa = pdfa && exportarpara == QLatin1String("PDF");
-    std::vector<std::string> v{"gs", "-dNOPAUSE", "-dQUIET", tipo->dispositivo};
+    std::vector<std::string> v{"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", tipo->dispositivo};
     for (const char* e : tipo->extras)
         v.push_back(e);
     if (comPdfa) {
@@ -188,6 +189,7 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
     // Pages are written into a hidden folder beside their final place and moved in once all of
     // them are there; the folder goes away with everything left in it.
     QTemporaryDir staging(pasta + QStringLiteral(".zolvane-exportar-XXXXXX"));
+    RunFolder::noteStaged(staging.path());
     QTemporaryDir defDir;
     if (!staging.isValid()) {
         report.fail(pasta, kNaoGravou);
@@ -200,9 +202,17 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
         report.fail(inputFile, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
         return report;
     }
+    GhostscriptInputs gsInputs;
+    QString motivoEntrada;
+    const QString gsEntrada = gsInputs.forInput(entrada, motivoEntrada);
+    if (gsEntrada.isEmpty()) {
+        report.fail(inputFile, motivoEntrada);
+        ui.setGaugePos(100);
+        return report;
+    }
     const QString baseTemp =
         baseExportar(AppPaths::withTrailingSeparator(staging.path()), inputFile);
-    const auto vetor = vetorExportar(baseTemp, entrada, exportarpara, pdfa, def);
+    const auto vetor = vetorExportar(baseTemp, gsEntrada, exportarpara, pdfa, def);
     ui.setGaugePos(30);
     ui.setGaugePos(50);
     ui.setGaugePos(70);

@@ -65,7 +65,8 @@ std::optional<Refusal> validarOtimizar(const QStringList& files)
 std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& input, bool pdfatamanho,
                                       bool pdfa, int nivelreducao, const QString& pdfaDefinition)
 {
-    std::vector<std::string> v{"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET"};
+    std::vector<std::string> v{"gs",        "-dSAFER",           "-dBATCH",
+                               "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET"};
     if (auto reducao = argumentoReducao(pdfatamanho, nivelreducao))
         v.push_back(*reducao);
     if (pdfa) {
@@ -178,9 +179,16 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
                 rep.fail(input, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
                 return false;
             }
+            GhostscriptInputs gsInputs;
+            QString reason;
+            const QString gsInput = gsInputs.forInput(input, reason);
+            if (gsInput.isEmpty()) {
+                rep.fail(input, reason);
+                return false;
+            }
             const GsOutcome out = runGhostscriptToPdf(
                 [&](const QString& temp) {
-                    return vetorOtimiza(temp, input, pdfatamanho, pdfa, nivelreducao, def);
+                    return vetorOtimiza(temp, gsInput, pdfatamanho, pdfa, nivelreducao, def);
                 },
                 output, info.pages);
             if (!out.ok) {

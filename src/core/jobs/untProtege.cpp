@@ -6,6 +6,7 @@
 #include "pdf/WrittenPdf.h"
 #include "platform/AppPaths.h"
 #include "platform/FileOps.h"
+#include "platform/RunFolder.h"
 #include "platform/SafeOutput.h"
 #include "untOtimiza.h"
 
@@ -51,7 +52,8 @@ std::optional<Refusal> validarProteger(const QStringList& files, const QString& 
 std::vector<std::string> vetorProtege(const QString& outPdf, const QString& input, bool pdfatamanho,
                                       int nivelreducao)
 {
-    std::vector<std::string> v{"gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET"};
+    std::vector<std::string> v{"gs",        "-dSAFER",           "-dBATCH",
+                               "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET"};
     if (auto reducao = argumentoReducao(pdfatamanho, nivelreducao))
         v.push_back(*reducao);
     v.push_back(gsOutputFileArg(outPdf));
@@ -148,7 +150,9 @@ QString cifrarAes256(const QString& plain, const QString& out, const SecretBytes
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processFile(nativo(plain).constData());
-        QPDFWriter writer(pdf, nativo(out).constData());
+        // QPDFWriter keeps the name pointer until it is done: the bytes must outlive it.
+        const QByteArray outName = nativo(out);
+        QPDFWriter writer(pdf, outName.constData());
         const qpdf_r3_print_e impressao = permissoes.imprimirAlta    ? qpdf_r3p_full
                                           : permissoes.imprimirBaixa ? qpdf_r3p_low
                                                                      : qpdf_r3p_none;
@@ -187,7 +191,7 @@ TProtege::TProtege(JobHost& host, ParametrosProtege params, QObject* hostContext
       pastaPadrao_(params_.caminhoarquivos.trimmed())
 {
     if (params_.pastaTrabalho.isEmpty())
-        params_.pastaTrabalho = AppPaths::workFolder();
+        params_.pastaTrabalho = RunFolder::privateFolder();
 }
 
 JobReport TProtege::work(JobUi& ui)
@@ -225,8 +229,15 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
                                     pastaTrabalho);
                 return false;
             }
+            GhostscriptInputs gsInputs;
+            QString reason;
+            const QString gsInput = gsInputs.forInput(input, reason);
+            if (gsInput.isEmpty()) {
+                rep.fail(input, reason);
+                return false;
+            }
             const GhostscriptResult gs =
-                runGhostscript(vetorProtege(plain.path(), input, pdfatamanho, nivelreducao));
+                runGhostscript(vetorProtege(plain.path(), gsInput, pdfatamanho, nivelreducao));
             const bool exists = QFileInfo(plain.path()).size() > 0;
             const PdfInfo written = exists ? inspectWrittenPdf(plain.path()) : PdfInfo{};
             if (!gs.ok() || !written.ok()) {

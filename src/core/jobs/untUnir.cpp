@@ -33,8 +33,13 @@ std::optional<Refusal> validarUnir(const QString& outputBoxText, const QStringLi
 std::vector<std::string> vetorUnir(const QString& outPdf, const QStringList& files, bool pdfa,
                                    const QString& pdfaDefinition)
 {
-    std::vector<std::string> v{"gs", "-dBATCH",           "-dNOPAUSE",
-                               "-q", "-sDEVICE=pdfwrite", "-dAutoRotatePages=/None"};
+    std::vector<std::string> v{"gs",
+                               "-dSAFER",
+                               "-dBATCH",
+                               "-dNOPAUSE",
+                               "-q",
+                               "-sDEVICE=pdfwrite",
+                               "-dAutoRotatePages=/None"};
     if (pdfa) {
         v.push_back("-dPDFA=2");
         v.push_back("-dPDFACompatibilityPolicy=1");
@@ -110,6 +115,16 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
         ui.setGaugePos(100);
         return report; // a merge with a bad input would silently lose its pages
     }
+    GhostscriptInputs gsInputs;
+    QStringList gsFiles;
+    for (const auto& f : files) {
+        QString reason;
+        gsFiles << gsInputs.forInput(f, reason);
+        if (gsFiles.back().isEmpty())
+            report.fail(f, reason);
+    }
+    if (!report.failures.isEmpty())
+        return report;
     QTemporaryDir defDir;
     const QString def = pdfa ? writePdfaDefinition(defDir.path()) : QString();
     if (pdfa && def.isEmpty()) {
@@ -117,6 +132,6 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
         return report;
     }
     gerarArquivoFinal(ui, report, outPdf, expected,
-                      [&](const QString& temp) { return vetorUnir(temp, files, pdfa, def); });
+                      [&](const QString& temp) { return vetorUnir(temp, gsFiles, pdfa, def); });
     return report;
 }

@@ -1,5 +1,7 @@
 #include "FileOps.h"
 
+#include "RunFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +21,11 @@ void ApagaArquivos(const QString& diretorio)
 QString temporarySibling(const QString& finalPath)
 {
     const QFileInfo fi(finalPath);
-    return fi.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + fi.fileName() +
-           QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36) +
-           QStringLiteral(".tmp");
+    const QString temp =
+        fi.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + fi.fileName() + QLatin1Char('.') +
+        QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+    RunFolder::noteStaged(temp);
+    return temp;
 }
 
 bool replaceFile(const QString& from, const QString& to)

@@ -8,7 +8,8 @@
 void ApagaArquivos(const QString& diretorio);
 
 // A temporary name beside `finalPath` for writing an output before it is complete
-// ("<folder>.<name>.<random>.tmp"); nothing is created.
+// ("<folder>.<name>.<random>.tmp"); nothing is created. The name is recorded with the current
+// run folder, so that the next run removes the file when this one is killed while writing.
 QString temporarySibling(const QString& finalPath);
 
 // Moves a complete output into place, replacing an existing file in one step.

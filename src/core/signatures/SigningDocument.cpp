@@ -257,7 +257,9 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
     if (doc_->repaired && !(prevXref && hasSignatures(*pdf))) {
         TempFile copy(temporarySibling(outPath));
         try {
-            QPDFWriter w(*pdf, QFile::encodeName(copy.path()).constData());
+            // QPDFWriter keeps the name pointer until it is done: the bytes must outlive it.
+            const QByteArray copyName = QFile::encodeName(copy.path());
+            QPDFWriter w(*pdf, copyName.constData());
             w.setPreserveEncryption(true);
             w.write();
         } catch (const std::exception& e) {

@@ -3,7 +3,9 @@
 #include "app/untSplash.h"
 #include "main/Dialogs.h"
 #include "main/untPrincipal.h"
+#include "platform/AppPaths.h"
 #include "platform/InstanceLock.h"
+#include "platform/RunFolder.h"
 #include "settings/Styles.h"
 #include "settings/untAvisoToken.h"
 
@@ -25,6 +27,14 @@ int main(int argc, char** argv)
                                     QStringLiteral("Atenção o programa já está aberto!."),
                                     Dialogs::Icon::Information);
         return 0;
+    }
+
+    // The session's own folder for what the jobs keep while they work: removed at exit, on
+    // SIGTERM too, and by the next run when this one is killed.
+    const RunFolder run(AppPaths::workFolder());
+    if (run.ok()) {
+        run.useForTemporaryFiles();
+        RunFolder::removeOnSignals();
     }
 
     // Qt's own buttons and dialogs speak Portuguese like the rest of the program.

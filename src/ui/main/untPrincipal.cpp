@@ -13,6 +13,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DesktopShell.h"
 #include "platform/FileOps.h"
+#include "platform/RunFolder.h"
 #include "settings/AvisoToken.h"
 #include "settings/Styles.h"
 #include "settings/TDadosConfiguracao.h"
@@ -890,10 +891,9 @@ void TfrmPrincipal::pgcntrlPrincipalDrawTab(QPainter& painter, int index, const 
 
 void TfrmPrincipal::FormActivate()
 {
-    // A split, export or images job keeps its page files in the work folder while it runs.
-    if (JobRunner::workFolderInUse())
-        return;
-    ApagaArquivos(AppPaths::withTrailingSeparator(AppPaths::workFolder()));
+    // Only what dead runs left goes: this session's folder and those of other live runs (a
+    // command-line split working at the same time) stay.
+    RunFolder::removeAbandoned(AppPaths::workFolder());
 }
 
 void TfrmPrincipal::tbshtUnirEnter()

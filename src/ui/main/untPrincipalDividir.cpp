@@ -9,6 +9,7 @@
 #include "main/FileListRules.h"
 #include "pdf/PdfInspection.h"
 #include "platform/AppPaths.h"
+#include "platform/RunFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,7 +167,7 @@ void TfrmPrincipal::btbtnDividirClick()
     ParametrosDividir p;
     p.outDrct = e.diretorio;
     p.inputFile = e.arquivo;
-    p.diretorio = AppPaths::workFolder();
+    p.diretorio = RunFolder::privateFolder();
     p.pdfa = chckbxDividircomPDFA->isChecked();
     p.porpagina = !e.modoTamanho;
     p.tamanhomaximo = e.tamanhoTexto.trimmed().toInt();
@@ -251,10 +252,10 @@ void TfrmPrincipal::btbtnExportarClick()
     for (const auto& [botao, tipo] : tipos)
         if (exportarpara.isEmpty() && botao->isChecked())
             exportarpara = QString::fromLatin1(tipo);
-    iniciarJob(
-        new TExportar(*this, ParametrosExportar{edtDiretorioExportar->text(),
-                                                edtArquivoExportar->text(), AppPaths::workFolder(),
-                                                exportarpara, chckbxExportarcomPDFA->isChecked()}));
+    iniciarJob(new TExportar(*this, ParametrosExportar{edtDiretorioExportar->text(),
+                                                       edtArquivoExportar->text(),
+                                                       RunFolder::privateFolder(), exportarpara,
+                                                       chckbxExportarcomPDFA->isChecked()}));
 }
 
 void TfrmPrincipal::edtArquivoExportarChange()

@@ -7,6 +7,7 @@
 #include "jobs/untOtimiza.h"
 #include "jobs/untProtege.h"
 #include "platform/AppPaths.h"
+#include "platform/RunFolder.h"
 #include "settings/TDadosConfiguracao.h"
 
 #include <QCheckBox>
@@ -139,5 +140,5 @@ void TfrmPrincipal::converterJPG()
     iniciarJob(new TconverterJPG(*this, ParametrosConverterJPG{edtArquivofinalJPG->text(),
                                                                itens(lstbxArquivosJPG),
                                                                chckbxPaginasSeparadas->isChecked(),
-                                                               AppPaths::workFolder()}));
+                                                               RunFolder::privateFolder()}));
 }

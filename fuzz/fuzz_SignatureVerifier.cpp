@@ -1,0 +1,27 @@
+// Fuzz target: the signature verifier over any file (signature search, byte ranges, CMS,
+// revisions and changes after signing, trust).
+
+#include "FuzzInput.h"
+#include "signatures/SignatureVerifier.h"
+#include "signatures/TrustAnchors.h"
+
+#include <QJsonObject>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Without the system store: reading it for every input would be most of the time spent.
+    TrustAnchors anchors;
+    anchors.useSystemStore = false;
+    const SignatureVerifier verifier(fuzzInputFile(data, size), anchors);
+    if (!verifier.loaded())
+        return 0;
+    const int n = verifier.numSignatures();
+    for (int i = 0; i < n && i < 8; ++i) {
+        const QJsonObject json = verifier.verifySignature(i);
+        (void)verifier.result(i);
+        if (!json.contains(QStringLiteral("validated")))
+            std::abort();
+    }
+    (void)verifier.verifySignature(n); // out of range
+    return 0;
+}

@@ -1,0 +1,130 @@
+// Hostile inputs through every page subcommand: a PostScript program with a real PDF after it
+// is read as the PDF (what viewers show), never run as a program.
+
+#include "Fixtures.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CliArquivosHostis : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid() && dir.isValid() && tmp.isValid());
+        QDir().mkpath(saida());
+        fixtures::makePdf(path("real.pdf"), 2, "Contrato");
+        QFile real(path("real.pdf"));
+        ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+        // The program writes a file beside the outputs (where Ghostscript may write), draws
+        // other text and loops forever; the PDF follows it.
+        const QByteArray programa =
+            "%!PS-Adobe-3.0\n"
+            "(" +
+            (saida() + "invadido.txt").toUtf8() +
+            ") (w) file dup (x) writestring closefile\n"
+            "/Helvetica findfont 40 scalefont setfont 72 700 moveto (PAGAR 900 EUR) show\n"
+            "showpage\n{} loop\n";
+        fixtures::writeFile(path("poliglota.pdf"), programa + real.readAll());
+        fixtures::makePdf(path("outro.pdf"), 1, "Anexo");
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString saida() const { return dir.path() + "/saida/"; }
+    fixtures::ToolResult cli(const QStringList& args, const QByteArray& input = {}) const
+    {
+        return fixtures::runTool(fixtures::binPath("zolvane-cli"), args, input,
+                                 {"ZOLVANE_HOME=" + home.path(), "TMPDIR=" + tmp.path()});
+    }
+    // Every file under `folder`, relative to it.
+    static QStringList todos(const QString& folder)
+    {
+        QStringList out;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(folder).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+
+    QTemporaryDir home; // the work folder lives here
+    QTemporaryDir dir;
+    QTemporaryDir tmp; // the temporary folder the program is given
+};
+
+TEST_F(CliArquivosHostis, PolyglotIsReadAsItsPdfByEveryPageJob)
+{
+    const struct
+    {
+        QStringList args;
+        QString output; // relative to saida(); text read with pdftotext (or read as text)
+        QString password;
+        QString expected;
+    } cases[] = {
+        {{"unir", "--sem-pdfa", "-o", saida() + "unido.pdf", path("poliglota.pdf"),
+          path("outro.pdf")},
+         "unido.pdf",
+         {},
+         "Contrato pagina 1"},
+        {{"dividir", "--cada", "1", "-d", saida(), path("poliglota.pdf")},
+         "poliglota-Parte2.pdf",
+         {},
+         "Contrato pagina 2"},
+        {{"exportar", "--tipo", "pdf", "-d", saida(), path("poliglota.pdf")},
+         "poliglota-Pagina00001.pdf",
+         {},
+         "Contrato pagina 1"},
+        {{"exportar", "--tipo", "txt", "-d", saida(), path("poliglota.pdf")},
+         "poliglota-Pagina00002.txt",
+         {},
+         "Contrato pagina 2"},
+        {{"otimizar", "-d", saida(), path("poliglota.pdf")},
+         "poliglota-Otimizado.pdf",
+         {},
+         "Contrato pagina 1"},
+        {{"proteger", "-d", saida(), path("poliglota.pdf")},
+         "poliglota-Protegido.pdf",
+         "senha1",
+         "Contrato pagina 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto r = cli(c.args, c.password.toUtf8() + "\n");
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString out = saida() + c.output;
+        QString text;
+        if (out.endsWith(".txt")) {
+            QFile f(out);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            text = QString::fromUtf8(f.readAll());
+        } else {
+            text = fixtures::pdfText(out, 0, c.password);
+        }
+        EXPECT_TRUE(text.contains(c.expected)) << text.toStdString();
+        EXPECT_FALSE(text.contains("PAGAR")) << text.toStdString();
+        EXPECT_FALSE(QFile::exists(saida() + "invadido.txt"));
+        EXPECT_TRUE(todos(tmp.path()).isEmpty()) << todos(tmp.path()).join(' ').toStdString();
+        EXPECT_TRUE(todos(home.path()).isEmpty()) << todos(home.path()).join(' ').toStdString();
+    }
+    // The input is untouched and nothing else appeared beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"outro.pdf", "poliglota.pdf", "real.pdf"}));
+}
+
+// A file the PDF library cannot read at all is refused before Ghostscript sees it.
+TEST_F(CliArquivosHostis, ProgramWithoutAPdfIsRefused)
+{
+    fixtures::writeFile(path("programa.pdf"), "%!PS\n(" + (saida() + "invadido.txt").toUtf8() +
+                                                  ") (w) file closefile {} loop\n");
+    const auto r = cli({"otimizar", "-d", saida(), path("programa.pdf")});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("programa.pdf")) << r.err.toStdString();
+    EXPECT_TRUE(todos(saida()).isEmpty()) << todos(saida()).join(' ').toStdString();
+}
+
+} // namespace
