@@ -4,6 +4,7 @@
 // Exit status 0 when the verification ran (whatever the verdicts), 1 when a file could not be
 // read or the report could not be written, 2 for invalid use or a refused start.
 
+#include "CliArguments.h"
 #include "CliCommon.h"
 #include "CliHost.h"
 #include "Subcommands.h"
@@ -93,26 +94,20 @@ QString asJson(const TabelasVerificacao& t)
 int cliVerificar(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("verificar");
-    bool json = false;
+    CliArguments a(cmd, {{{"json"}},
+                         {{"relatorio"},
+                          "RELATORIO",
+                          QStringLiteral("Falta o arquivo do relatório depois de --relatorio.")}});
+    if (const auto status = a.parse(args))
+        return *status;
+    const bool json = a.isSet("json");
     QString relatorio;
-    QStringList inputs;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--json")) {
-            json = true;
-        } else if (a == QLatin1String("--relatorio")) {
-            if (++i >= args.size())
-                return usageError(cmd, QStringLiteral("Falta o arquivo do relatório depois de "
-                                                      "--relatorio."));
-            relatorio = QFileInfo(args[i]).absoluteFilePath();
-            if (!relatorio.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                return usageError(cmd, QStringLiteral("O relatório deve ser um arquivo .pdf."));
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usageError(cmd, QStringLiteral("Opção desconhecida: ") + a);
-        } else {
-            inputs << QFileInfo(a).absoluteFilePath();
-        }
+    if (a.isSet("relatorio")) {
+        relatorio = QFileInfo(a.value("relatorio")).absoluteFilePath();
+        if (!relatorio.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            return a.usageError(QStringLiteral("O relatório deve ser um arquivo .pdf."));
     }
+    const QStringList inputs = a.files();
     if (auto r = validarVerificar(inputs)) {
         cliError(r->text);
         return kExitUsage;
@@ -125,9 +120,8 @@ int cliVerificar(const QStringList& args)
             return kExitUsage;
         }
 
-    static CliHost host;
     TabelasVerificacao tabelas;
-    if (runJobToEnd(new TVerificarAssinaturas(host, inputs, tabelas)) == kExitUsage)
+    if (runJobToEnd(new TVerificarAssinaturas(cliHost(), inputs, tabelas)) == kExitUsage)
         return kExitUsage;
 
     printOut(json ? asJson(tabelas) : asText(tabelas));
