@@ -1,7 +1,9 @@
 // Zolvane: the windowed program.
 
+#include "app/AppCommandLine.h"
 #include "app/untSplash.h"
 #include "main/Dialogs.h"
+#include "main/Version.h"
 #include "main/untPrincipal.h"
 #include "platform/InstanceLock.h"
 #include "settings/Styles.h"
@@ -12,9 +14,35 @@
 #include <QLocale>
 #include <QThread>
 #include <QTranslator>
+#include <cstdio>
+
+namespace {
+
+void print(std::FILE* to, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer before any window, so they need no display.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const AppCommandLine commandLine = readAppCommandLine(args);
+    if (!commandLine.error.isEmpty()) {
+        print(stderr, commandLine.error + QStringLiteral("\n") + appHelpText());
+        return 2;
+    }
+    if (commandLine.help || commandLine.version) {
+        print(stdout, commandLine.help ? appHelpText()
+                                       : QStringLiteral("zolvane ") + ZolvaneVersion::kText);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(ui);
 
@@ -55,5 +83,6 @@ int main(int argc, char** argv)
     if (!dependenciesFound)
         return 1;
     frmPrincipal.show();
+    frmPrincipal.receberArquivos(commandLine.files);
     return app.exec();
 }
