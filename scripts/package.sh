@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the normal build (./build, made by scripts/build.sh when
+# missing) into build/package/zolvane_<version>-<release>_<arch>.deb and prints its path.
+# Usage: scripts/package.sh [build folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    bash scripts/build.sh
+fi
+cmake --build "$build" -j "$(nproc)" --target zolvane zolvane-cli zolvane_packaging >/dev/null
+rm -f "$build"/package/zolvane_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+ls "$build"/package/zolvane_*.deb
