@@ -3,6 +3,7 @@
 # checks the installed tree (programs start and answer --version, the menu entry, the
 # metainfo, the manual pages, the completion), then runs lintian on it.
 # Usage: scripts/check-package.sh zolvane_<version>_<arch>.deb [expected version]
+# The programs must answer --version with the package's own version.
 set -euo pipefail
 deb=$(realpath "$1")
 want=${2:-}
@@ -64,7 +65,7 @@ bash -n "$root/usr/share/bash-completion/completions/zolvane-cli" || fail "compl
 
 # lintian: no errors; its warnings are listed.
 if command -v lintian >/dev/null; then
-    report=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+    report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
     echo "$report" | sed 's/^/lintian: /'
     if echo "$report" | grep -q '^E:'; then fail "lintian tem erros"; else ok "lintian sem erros"; fi
 else

@@ -10,5 +10,5 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j "$(nproc)" --target zolvane zolvane-cli zolvane_packaging >/dev/null
 rm -f "$build"/package/zolvane_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && cpack -G DEB >/dev/null 2>&1) || (cd "$build" && cpack -G DEB >&2)
 ls "$build"/package/zolvane_*.deb
