@@ -10,5 +10,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j "$(nproc)" --target zolvane zolvane-cli zolvane_packaging >/dev/null
 rm -f "$build"/package/zolvane_*.deb
-(cd "$build" && cpack -G DEB >/dev/null 2>&1) || (cd "$build" && cpack -G DEB >&2)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! (cd "$build" && cpack -G DEB >"$log" 2>&1); then
+    cat "$log" >&2
+    exit 1
+fi
 ls "$build"/package/zolvane_*.deb
