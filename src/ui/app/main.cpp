@@ -1,6 +1,7 @@
 // Zolvane: the windowed program.
 
 #include "app/AppCommandLine.h"
+#include "app/FileHandoff.h"
 #include "app/untSplash.h"
 #include "main/Dialogs.h"
 #include "main/Version.h"
@@ -49,11 +50,29 @@ int main(int argc, char** argv)
     // One copy per user: the lock is freed by the system when the process ends.
     InstanceLock lock;
     if (!lock.acquired()) {
+        // Files opened while the program runs go to the running copy.
+        if (!commandLine.files.isEmpty() && FileHandoff::send(commandLine.files))
+            return 0;
         Dialogs::instance().message(nullptr, QStringLiteral("Atenção"),
                                     QStringLiteral("Atenção o programa já está aberto!."),
                                     Dialogs::Icon::Information);
         return 0;
     }
+
+    // Files handed over by copies started later; kept until the main window exists.
+    TfrmPrincipal* janela = nullptr;
+    QStringList recebidos = commandLine.files;
+    FileHandoff handoff;
+    QObject::connect(&handoff, &FileHandoff::filesReceived, [&](const QStringList& files) {
+        if (!janela) {
+            recebidos += files;
+            return;
+        }
+        janela->receberArquivos(files);
+        janela->raise();
+        janela->activateWindow();
+    });
+    handoff.listen();
 
     // Qt's own buttons and dialogs speak Portuguese like the rest of the program.
     QTranslator qtTranslator;
@@ -83,6 +102,7 @@ int main(int argc, char** argv)
     if (!dependenciesFound)
         return 1;
     frmPrincipal.show();
-    frmPrincipal.receberArquivos(commandLine.files);
+    janela = &frmPrincipal;
+    frmPrincipal.receberArquivos(recebidos);
     return app.exec();
 }
