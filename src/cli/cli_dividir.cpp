@@ -1,5 +1,5 @@
 // zolvane-cli dividir (--tamanho MB | --cada N | --pares-impares) [--sem-pdfa] [-d PASTA]
-// ENTRADA.pdf
+// ENTRADA
 
 #include "CliArguments.h"
 #include "CliCommon.h"
@@ -42,8 +42,8 @@ int cliDividir(const QStringList& args)
     if (modos != 1)
         return usageError(cmd, QStringLiteral("Informe uma forma de dividir: --tamanho, --cada "
                                               "ou --pares-impares."));
-    if (inputs.size() != 1 ||
-        !inputs.first().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+    // The file is judged by its content (validarArquivoEscolhido), not by its name.
+    if (inputs.size() != 1) {
         cliError(QStringLiteral("Informe o arquivo PDF !"));
         return kExitUsage;
     }

@@ -1,4 +1,4 @@
-// zolvane-cli exportar --tipo (pdf|jpg|png|tiff|txt) [--sem-pdfa] [-d PASTA] ENTRADA.pdf
+// zolvane-cli exportar --tipo (pdf|jpg|png|tiff|txt) [--sem-pdfa] [-d PASTA] ENTRADA
 
 #include "CliArguments.h"
 #include "CliCommon.h"
@@ -26,8 +26,8 @@ int cliExportar(const QStringList& args)
     p.exportarpara = p.exportarpara.toUpper();
     if (!tipoExportacao(p.exportarpara))
         return usageError(cmd, QStringLiteral("Informe o tipo: pdf, jpg, png, tiff ou txt."));
-    if (inputs.size() != 1 ||
-        !inputs.first().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+    // The file is judged by its content (validarArquivoEscolhido), not by its name.
+    if (inputs.size() != 1) {
         cliError(QStringLiteral("Informe o arquivo PDF !"));
         return kExitUsage;
     }

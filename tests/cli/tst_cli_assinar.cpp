@@ -76,7 +76,7 @@ TEST(CliAssinar, PinAndTokenFailuresEndWithStatusOne)
          {"assinar", a},
          "",
          true,
-         "ATENÇÃO! Não foi possível verificar a senha informada do Token!"},
+         "Assinatura cancelada: o PIN do Token não foi informado."},
         {"module missing",
          {"assinar", "--modulo-pkcs11", "/nao/existe.so", a},
          "123456\n",

@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ TEST_F(CliDividir, OddEvenBesideTheInputWithoutFolder)
 
 TEST_F(CliDividir, SizeModeAndRefusals)
 {
+    fixtures::writeFile(path("a.txt"), "apenas texto");
     fixtures::makePdf(path("Grande.pdf"), 3, "G", 700'000); // page files of about 1.5 MB
     fixtures::makeLockedPdf(path("Contrato.PDF"), path("Trancado.pdf"));
     const struct
@@ -77,7 +79,9 @@ TEST_F(CliDividir, SizeModeAndRefusals)
         {{"dividir", "--tamanho", "1", path("Contrato.PDF")}, "TAMANHO MÁXIMO !"},
         {{"dividir", "--cada", "1", path("Trancado.pdf")}, "está bloqueado por senha"},
         {{"dividir", "--cada", "1", path("Sumiu.pdf")}, "está danificado ou não foi encontrado"},
-        {{"dividir", "--cada", "1", path("a.txt")}, "Informe o arquivo PDF !"},
+        // Judged by its content, not its name.
+        {{"dividir", "--cada", "1", path("a.txt")}, "está danificado ou não foi encontrado"},
+        {{"dividir", "--cada", "1"}, "Informe o arquivo PDF !"},
         {{"dividir", "--cada"}, "Falta a quantidade"},
         {{"dividir", "--depressa", "x.pdf"}, "Opção desconhecida"},
     };
@@ -102,6 +106,23 @@ TEST_F(CliDividir, SizeModeAndRefusals)
     EXPECT_EQ(arquivos(saida()),
               (QStringList{"Grande-Parte1.pdf", "Grande-Parte2.pdf", "Grande-Parte3.pdf"}));
     EXPECT_EQ(fixtures::pdfText(saida() + "Grande-Parte2.pdf").simplified(), QString("G pagina 2"));
+}
+
+TEST_F(CliDividir, APdfWithoutItsExtensionIsSplitAndExported)
+{
+    ASSERT_TRUE(QFile::copy(path("Contrato.PDF"), path("contrato sem extensão")));
+    const auto parte =
+        cli({"dividir", "--cada", "4", "--sem-pdfa", "-d", saida(), path("contrato sem extensão")});
+    EXPECT_EQ(parte.exitCode, 0) << parte.err.toStdString();
+    const auto pagina =
+        cli({"exportar", "--tipo", "txt", "-d", saida(), path("contrato sem extensão")});
+    EXPECT_EQ(pagina.exitCode, 0) << pagina.err.toStdString();
+    const QStringList todos = arquivos(saida());
+    EXPECT_TRUE(todos.contains("contrato sem extensão-Parte1.pdf"))
+        << todos.join('|').toStdString();
+    EXPECT_TRUE(todos.contains("contrato sem extensão-Parte2.pdf"));
+    EXPECT_TRUE(todos.contains("contrato sem extensão-Pagina00007.txt"));
+    EXPECT_EQ(fixtures::pdfinfoPages(saida() + "contrato sem extensão-Parte2.pdf"), 3);
 }
 
 TEST_F(CliDividir, ExportKindsAndRefusals)

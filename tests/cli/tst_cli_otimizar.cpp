@@ -27,10 +27,16 @@ TEST(CliOtimizar, WritesBesideTheInputsOrIntoTheFolder)
     EXPECT_EQ(fixtures::pdfinfoPages(dir.filePath("Scan-Otimizado.pdf")), 1);
     EXPECT_TRUE(fixtures::runTool("pdfinfo", {"-meta", dir.filePath("Scan-Otimizado.pdf")})
                     .out.contains("pdfaid:part='2'"));
+    // Small text files only grow by the conversion to PDF/A: the message says so.
     EXPECT_EQ(beside.err.trimmed(),
-              QString("Processamento concluído.\nSempre verifique os arquivos gerados antes de "
-                      "utilizá-los!\nO(s) Arquivo(s) otimizado(s) foram gerados no diretório "
-                      "(pasta) original dos arquivos com sufixo -Otimizado."));
+              "Processamento concluído.\nO arquivo:" + dir.filePath("um arquivo-Otimizado.pdf") +
+                  " ficou maior que o original (a conversão para PDF/A acrescenta dados ao "
+                  "arquivo).\nO arquivo:" +
+                  dir.filePath("Scan-Otimizado.pdf") +
+                  " ficou maior que o original (a conversão para PDF/A acrescenta dados ao "
+                  "arquivo).\nSempre verifique os arquivos gerados antes de utilizá-los!\nO(s) "
+                  "Arquivo(s) otimizado(s) foram gerados no diretório (pasta) original dos "
+                  "arquivos com sufixo -Otimizado.");
 
     const QString pasta = dir.filePath("saída");
     QDir().mkpath(pasta);

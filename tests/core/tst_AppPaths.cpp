@@ -45,8 +45,23 @@ TEST(AppPaths, OnlyAMarkedCopyIsPortable)
 
 TEST(AppPaths, NamesAndFolders)
 {
-    EXPECT_EQ(AppPaths::baseName("/docs/Contrato.PDF"), QString("Contrato"));
-    EXPECT_EQ(AppPaths::baseName("/docs/relatório 2024.pdf"), QString("relatório 2024"));
+    const struct
+    {
+        const char* path;
+        const char* base;
+    } nomes[] = {
+        {"/docs/Contrato.PDF", "Contrato"},
+        {"/docs/relatório 2024.pdf", "relatório 2024"},
+        {"/docs/a.pDf", "a"},
+        {"/docs/sem-extensão", "sem-extensão"}, // four characters are not an extension
+        {"/docs/foto.jpeg", "foto.jpeg"},
+        {"/docs/x.pdf.bak", "x.pdf.bak"},
+        {"/docs/.pdf", ".pdf"},
+        {"nome.pdf", "nome"},
+    };
+    for (const auto& n : nomes)
+        EXPECT_EQ(AppPaths::baseName(QString::fromUtf8(n.path)), QString::fromUtf8(n.base))
+            << n.path;
     EXPECT_EQ(AppPaths::folderPart("/docs/sub/a.pdf"), QString("/docs/sub/"));
     EXPECT_EQ(AppPaths::folderPart("a.pdf"), QString());
     EXPECT_EQ(AppPaths::withTrailingSeparator("/saida"), QString("/saida/"));

@@ -5,6 +5,8 @@
 #include "VerifFixtures.h"
 #include "signatures/SignatureVerifier.h"
 
+#include <QDateTime>
+
 #include <QDir>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -471,6 +473,111 @@ TEST_F(SignatureVerifierTest, ByteRangeLayoutsAreChecked)
         const QJsonObject r = v.verifySignature(0);
         EXPECT_EQ(r.value("validated").toBool(), c.valid)
             << r.value("invalidReason").toString().toStdString();
+    }
+}
+
+TEST_F(SignatureVerifierTest, ForgeryAndWrappingAreNeverValid)
+{
+    // An honest layout (valid against the test CA), then forged and wrapped copies of it: none
+    // may come out valid, whatever else they are.
+    const TrustAnchors testCa{false, {}, {testSigner().caPem}};
+    CraftOptions honest;
+    honest.date =
+        "D:" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toLatin1() + "Z";
+    const QString honestFile = path("honesto.pdf");
+    ASSERT_TRUE(craftSigned(plain, honestFile, honest));
+    {
+        const SignatureResult r = SignatureVerifier(honestFile, testCa).result(0);
+        ASSERT_EQ(r.status, SignatureStatus::Valid) << r.reason.toStdString();
+        EXPECT_EQ(r.certificate.holder, QStringLiteral("José da Silva Teste"));
+        EXPECT_EQ(r.declaredName, "Fulano de Tal");
+    }
+    const QByteArray pdf = readAll(honestFile);
+    const ByteRange br = byteRange(pdf);
+    const qint64 a = br.v[1], b = br.v[2];
+    const auto hole = [&](const QByteArray& value) { // the /Contents value, same length
+        QByteArray p = pdf;
+        p.replace(a, b - a, value.leftJustified(b - a, ' '));
+        return p;
+    };
+    const auto crafted = [&](auto change) {
+        CraftOptions o = honest;
+        change(o);
+        const QString file = path("forjado-craft.pdf");
+        EXPECT_TRUE(craftSigned(plain, file, o));
+        return readAll(file);
+    };
+    static const QRegularExpression value("/V (\\d+) 0 R");
+    const int sigObj = value.match(QString::fromLatin1(pdf)).captured(1).toInt();
+    ASSERT_GT(sigObj, 0);
+    const QByteArray sigText = objectText(honestFile, sigObj);
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"/Contents missing", patched(pdf, "/Contents <", "/Contentz <")},
+        {"/Contents null", hole("null")},
+        {"/Contents empty", hole("<>")},
+        {"/Contents zeroed", hole("<" + QByteArray(b - a - 2, '0') + ">")},
+        {"/Contents a name", hole("/Assinado")},
+        {"/ByteRange missing", patched(pdf, "/ByteRange [", "/ByteRangx [")},
+        {"/ByteRange null", crafted([](CraftOptions& o) { o.byteRangeValue = "null"; })},
+        {"/ByteRange indirect", crafted([](CraftOptions& o) { o.byteRangeValue = "1 0 R"; })},
+        {"/ByteRange too short", crafted([](CraftOptions& o) { o.byteRangeValue = "[0 %1 %2]"; })},
+        {"/ByteRange [0 0 0 0]", crafted([](CraftOptions& o) { o.byteRangeValue = "[0 0 0 0]"; })},
+        {"/ByteRange overlapping", crafted([](CraftOptions& o) { o.rangeFormat = "0 %2 %1 %3"; })},
+        {"/ByteRange past the end",
+         crafted([](CraftOptions& o) { o.rangeFormat = "0 %1 %2 99999999"; })},
+        {"/ByteRange covering nothing after the hole",
+         crafted([](CraftOptions& o) { o.rangeFormat = "0 %1 %2 0"; })},
+        {"revision injected into the gap", crafted([](CraftOptions& o) {
+             o.gapExtra = ">>\nendobj\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+         })},
+        {"signature dictionary written again later with another /Name",
+         appendUpdate(
+             pdf, {{sigObj, QByteArray(sigText).replace("(Fulano de Tal)", "(Beltrano Falso)")}})},
+        {"content changed after signing", withContentChanged(pdf)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path("forjado.pdf");
+        writeAll(file, c.bytes);
+        SignatureVerifier v(file, testCa);
+        for (int i = 0; i < v.numSignatures(); ++i) {
+            const SignatureResult r = v.result(i);
+            EXPECT_NE(r.status, SignatureStatus::Valid);
+            EXPECT_FALSE(r.qualified);
+            EXPECT_FALSE(r.reason.isEmpty());
+        }
+    }
+
+    // Rewritten with object streams: the signature dictionary is compressed, or the bytes
+    // moved; either way it is not the signed file any more.
+    const QString packed = path("compactado.pdf");
+    ASSERT_EQ(runTool("qpdf", {"--object-streams=generate", honestFile, packed}).exitCode, 0);
+    SignatureVerifier v(packed, testCa);
+    ASSERT_EQ(v.numSignatures(), 1);
+    EXPECT_EQ(v.result(0).status, SignatureStatus::Invalid);
+}
+
+TEST_F(SignatureVerifierTest, IndependentSignersAreValidAgainstTheirRoot)
+{
+    const TrustAnchors testCa{false, {}, {testSigner().caPem}};
+    for (const char* by : {"pdfsig", "signpdf", "podofosign"}) {
+        SCOPED_TRACE(by);
+        const QString signedFile = signWith(by, plain, QString(by) + ".pdf");
+        const SignatureResult r = SignatureVerifier(signedFile, testCa).result(0);
+        EXPECT_EQ(r.status, SignatureStatus::Valid) << r.reason.toStdString();
+        EXPECT_TRUE(r.certificate.trusted);
+        EXPECT_EQ(r.certificate.holder, QStringLiteral("José da Silva Teste"));
+        EXPECT_EQ(r.certificate.issuer, "Zolvane Teste CA");
+        EXPECT_TRUE(r.coversWholeFile);
+        EXPECT_FALSE(r.qualified);
+        // Against the system store alone the test CA is unknown.
+        const SignatureResult untrusted = SignatureVerifier(signedFile).result(0);
+        EXPECT_EQ(untrusted.status, SignatureStatus::Indeterminate);
     }
 }
 

@@ -237,20 +237,30 @@ TEST(TAssinar, StampOnTheLastPageIntoTheDefaultFolder)
 
 TEST(TAssinar, EachFailureShowsItsMessageAndWritesNothing)
 {
+    // Each message names the file and the reason; a cancelled PIN prompt is no wrong PIN.
     struct Case
     {
         const char* name;
-        QString expected;
+        QString message;
+        bool aboutImage; // the file named is the stamp image, not the PDF
+        QString reason;
     };
     const Case cases[] = {
-        {"no token", "ATENÇÃO! Não foi possível detectar a presença do Token em uma porta USB!"},
-        {"wrong PIN", "ATENÇÃO! Não foi possível verificar a senha informada do Token!"},
-        {"cancelled PIN", "ATENÇÃO! Não foi possível verificar a senha informada do Token!"},
-        {"expired", "ATENÇÃO! O certificado digital do Token está vencido!"},
-        {"image missing", "ATENÇÃO! Não foi possível ler o arquivo .JPG para ser usado com "
-                          "imagem do carimbo de assinatura!"},
-        {"image not a JPEG", "ATENÇÃO! Falha a incorporar o arquivo .JPG como imagem do "
-                             "carimbo de assinatura!"},
+        {"no token", "ATENÇÃO! Não foi possível detectar a presença do Token em uma porta USB!",
+         false, "nenhum Token com certificado de assinatura foi encontrado"},
+        {"wrong PIN", "ATENÇÃO! Não foi possível verificar a senha informada do Token!", false,
+         "o Token recusou o PIN informado"},
+        {"cancelled PIN", "Assinatura cancelada: o PIN do Token não foi informado.", false, ""},
+        {"expired", "ATENÇÃO! O certificado digital do Token está vencido!", false,
+         "o certificado do Token está fora do prazo de validade"},
+        {"image missing",
+         "ATENÇÃO! Não foi possível ler o arquivo .JPG para ser usado com "
+         "imagem do carimbo de assinatura!",
+         true, "arquivo não encontrado"},
+        {"image not a JPEG",
+         "ATENÇÃO! Falha a incorporar o arquivo .JPG como imagem do "
+         "carimbo de assinatura!",
+         true, "imagem JPEG danificada ou em formato não suportado"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,7 +292,11 @@ TEST(TAssinar, EachFailureShowsItsMessageAndWritesNothing)
         }
         RecordingHost host;
         ASSERT_TRUE(runJobToEnd(new TAssinar(host, p, &prompt)));
-        EXPECT_EQ(host.messages, QStringList{c.expected});
+        QString expected =
+            c.message + "\nArquivo: " + (c.aboutImage ? p.caminhocarimboassinatura : a);
+        if (!c.reason.isEmpty())
+            expected += "\nMotivo: " + c.reason;
+        EXPECT_EQ(host.messages, QStringList{expected});
         // The message comes while the progress window is still open, then the end sequence
         // without a completion message.
         const QStringList tail = host.calls.mid(host.calls.size() - 3);
@@ -311,7 +325,8 @@ TEST(TAssinar, AnUnreadableFileEndsTheRunThere)
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("b-Assinado.pdf")));
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("c-Assinado.pdf"))) << "not attempted";
     EXPECT_EQ(host.messages,
-              QStringList{"ATENÇÃO! Não foi possível ler o arquivo PDF a ser assinado!"});
+              QStringList{"ATENÇÃO! Não foi possível ler o arquivo PDF a ser assinado!\nArquivo: " +
+                          b + "\nMotivo: arquivo danificado ou ilegível"});
     EXPECT_TRUE(host.folders.isEmpty());
 }
 
@@ -350,8 +365,25 @@ TEST(TAssinar, AnOutputNeverReplacesAnInputOrAnotherOutput)
     p.files = {x, y};
     p.caminhoarquivos = saida;
     const RecordingHost host = s.run(p, &prompt);
-    EXPECT_EQ(host.messages,
-              QStringList{"ATENÇÃO! Não foi possível assinar digitalmente o arquivo PDF!"});
+    EXPECT_EQ(
+        host.messages,
+        QStringList{"ATENÇÃO! Não foi possível assinar digitalmente o arquivo PDF!\nArquivo: " +
+                    saida + "doc-Assinado.pdf\nMotivo: outro arquivo da lista já gerou o " +
+                    "arquivo de destino " + saida + "doc-Assinado.pdf"});
     EXPECT_TRUE(pdfText(saida + "doc-Assinado.pdf").contains("X pagina 1"))
         << "the first output is kept";
+
+    // An output that is a listed input is refused before anything is written.
+    const QString z = s.dir.filePath("z.pdf");
+    makePdf(z, 1, "Z");
+    makePdf(s.dir.filePath("z-Assinado.pdf"), 1, "Outro");
+    p.files = {z, s.dir.filePath("z-Assinado.pdf")};
+    p.caminhoarquivos = "";
+    const RecordingHost clash = s.run(p, &prompt);
+    ASSERT_EQ(clash.messages.size(), 1);
+    EXPECT_TRUE(clash.messages[0].endsWith("Motivo: o arquivo de destino " +
+                                           s.dir.filePath("z-Assinado.pdf") +
+                                           " é um dos arquivos de entrada e não será substituído"))
+        << clash.messages[0].toStdString();
+    EXPECT_TRUE(pdfText(s.dir.filePath("z-Assinado.pdf")).contains("Outro pagina 1"));
 }

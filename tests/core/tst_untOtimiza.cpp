@@ -26,8 +26,6 @@ int countPrefix(const std::vector<std::string>& v, const std::string& prefix)
                              [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
 }
 
-const QString kSucesso = "Processamento concluído.\nSempre verifique os arquivos gerados antes de "
-                         "utilizá-los!\n";
 const QString kOriginal = "O(s) Arquivo(s) otimizado(s) foram gerados no diretório (pasta) "
                           "original dos arquivos com sufixo -Otimizado.";
 
@@ -101,6 +99,15 @@ TEST(OtimizaNomes, BesideTheInputOrInTheDefaultFolder)
         {"/docs/Scan.PDF", "", "/docs/Scan-Otimizado.pdf"},
         {"/docs/Scan.PDF", "/saida/", "/saida/Scan-Otimizado.pdf"},
         {"/docs/relatório final.pdf", "", "/docs/relatório final-Otimizado.pdf"},
+        // Only a real ".pdf" ending is taken off.
+        {"/docs/sem-extensão", "", "/docs/sem-extensão-Otimizado.pdf"},
+        {"/docs/sem-extensão", "/saida/", "/saida/sem-extensão-Otimizado.pdf"},
+        {"/docs/a.PDF", "", "/docs/a-Otimizado.pdf"},
+        {"/docs/a.Pdf", "/saida/", "/saida/a-Otimizado.pdf"},
+        {"/docs/foto.jpeg", "", "/docs/foto.jpeg-Otimizado.pdf"},
+        {"/docs/abc", "", "/docs/abc-Otimizado.pdf"},
+        {"/docs/.pdf", "", "/docs/.pdf-Otimizado.pdf"},
+        {"/docs.pdf/x", "", "/docs.pdf/x-Otimizado.pdf"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nomeArquivoSaida(c.input, c.folder, "-Otimizado.pdf"), QString(c.output))
@@ -188,10 +195,18 @@ TEST_F(OtimizaTest, PdfAIntoTheDefaultFolder)
         EXPECT_TRUE(json.out.contains("/OutputIntents")) << name;
     }
     EXPECT_EQ(QDir(saida).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    EXPECT_EQ(host.messages, QStringList{kSucesso +
-                                         "O(s) Arquivo(s) otimizado(s) foram gerados no "
-                                         "diretório (pasta) " +
-                                         saida + " com sufixo -Otimizado."});
+    // Such small files only grow by the conversion to PDF/A, and the message says so.
+    const auto maior = [&](const char* name) {
+        return "O arquivo:" + saida + name +
+               " ficou maior que o original (a conversão para PDF/A acrescenta dados ao "
+               "arquivo).\n";
+    };
+    EXPECT_EQ(host.messages,
+              QStringList{"Processamento concluído.\n" + maior("a-Otimizado.pdf") +
+                          maior("b-Otimizado.pdf") +
+                          "Sempre verifique os arquivos gerados antes de utilizá-los!\nO(s) "
+                          "Arquivo(s) otimizado(s) foram gerados no diretório (pasta) " +
+                          saida + " com sufixo -Otimizado."});
     EXPECT_EQ(host.folders, QStringList{saida});
     // The count scale: maximum the number of files, position i before file i, never past it.
     EXPECT_EQ(host.calls.filter(QRegularExpression("^(texto|max|pos):")),
@@ -211,7 +226,21 @@ TEST_F(OtimizaTest, WithoutPdfABesideTheInputsAndNoFolderOpened)
     EXPECT_EQ(fixtures::pdfinfoPages(path("Scan-Otimizado.pdf")), 1);
     EXPECT_FALSE(
         fixtures::runTool("pdfinfo", {"-meta", path("Scan-Otimizado.pdf")}).out.contains("pdfaid"));
-    EXPECT_EQ(host.messages, QStringList{kSucesso + kOriginal});
+    // Ghostscript could not make these small files smaller: the outputs are their copies.
+    for (const char* name : {"a", "Scan"}) {
+        QFile in(path(QString(name) + (QString(name) == "a" ? ".pdf" : ".PDF")));
+        QFile out(path(QString(name) + "-Otimizado.pdf"));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), out.readAll()) << name;
+    }
+    EXPECT_EQ(host.messages,
+              QStringList{"Processamento concluído.\nO arquivo:" + path("a.pdf") +
+                          " já estava compacto; o arquivo " + path("a-Otimizado.pdf") +
+                          " é uma cópia dele, sem alterações.\nO arquivo:" + path("Scan.PDF") +
+                          " já estava compacto; o arquivo " + path("Scan-Otimizado.pdf") +
+                          " é uma cópia dele, sem alterações.\nSempre verifique os arquivos "
+                          "gerados antes de utilizá-los!\n" +
+                          kOriginal});
     EXPECT_TRUE(host.folders.isEmpty());
 }
 
@@ -252,7 +281,9 @@ TEST_F(OtimizaTest, BadFilesAreReportedAndTheOthersStillWritten)
         QStringList{
             "ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" + path("trancado.pdf") +
             " não pôde ser processado: arquivo bloqueado por senha\nO arquivo:" + path("lixo.pdf") +
-            " não pôde ser processado: arquivo danificado ou ilegível\nSempre "
+            " não pôde ser processado: arquivo danificado ou ilegível\nO arquivo:" + path("a.pdf") +
+            " já estava compacto; o arquivo " + saida +
+            "a-Otimizado.pdf é uma cópia dele, sem alterações.\nSempre "
             "verifique os arquivos gerados antes de utilizá-los!\nO(s) Arquivo(s) "
             "otimizado(s) foram gerados no diretório (pasta) " +
             saida + " com sufixo -Otimizado."});
@@ -264,6 +295,59 @@ TEST_F(OtimizaTest, BadFilesAreReportedAndTheOthersStillWritten)
     const auto unwritable = run({{path("a.pdf")}, false, false, 0, path("nao/existe/")});
     EXPECT_TRUE(unwritable.messages.value(0).contains(
         "não pôde ser processado: não foi possível gravar o arquivo de destino"));
+}
+
+TEST_F(OtimizaTest, AnOutputNoSmallerThanItsInputIsNotPresentedAsOptimised)
+{
+    // A one-page PDF of a few hundred bytes: Ghostscript's rewrite can only be larger.
+    fixtures::writeFile(path("cru.pdf"),
+                        "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                        "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+                        "trailer<</Root 1 0 R>>\n%%EOF\n");
+    const auto fixed = fixtures::runTool("qpdf", {path("cru.pdf"), path("mini.pdf")});
+    ASSERT_TRUE(fixed.exitCode == 0 || fixed.exitCode == 3) << fixed.err.toStdString();
+    QFile in(path("mini.pdf"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray original = in.readAll();
+
+    // Without PDF/A: the output is the input's own bytes, and the message says so.
+    const auto semPdfa = run({{path("mini.pdf")}, false, false, 0, ""});
+    QFile out(path("mini-Otimizado.pdf"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), original);
+    EXPECT_EQ(semPdfa.messages,
+              QStringList{"Processamento concluído.\nO arquivo:" + path("mini.pdf") +
+                          " já estava compacto; o arquivo " + path("mini-Otimizado.pdf") +
+                          " é uma cópia dele, sem alterações.\nSempre verifique os arquivos "
+                          "gerados antes de utilizá-los!\n" +
+                          kOriginal});
+
+    // With PDF/A the conversion was asked for: it stays, and the message says it grew.
+    const auto comPdfa = run({{path("mini.pdf")}, false, true, 0, ""});
+    EXPECT_GT(QFileInfo(path("mini-Otimizado.pdf")).size(), original.size());
+    EXPECT_TRUE(fixtures::runTool("pdfinfo", {"-meta", path("mini-Otimizado.pdf")})
+                    .out.contains("pdfaid:part='2'"));
+    ASSERT_EQ(comPdfa.messages.size(), 1);
+    EXPECT_TRUE(comPdfa.messages[0].contains("O arquivo:" + path("mini-Otimizado.pdf") +
+                                             " ficou maior que o original"));
+}
+
+TEST_F(OtimizaTest, AnOutputThatIsAnInputIsRefused)
+{
+    fixtures::makePdf(path("a-Otimizado.pdf"), 1, "Outro");
+    QFile antes(path("a-Otimizado.pdf"));
+    ASSERT_TRUE(antes.open(QIODevice::ReadOnly));
+    const QByteArray bytes = antes.readAll();
+    const auto host = run({{path("a.pdf"), path("a-Otimizado.pdf")}, false, false, 0, ""});
+    QFile depois(path("a-Otimizado.pdf"));
+    ASSERT_TRUE(depois.open(QIODevice::ReadOnly));
+    EXPECT_EQ(depois.readAll(), bytes);
+    EXPECT_TRUE(host.messages.value(0).contains(
+        "O arquivo:" + path("a.pdf") + " não pôde ser processado: o arquivo de destino " +
+        path("a-Otimizado.pdf") + " é um dos arquivos de entrada e não será substituído"))
+        << host.messages.value(0).toStdString();
+    EXPECT_EQ(fixtures::pdfinfoPages(path("a-Otimizado-Otimizado.pdf")), 1);
 }
 
 TEST_F(OtimizaTest, SameNameFromTwoFoldersDoesNotOverwrite)
@@ -279,7 +363,7 @@ TEST_F(OtimizaTest, SameNameFromTwoFoldersDoesNotOverwrite)
         "O arquivo:" + path("y/rel.pdf") +
         " não pôde ser processado: outro arquivo da lista já gerou o arquivo de destino " + saida +
         "rel-Otimizado.pdf"));
-    EXPECT_FALSE(host.messages.value(0).contains("O arquivo:" + path("x/rel.pdf")));
+    EXPECT_FALSE(host.messages.value(0).contains("O arquivo:" + path("x/rel.pdf") + " não pôde"));
 }
 
 } // namespace

@@ -240,3 +240,43 @@ TEST_F(ProtegeTest, AnUnusableWorkFolderFailsCleanly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProtegeTest, RestrictionsOfTheInputAreKept)
+{
+    // Restricted by an owner password only: it opens without a password.
+    const auto enc = fixtures::runTool("qpdf", {"--encrypt", "", "dono-secreto", "256",
+                                                "--print=low", "--modify=none", "--extract=n", "--",
+                                                path("a.pdf"), path("restrito.pdf")});
+    ASSERT_EQ(enc.exitCode, 0) << enc.err.toStdString();
+    run({path("restrito.pdf"), path("b c.pdf")}, "segredo");
+
+    const auto restrito = fixtures::runTool(
+        "qpdf", {"--show-encryption", "--password=segredo", path("restrito-Protegido.pdf")});
+    const auto livre = fixtures::runTool(
+        "qpdf", {"--show-encryption", "--password=segredo", path("b c-Protegido.pdf")});
+    const struct
+    {
+        const char* line;
+        bool restrictedValue; // what the restricted input's output says
+    } cases[] = {
+        {"extract for any purpose: ", false},
+        {"print low resolution: ", true},
+        {"print high resolution: ", false},
+        {"modify document assembly: ", false},
+        {"modify forms: ", false},
+        {"modify annotations: ", false},
+        {"modify other: ", false},
+    };
+    for (const auto& c : cases) {
+        const QString esperado = QString(c.line) + (c.restrictedValue ? "allowed" : "not allowed");
+        EXPECT_TRUE(restrito.out.contains(esperado)) << c.line << restrito.out.toStdString();
+        EXPECT_TRUE(livre.out.contains(QString(c.line) + "allowed")) << c.line;
+        EXPECT_FALSE(livre.out.contains(QString(c.line) + "not allowed")) << c.line;
+    }
+    EXPECT_TRUE(restrito.out.contains("R = 6"));
+    EXPECT_EQ(fixtures::pdfinfoPages(path("restrito-Protegido.pdf"), "segredo"), 2);
+}
+
+} // namespace

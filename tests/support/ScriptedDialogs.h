@@ -6,8 +6,10 @@
 #include "QtPrinters.h"
 #include "main/Dialogs.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <deque>
 #include <gtest/gtest.h>
 #include <optional>
@@ -20,7 +22,9 @@ public:
     {
         QString kind; // "message", "question", "open", "save", "folder", "secret"
         QString title;
-        QString text; // message text, or the file filter of an open/save dialog
+        QString text;             // message text, or the file filter of an open/save dialog
+        QPointer<QWidget> parent; // the window the dialog was opened over
+        QString parentTitle;      // that window's title when the dialog was opened
     };
 
     ScriptedDialogs() { Dialogs::install(this); }
@@ -54,9 +58,9 @@ public:
         return n;
     }
 
-    void message(QWidget*, const QString& title, const QString& text, Icon) override
+    void message(QWidget* parent, const QString& title, const QString& text, Icon) override
     {
-        shown.push_back({QStringLiteral("message"), title, text});
+        shown.push_back({QStringLiteral("message"), title, text, parent, titleOf(parent)});
     }
     bool question(QWidget*, const QString& title, const QString& text) override
     {
@@ -80,9 +84,10 @@ public:
         shown.push_back({QStringLiteral("folder"), title, QString()});
         return take(folderAnswers, QString(), "folder");
     }
-    std::optional<QString> secret(QWidget*, const QString& title, const QString& label) override
+    std::optional<QString> secret(QWidget* parent, const QString& title,
+                                  const QString& label) override
     {
-        shown.push_back({QStringLiteral("secret"), title, label});
+        shown.push_back({QStringLiteral("secret"), title, label, parent, titleOf(parent)});
         if (secretAnswers.empty()) {
             ADD_FAILURE() << "unscripted secret dialog";
             return std::nullopt;
@@ -96,6 +101,8 @@ public:
     }
 
 private:
+    static QString titleOf(const QWidget* w) { return w ? w->window()->windowTitle() : QString(); }
+
     template <typename T> static T take(std::deque<T>& queue, T fallback, const char* kind)
     {
         if (queue.empty()) {

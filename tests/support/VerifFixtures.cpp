@@ -144,6 +144,14 @@ QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& obje
     for (auto it = size.globalMatch(text); it.hasNext();)
         maxSize = it.next().captured(1);
     int newSize = maxSize.toInt();
+    // The document information goes on, as writers carry it from trailer to trailer.
+    static const QRegularExpression info(QStringLiteral("/Info\\s+(\\d+\\s+\\d+\\s+R)"));
+    QString lastInfo;
+    for (auto it = info.globalMatch(text); it.hasNext();)
+        lastInfo = it.next().captured(1);
+    const QByteArray trailerEntries = extraTrailer.contains("/Info") || lastInfo.isEmpty()
+                                          ? extraTrailer
+                                          : "/Info " + lastInfo.toLatin1() + " " + extraTrailer;
     QByteArray out = pdf;
     if (!out.endsWith('\n'))
         out += '\n';
@@ -159,7 +167,7 @@ QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& obje
         out += QByteArray::number(it.key()) + " 1\n" +
                QByteArray::number(it.value()).rightJustified(10, '0') + " 00000 n \n";
     out += "trailer\n<< /Size " + QByteArray::number(newSize) + " /Root 1 0 R /Prev " +
-           prev.toLatin1() + " " + extraTrailer + " >>\nstartxref\n" + QByteArray::number(xref) +
+           prev.toLatin1() + " " + trailerEntries + " >>\nstartxref\n" + QByteArray::number(xref) +
            "\n%%EOF\n";
     return out;
 }
@@ -188,10 +196,13 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     page.chop(2);
     page += "/Annots [ " + QByteArray::number(fieldObj) + " 0 R ] >>";
     const QByteArray rangeHole = "[" + QByteArray(60, ' ') + "]";
-    QByteArray sig = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached";
-    if (!o.name.isEmpty())
+    QByteArray sig = o.docTimeStamp ? "<< /Type /DocTimeStamp /Filter /Adobe.PPKLite /SubFilter "
+                                      "/ETSI.RFC3161"
+                                    : "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter "
+                                      "/adbe.pkcs7.detached";
+    if (!o.name.isEmpty() && !o.docTimeStamp)
         sig += " /Name (" + o.name + ")";
-    if (!o.date.isEmpty())
+    if (!o.date.isEmpty() && !o.docTimeStamp)
         sig += " /M (" + o.date + ")";
     sig += " /ByteRange " + rangeHole + " /Contents <" + QByteArray(o.hexDigits, '0') + o.gapExtra +
            "> >>";
@@ -204,17 +215,40 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     const qint64 a = out.indexOf("/Contents <", sigAt) + 10;
     const qint64 b = a + 2 + o.hexDigits + o.gapExtra.size();
     const qint64 c = out.size() - b - o.shortBy;
-    QByteArray range = QString::fromLatin1(o.rangeFormat).arg(a).arg(b).arg(c).toLatin1();
     const qint64 holeAt = out.indexOf(rangeHole, sigAt);
-    out.replace(holeAt + 1, range.size(), range);
+    const auto filled = [&](const QByteArray& format) {
+        QString text = QString::fromLatin1(format);
+        for (qint64 v : {a, b, c}) // missing markers are no error
+            if (text.contains(QLatin1Char('%')))
+                text = text.arg(v);
+        return text.toLatin1();
+    };
+    if (o.byteRangeValue.isEmpty()) {
+        const QByteArray range = filled(o.rangeFormat);
+        out.replace(holeAt + 1, range.size(), range);
+    } else {
+        const QByteArray value = filled(o.byteRangeValue).leftJustified(rangeHole.size(), ' ');
+        out.replace(holeAt, value.size(), value);
+    }
 
-    const QString data = s.folder + "/ranges.bin", der = s.folder + "/cms.der";
-    writeAll(data, out.left(a) + out.mid(b, c));
-    if (!run("openssl",
-             {"cms", "-sign", "-binary", "-in", data, "-signer", s.certPem, "-inkey", s.keyPem,
-              "-outform", "DER", "-md", QString::fromLatin1(o.digest), "-out", der}))
-        return false;
-    const QByteArray hex = readAll(der).toHex();
+    const QByteArray signedBytes = out.left(a) + out.mid(b, c);
+    QByteArray cms;
+    if (o.docTimeStamp) {
+        const pki::TestCert tsa = pki::fromFiles(s.certPem, s.keyPem);
+        cms =
+            pki::makeTimeStampToken(tsa, pki::sha256(signedBytes), QDateTime::currentDateTimeUtc());
+    } else if (o.cms.signer) {
+        cms = pki::signCms(signedBytes, o.cms);
+    } else {
+        const QString data = s.folder + "/ranges.bin", der = s.folder + "/cms.der";
+        writeAll(data, signedBytes);
+        if (!run("openssl",
+                 {"cms", "-sign", "-binary", "-in", data, "-signer", s.certPem, "-inkey", s.keyPem,
+                  "-outform", "DER", "-md", QString::fromLatin1(o.digest), "-out", der}))
+            return false;
+        cms = readAll(der);
+    }
+    const QByteArray hex = cms.toHex();
     if (hex.size() > o.hexDigits) {
         ADD_FAILURE() << "signature larger than its hole";
         return false;
@@ -222,6 +256,71 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     out.replace(a + 1, hex.size(), hex);
     writeAll(output, out);
     return true;
+}
+
+QByteArray buildPdf(const QMap<int, QByteArray>& objects, const QByteArray& extraTrailer)
+{
+    QByteArray out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    QMap<int, qint64> offsets;
+    int size = 1;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        offsets[it.key()] = out.size();
+        out += QByteArray::number(it.key()) + " 0 obj\n" + it.value() + "\nendobj\n";
+        size = std::max(size, it.key() + 1);
+    }
+    const qint64 xref = out.size();
+    out += "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
+    for (int n = 1; n < size; ++n)
+        out += offsets.contains(n)
+                   ? QByteArray::number(offsets[n]).rightJustified(10, '0') + " 00000 n \n"
+                   : QByteArray("0000000000 00000 f \n");
+    out += "trailer\n<< /Size " + QByteArray::number(size) + " /Root 1 0 R " + extraTrailer +
+           " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+bool signUpdate(const QByteArray& base, const QString& output, const SignedUpdate& u)
+{
+    const auto& s = testSigner();
+    if (!s.ok)
+        return false;
+    constexpr int kHexDigits = 16384;
+    const QByteArray rangeHole = "[" + QByteArray(60, ' ') + "]";
+    QMap<int, QByteArray> objects = u.objects;
+    objects[u.sigObj] = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached " +
+                        u.entries + " /ByteRange " + rangeHole + " /Contents <" +
+                        QByteArray(kHexDigits, '0') + "> >>";
+    QByteArray out = appendUpdate(base, objects);
+    const qint64 sigAt = out.indexOf("\n" + QByteArray::number(u.sigObj) + " 0 obj", base.size());
+    const qint64 a = out.indexOf("/Contents <", sigAt) + 10;
+    const qint64 b = a + 2 + kHexDigits;
+    const qint64 c = out.size() - b;
+    const QByteArray range =
+        "0 " + QByteArray::number(a) + " " + QByteArray::number(b) + " " + QByteArray::number(c);
+    out.replace(out.indexOf(rangeHole, sigAt) + 1, range.size(), range);
+
+    const QString data = s.folder + "/update-ranges.bin", der = s.folder + "/update-cms.der";
+    writeAll(data, out.left(a) + out.mid(b, c));
+    if (!run("openssl", {"cms", "-sign", "-binary", "-in", data, "-signer",
+                         u.certPem.isEmpty() ? s.certPem : u.certPem, "-inkey",
+                         u.keyPem.isEmpty() ? s.keyPem : u.keyPem, "-outform", "DER", "-md",
+                         "sha256", "-out", der}))
+        return false;
+    const QByteArray hex = readAll(der).toHex();
+    if (hex.size() > kHexDigits) {
+        ADD_FAILURE() << "signature larger than its hole";
+        return false;
+    }
+    out.replace(a + 1, hex.size(), hex);
+    writeAll(output, out);
+    return true;
+}
+
+QByteArray docMdpReference(int p)
+{
+    return "/Reference [ << /Type /SigRef /TransformMethod /DocMDP /TransformParams << /Type "
+           "/TransformParams /P " +
+           QByteArray::number(p) + " /V /1.2 >> >> ]";
 }
 
 } // namespace verif

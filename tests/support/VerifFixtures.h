@@ -3,6 +3,8 @@
 // poppler's pdfsig (NSS database), the @signpdf npm packages (PKCS#12 file) and podofosign
 // (PEM key). One test CA and one signer certificate per test process.
 
+#include "TestPki.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -48,7 +50,8 @@ QByteArray objectText(const QString& path, int n);
 
 // Appends an incremental update that writes `objects` (number -> the text between "obj" and
 // "endobj") with a classic cross-reference section whose trailer names the last one with /Prev
-// and keeps /Root 1 0 R; `extraTrailer` is added to the trailer.
+// and keeps /Root 1 0 R (and the last /Info, unless `extraTrailer` names one); `extraTrailer` is
+// added to the trailer.
 QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
                         const QByteArray& extraTrailer = {});
 
@@ -69,10 +72,37 @@ struct CraftOptions
     QByteArray gapExtra;                   // bytes between the hex digits and the closing ">"
     qint64 shortBy = 0;                    // the second range stops this many bytes before the end
     QByteArray rangeFormat = "0 %1 %2 %3"; // the /ByteRange items (a, b, c)
+    // The whole /ByteRange value instead ("null", "1 0 R", "[0 %1 %2]"), at most 62 characters.
+    QByteArray byteRangeValue;
     // A document time-stamp (/Type /DocTimeStamp, /SubFilter /ETSI.RFC3161: an RFC 3161 token
-    // from openssl ts over the ranges) instead of a signature; /Name and /M are left out.
+    // by the test signer over the ranges) instead of a signature; /Name and /M are left out.
     bool docTimeStamp = false;
+    // When `cms.signer` is set, the CMS is made in memory as `cms` says (its own signer, chain,
+    // revocation data, time-stamp) instead of by openssl cms with the test signer.
+    pki::CmsSpec cms;
 };
 bool craftSigned(const QString& input, const QString& output, const CraftOptions& options = {});
+
+// A whole PDF file (header, `objects`, a classic cross-reference table, a trailer with
+// /Root 1 0 R and `extraTrailer`), for documents shaped by the test.
+QByteArray buildPdf(const QMap<int, QByteArray>& objects, const QByteArray& extraTrailer = {});
+
+// A signed incremental update written by the test: `objects` as given, and object `sigObj` a
+// signature dictionary (/Filter /Adobe.PPKLite, /SubFilter /adbe.pkcs7.detached, `entries`,
+// /ByteRange over the whole file but its /Contents) signed by openssl cms with `certPem` and
+// `keyPem` (the test signer when empty). Every layout is the caller's: the field, the widget,
+// the page's /Annots, the form, /Perms for a certification.
+struct SignedUpdate
+{
+    QMap<int, QByteArray> objects;
+    int sigObj = 0;
+    QByteArray entries = "/M (D:20240315143022-03'00')";
+    QString certPem;
+    QString keyPem;
+};
+bool signUpdate(const QByteArray& base, const QString& output, const SignedUpdate& update);
+
+// The /Reference entry of a certification signature with permissions `p`.
+QByteArray docMdpReference(int p);
 
 } // namespace verif

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -86,6 +87,7 @@ TEST_F(TabDividirTest, FileChooserOnBothTabs)
     fixtures::makeLockedPdf(path("Doze.pdf"), path("Trancado.pdf"));
     fixtures::writeFile(path("Quebrado.pdf"), "não é PDF");
     fixtures::writeFile(path("nota.txt"), "texto");
+    ASSERT_TRUE(QFile::copy(path("Doze.pdf"), path("Doze sem extensão")));
     const struct
     {
         QStringList answer; // empty: cancelled
@@ -95,7 +97,14 @@ TEST_F(TabDividirTest, FileChooserOnBothTabs)
     } cases[] = {
         {{}, "Aviso", "Informe o arquivo PDF !", "="},
         {{path("Doze.pdf")}, "", "", path("Doze.pdf")},
-        {{path("nota.txt")}, "", "", ""},
+        // Judged by content, not by name: a text file is refused, a PDF without extension taken.
+        {{path("nota.txt")},
+         "ALERTA",
+         "O arquivo:" + path("nota.txt") +
+             " está danificado ou não foi encontrado. Corrija o arquivo ou remova-o da lista "
+             "antes de prosseguir.",
+         ""},
+        {{path("Doze sem extensão")}, "", "", path("Doze sem extensão")},
         {{path("Trancado.pdf")},
          "ALERTA",
          "Atenção!\nO arquivo:" + path("Trancado.pdf") +
@@ -122,7 +131,8 @@ TEST_F(TabDividirTest, FileChooserOnBothTabs)
             QTest::mouseClick(button, Qt::LeftButton);
             ASSERT_GE(dialogs.shown.size(), 1u);
             EXPECT_EQ(dialogs.shown[0].kind, QString("open"));
-            EXPECT_EQ(dialogs.shown[0].text, QString("Arquivos PDF (*.pdf)"));
+            EXPECT_EQ(dialogs.shown[0].text,
+                      QString("Arquivos PDF (*.pdf);;Todos os arquivos (*)"));
             if (c.title.isEmpty()) {
                 EXPECT_EQ(dialogs.count("message"), 0);
             } else {

@@ -151,10 +151,15 @@ TEST_F(TabOtimizarTest, OptimiseValidationAndRun)
     esperarJob();
     EXPECT_EQ(fixtures::pdfinfoPages(saida + "a-Otimizado.pdf"), 2);
     EXPECT_EQ(fixtures::pdfinfoPages(saida + "b-Otimizado.pdf"), 1);
+    // Ghostscript cannot make these small files smaller: the outputs are copies, and say so.
+    const auto copia = [&](const QString& nome) {
+        return "O arquivo:" + path(nome + ".pdf") + " já estava compacto; o arquivo " + saida +
+               nome + "-Otimizado.pdf é uma cópia dele, sem alterações.\n";
+    };
     EXPECT_EQ(dialogs.messages(),
-              QStringList{"Processamento concluído.\nSempre verifique os arquivos gerados antes "
-                          "de utilizá-los!\nO(s) Arquivo(s) otimizado(s) foram gerados no "
-                          "diretório (pasta) " +
+              QStringList{"Processamento concluído.\n" + copia("a") + copia("b") +
+                          "Sempre verifique os arquivos gerados antes de utilizá-los!\nO(s) "
+                          "Arquivo(s) otimizado(s) foram gerados no diretório (pasta) " +
                           saida + " com sufixo -Otimizado."});
     EXPECT_EQ(shell.folders, QStringList{saida});
     EXPECT_EQ(janela->lstbxArquivosOtimizar->count(), 2);

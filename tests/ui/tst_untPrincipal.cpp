@@ -54,6 +54,23 @@ private:
     bool pastaDeTrabalho_;
 };
 
+// A job that asks a question of its user while the progress window is shown.
+class JobComAviso : public Job
+{
+public:
+    explicit JobComAviso(JobHost& host) : Job(host) {}
+
+protected:
+    JobReport work(JobUi& ui) override
+    {
+        ui.setDescricao(QStringLiteral("Trabalhando."));
+        ui.showMessage(QStringLiteral("Aviso"), QStringLiteral("no meio do trabalho"));
+        JobReport r;
+        r.showEndMessage = false;
+        return r;
+    }
+};
+
 QString texto(QWidget* w)
 {
     if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -371,6 +388,31 @@ TEST_F(Principal, ActiveTabIsDrawnGreyWithCaptionWithoutAmpersand)
 }
 
 // ---- Control states around a job ------------------------------------------------------------
+
+TEST_F(Principal, ProgressWindowBlocksOnlyTheMainWindowAndJobDialogsComeAboveIt)
+{
+    criar();
+    mostrar();
+    ASSERT_TRUE(w->iniciarJob(new JobEspera(*w, liberar, false)));
+    ASSERT_TRUE(w->frmAviso);
+    // Modal to the main window, a window of its own above it, never above other programs.
+    EXPECT_EQ(w->frmAviso->parentWidget(), w.get());
+    EXPECT_TRUE(w->frmAviso->isWindow());
+    EXPECT_EQ(w->frmAviso->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(w->frmAviso->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(w->parentForJobDialogs(), w->frmAviso.data());
+    liberar = true;
+    ASSERT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 10000));
+    QTest::qWait(20);
+    EXPECT_EQ(w->parentForJobDialogs(), w.get());
+
+    // A message the job shows while it runs opens over the progress window.
+    dialogs.shown.clear();
+    ASSERT_TRUE(w->iniciarJob(new JobComAviso(*w)));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 10000));
+    ASSERT_EQ(dialogs.messages(), QStringList{"no meio do trabalho"});
+    EXPECT_EQ(dialogs.shown.back().parentTitle, "Zolvane - Aviso");
+}
 
 TEST_F(Principal, FiftyControlsLockedDuringAJobAndImagesStartHeldBack)
 {

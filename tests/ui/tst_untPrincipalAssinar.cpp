@@ -240,3 +240,44 @@ TEST_F(AbaAssinar, SignsFromTheWindowWithThePinDialog)
     EXPECT_TRUE(pdfText(saida + "a-Assinado.pdf", 1).contains("JOÃO DA SILVA"));
     EXPECT_TRUE(w->btbtnAssinar->isEnabled());
 }
+
+TEST_F(AbaAssinar, PinPromptAndItsAnswerComeAboveTheProgressWindow)
+{
+    if (!QFileInfo::exists("/usr/share/p11-kit/modules/softhsm2.module"))
+        GTEST_SKIP() << "SoftHSM2 is not registered with p11-kit here";
+    TestToken token;
+    ASSERT_TRUE(token.ok()) << token.error().toStdString();
+    token.addCertificate();
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.pdf");
+    makePdf(a, 1);
+    dadosConfiguracao().caminhoarquivos = "";
+    w->chckbxExibirCarimboAssinatura->setChecked(false);
+
+    const struct
+    {
+        std::optional<QString> pin;
+        QString message;
+    } cases[] = {
+        {std::nullopt, "Assinatura cancelada: o PIN do Token não foi informado.\nArquivo: " + a},
+        {QString("0000"), "ATENÇÃO! Não foi possível verificar a senha informada do Token!\n"
+                          "Arquivo: " +
+                              a + "\nMotivo: o Token recusou o PIN informado"},
+    };
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        w->lstbxArquivosAssinar->clear();
+        w->lstbxArquivosAssinar->addItem(a);
+        dialogs.secretAnswers.push_back(c.pin);
+        w->btbtnAssinarClick();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 120000));
+        QApplication::processEvents();
+
+        ASSERT_EQ(dialogs.count("secret"), 1);
+        EXPECT_EQ(dialogs.shown.front().parentTitle, "Zolvane - Aviso");
+        ASSERT_EQ(dialogs.messages(), QStringList{c.message});
+        EXPECT_EQ(dialogs.shown.back().parentTitle, "Zolvane - Aviso");
+        EXPECT_FALSE(QFile::exists(dir.filePath("a-Assinado.pdf")));
+        EXPECT_TRUE(w->btbtnAssinar->isEnabled());
+    }
+}

@@ -1,7 +1,11 @@
 #include "GsJobSupport.h"
 
+#include "FailureReasons.h"
+#include "OutputRules.h"
 #include "pdf/PdfInspection.h"
+#include "pdf/WrittenPdf.h"
 #include "platform/FileOps.h"
+#include "platform/SafeOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +31,7 @@ QString ghostscriptFailureReason(const GhostscriptResult& result, bool outputExi
 {
     const QString gsLine = result.firstErrorLine();
     if (!gsLine.isEmpty())
-        return gsLine;
+        return motivoDeErroExterno(gsLine);
     if (!outputExists)
         return QStringLiteral("não foi possível gravar o arquivo de destino");
     return QStringLiteral("nenhuma página foi gerada");
@@ -39,7 +43,7 @@ GsOutcome runGhostscriptToPdf(
 {
     GsOutcome outcome;
     if (!QFileInfo(QFileInfo(finalPath).absolutePath()).isDir()) {
-        outcome.reason = QStringLiteral("não foi possível gravar o arquivo de destino");
+        outcome.reason = motivoNaoGravou();
         if (afterInstance)
             afterInstance();
         return outcome;
@@ -47,24 +51,25 @@ GsOutcome runGhostscriptToPdf(
     const QString temp = temporarySibling(finalPath);
     const GhostscriptResult result = runGhostscript(buildArgs(temp), afterInstance);
     const bool exists = QFileInfo(temp).isFile() && QFileInfo(temp).size() > 0;
-    const PdfInfo written = exists ? inspectPdf(temp) : PdfInfo{};
+    // A file cut short by a full disk may still open after repair: only a complete file counts.
+    const PdfInfo written = exists ? inspectWrittenPdf(temp) : PdfInfo{};
     const bool pagesOk =
         written.ok() && (expectedPages > 0 ? written.pages == expectedPages : written.pages >= 1);
     if (!pagesOk || !result.ok()) {
-        QFile::remove(temp);
-        if (result.ok() && written.ok())
+        if (!written.ok() && noSpaceLeft(QFileInfo(temp).absolutePath(), QFileInfo(temp).size()))
+            outcome.reason = motivoSemEspaco();
+        else if (result.ok() && written.ok())
             outcome.reason = QStringLiteral("o arquivo gerado tem %1 página(s), eram esperadas %2")
                                  .arg(written.pages)
                                  .arg(expectedPages);
         else
             outcome.reason = ghostscriptFailureReason(result, exists);
-        return outcome;
-    }
-    if (!replaceFile(temp, finalPath)) {
         QFile::remove(temp);
-        outcome.reason = QStringLiteral("não foi possível gravar o arquivo de destino");
         return outcome;
     }
+    outcome.reason = concluirSaida(temp, finalPath);
+    if (!outcome.reason.isEmpty())
+        return outcome;
     outcome.ok = true;
     outcome.pages = written.pages;
     return outcome;

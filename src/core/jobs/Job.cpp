@@ -67,7 +67,8 @@ void Job::run()
         report_ = work(ui_);
     } catch (const std::exception& e) {
         report_ = {};
-        report_.fail(QString(), QStringLiteral("erro inesperado: ") + QString::fromUtf8(e.what()));
+        report_.fail(QString(),
+                     QStringLiteral("erro inesperado\nDetalhe: ") + QString::fromUtf8(e.what()));
     } catch (...) {
         report_ = {};
         report_.fail(QString(), QStringLiteral("erro inesperado"));

@@ -32,13 +32,14 @@ QString JobReport::endMessage() const
     if (failures.isEmpty()) {
         if (!customSuccessText.isEmpty())
             return customSuccessText;
-        lines << completionHeadline() << checkOutputsLine() << locationLines;
+        lines << completionHeadline() << notes << checkOutputsLine() << locationLines;
         return lines.join(QLatin1Char('\n'));
     }
     lines << QStringLiteral("ATENÇÃO! Ocorreram erros no processamento.");
     for (const auto& f : failures)
         lines << QStringLiteral("O arquivo:") + f.path +
                      QStringLiteral(" não pôde ser processado: ") + f.reason;
+    lines << notes;
     if (outputsWritten > 0)
         lines << checkOutputsLine() << locationLines;
     return lines.join(QLatin1Char('\n'));

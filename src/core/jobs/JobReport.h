@@ -23,6 +23,9 @@ struct JobReport
     QString folderToOpen;
     // Failed files, in the order they failed.
     QList<JobFailure> failures;
+    // Lines about particular files that the end message shows after its headline (an output
+    // that is a plain copy of its input, one that grew).
+    QStringList notes;
     // Outputs written and checked.
     int outputsWritten = 0;
     // False when the job shows no end message at all (a failed signing that already said why).

@@ -1,6 +1,7 @@
 #include "untConverterJPG.h"
 
 #include "GsJobSupport.h"
+#include "OutputRules.h"
 #include "platform/AppPaths.h"
 #include "platform/FileOps.h"
 #include "untUnir.h"
@@ -227,6 +228,10 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
     };
     if (!QDir().mkpath(pasta)) {
         report.fail(outPdf, QStringLiteral("não foi possível criar a pasta de trabalho ") + pasta);
+        return semSaida();
+    }
+    if (!entradaSubstituida(outPdf, files).isEmpty()) {
+        report.fail(outPdf, motivoSaidaIgualEntrada(outPdf));
         return semSaida();
     }
     QStringList copias;

@@ -1,9 +1,12 @@
 #include "untDividir.h"
 
+#include "FailureReasons.h"
 #include "GsJobSupport.h"
+#include "OutputRules.h"
 #include "ghostscript/PdfA.h"
 #include "pdf/PdfInspection.h"
 #include "platform/AppPaths.h"
+#include "platform/SafeOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -322,7 +325,8 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
                                QStringLiteral("Temp") + chave_ + QLatin1Char('*'));
     if (!passo1.ok() || N != info.pages) {
         // Parts joined from an incomplete set of pages would silently lose pages.
-        QString motivo = passo1.firstErrorLine();
+        QString motivo = noSpaceLeft(diretorio) ? motivoSemEspaco()
+                                                : motivoDeErroExterno(passo1.firstErrorLine());
         if (motivo.isEmpty())
             motivo = N == 0
                          ? QStringLiteral("nenhuma página foi gerada")
@@ -366,6 +370,10 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
         for (int p : parte.paginas)
             paginas << arquivoPagina(diretorio, chave_, p);
         const QString nome = nomeParte(pasta, inputFile, parte.tipo, parte.numero);
+        if (sameFile(nome, entrada)) {
+            report.fail(nome, motivoSaidaIgualEntrada(nome));
+            continue;
+        }
         const GsOutcome out = runGhostscriptToPdf(
             [&](const QString& temp) {
                 return parte.ultima ? vetorJuntarUltimaParte(temp, paginas, pdfa, def)

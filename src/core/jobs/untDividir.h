@@ -50,8 +50,8 @@ enum class TipoParte
     Pares,    // "-Parte-PáginasPares.pdf"
 };
 
-// The output path of a part: `outDrct` + the input's name without folder and last four
-// characters + the suffix (`numero` in plain decimal for numbered parts: 1, 2, ..., 10, 11).
+// The output path of a part: `outDrct` + the input's name without folder and ".pdf"
+// extension + the suffix (`numero` in plain decimal for numbered parts: 1, 2, ..., 10, 11).
 QString nomeParte(const QString& outDrct, const QString& inputFile, TipoParte tipo, int numero = 0);
 
 // One part of a split plan.

@@ -1,10 +1,14 @@
 #include "untExportar.h"
 
+#include "FailureReasons.h"
 #include "GsJobSupport.h"
+#include "OutputRules.h"
 #include "ghostscript/PdfA.h"
 #include "pdf/PdfInspection.h"
+#include "pdf/WrittenPdf.h"
 #include "platform/AppPaths.h"
 #include "platform/FileOps.h"
+#include "platform/SafeOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,12 +49,23 @@ bool paginaValida(const QString& arquivo, const TipoExportacao& tipo)
     if (!fi.isFile())
         return false;
     if (qstrcmp(tipo.exportarpara, "PDF") == 0) {
-        const PdfInfo info = inspectPdf(arquivo);
+        const PdfInfo info = inspectWrittenPdf(arquivo);
         return info.ok() && info.pages == 1;
     }
     if (qstrcmp(tipo.exportarpara, "TXT") == 0)
         return true; // a page without text gives an empty text file
-    return fi.size() > 0;
+    if (fi.size() <= 0)
+        return false;
+    // A picture cut short (a full disk) lacks its closing marker.
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(qMax<qint64>(0, fi.size() - 12)))
+        return false;
+    const QByteArray fim = f.readAll();
+    if (qstrcmp(tipo.exportarpara, "JPG") == 0)
+        return fim.endsWith("\xFF\xD9");
+    if (qstrcmp(tipo.exportarpara, "PNG") == 0)
+        return fim.mid(4, 4) == "IEND";
+    return true;
 }
 
 } // namespace
@@ -199,7 +214,8 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
     for (int p = 1; completo && p <= info.pages; ++p)
         completo = paginaValida(arquivoExportado(baseTemp, *tipo, p), *tipo);
     if (!completo) {
-        QString motivo = result.firstErrorLine();
+        QString motivo = noSpaceLeft(staging.path()) ? motivoSemEspaco()
+                                                     : motivoDeErroExterno(result.firstErrorLine());
         if (motivo.isEmpty())
             motivo = escritos == 0 ? QStringLiteral("nenhuma página foi gerada")
                                    : QStringLiteral("foram geradas %1 de %2 páginas")
@@ -208,6 +224,21 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
         report.fail(inputFile, motivo);
         ui.setGaugePos(100);
         return report;
+    }
+    // Every page must be on the disk before the first one replaces anything; none may be the
+    // input itself.
+    for (int p = 1; p <= info.pages; ++p) {
+        const QString final = arquivoExportado(base, *tipo, p);
+        if (sameFile(final, entrada)) {
+            report.fail(inputFile, motivoSaidaIgualEntrada(final));
+            ui.setGaugePos(100);
+            return report;
+        }
+        if (const int err = syncFile(arquivoExportado(baseTemp, *tipo, p)); err != 0) {
+            report.fail(inputFile, motivoFalhaGravacao(arquivoExportado(baseTemp, *tipo, p), err));
+            ui.setGaugePos(100);
+            return report;
+        }
     }
     for (int p = 1; p <= info.pages; ++p) {
         const QString final = arquivoExportado(base, *tipo, p);

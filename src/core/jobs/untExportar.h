@@ -25,7 +25,7 @@ const std::vector<TipoExportacao>& tiposExportacao();
 // The row for `exportarpara` (upper case, as the tab gives it); nullptr for an unknown kind.
 const TipoExportacao* tipoExportacao(const QString& exportarpara);
 
-// The output base: `outDrct` + the input's name without folder and last four characters +
+// The output base: `outDrct` + the input's name without folder and ".pdf" extension +
 // "-Pagina".
 QString baseExportar(const QString& outDrct, const QString& inputFile);
 

@@ -1,10 +1,12 @@
 #include "untOtimiza.h"
 
 #include "GsJobSupport.h"
+#include "OutputRules.h"
 #include "ghostscript/PdfA.h"
 #include "pdf/PdfInspection.h"
 #include "platform/AppPaths.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
@@ -48,7 +50,7 @@ QString nomeArquivoSaida(const QString& input, const QString& pastaPadrao, const
 {
     const QString pasta = pastaPadrao.trimmed();
     if (pasta.isEmpty())
-        return input.left(qMax(0, input.size() - 4)) + sufixo;
+        return AppPaths::folderPart(input) + AppPaths::baseName(input) + sufixo;
     return AppPaths::withTrailingSeparator(pasta) + AppPaths::baseName(input) + sufixo;
 }
 
@@ -89,6 +91,20 @@ QString linhaLocalOtimiza(const QString& caminhoarquivos)
            pasta + QStringLiteral(" com sufixo -Otimizado.");
 }
 
+QString notaJaCompacto(const QString& input, const QString& output)
+{
+    return QStringLiteral("O arquivo:") + input +
+           QStringLiteral(" já estava compacto; o arquivo ") + output +
+           QStringLiteral(" é uma cópia dele, sem alterações.");
+}
+
+QString notaMaiorQueOriginal(const QString& output)
+{
+    return QStringLiteral("O arquivo:") + output +
+           QStringLiteral(" ficou maior que o original (a conversão para PDF/A acrescenta "
+                          "dados ao arquivo).");
+}
+
 static QString identidade(const QString& path)
 {
     const QFileInfo fi(path);
@@ -112,6 +128,10 @@ JobReport processarPorArquivo(JobUi& ui, const QString& descricao, const QString
         ui.setGaugePos(i);
         const QString& input = files[i];
         const QString output = nomeArquivoSaida(input, pastaPadrao, sufixo);
+        if (!entradaSubstituida(output, files).isEmpty()) {
+            report.fail(input, motivoSaidaIgualEntrada(output));
+            continue;
+        }
         const QString chave = QFileInfo(output).absoluteFilePath();
         const auto anterior = escritos.constFind(chave);
         if (anterior != escritos.constEnd() && *anterior != identidade(input)) {
@@ -163,9 +183,25 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
                     return vetorOtimiza(temp, input, pdfatamanho, pdfa, nivelreducao, def);
                 },
                 output, info.pages);
-            if (!out.ok)
+            if (!out.ok) {
                 rep.fail(input, out.reason);
-            return out.ok;
+                return false;
+            }
+            if (QFileInfo(output).size() < QFileInfo(input).size())
+                return true;
+            // Rewriting made the file no smaller: without PDF/A the input's own bytes are the
+            // better output; with PDF/A the conversion was asked for, so it stays, and says so.
+            if (pdfa) {
+                rep.notes << notaMaiorQueOriginal(output);
+                return true;
+            }
+            if (const QString motivo = copiarParaSaida(input, output); !motivo.isEmpty()) {
+                QFile::remove(output);
+                rep.fail(input, motivo);
+                return false;
+            }
+            rep.notes << notaJaCompacto(input, output);
+            return true;
         });
     report.locationLines << linhaLocalOtimiza(pastaPadrao_);
     report.folderToOpen = pastaPadrao_;

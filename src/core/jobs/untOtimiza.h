@@ -24,8 +24,9 @@ QStringList itensNivelReducao();
 int indiceNivelReducao(const QString& nome);
 
 // The output path of `input` with `sufixo` ("-Otimizado.pdf", "-Protegido.pdf", ...): beside
-// the input (its path without the last four characters, then the suffix) when `pastaPadrao`
-// is blank after trimming, else in that folder (one separator between folder and name).
+// the input (its path without a ".pdf" extension in any letter case, then the suffix) when
+// `pastaPadrao` is blank after trimming, else in that folder (one separator between folder and
+// name).
 QString nomeArquivoSaida(const QString& input, const QString& pastaPadrao, const QString& sufixo);
 
 // The start checks, in order: an empty list, then the lock test of each listed file (stopping
@@ -44,6 +45,14 @@ std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& inpu
 // inputs' own folders).
 QString linhaLocalOtimiza(const QString& caminhoarquivos);
 
+// The note for an input that Ghostscript could not make smaller (without PDF/A): "O
+// arquivo:<input> já estava compacto; o arquivo <output> é uma cópia dele, sem alterações."
+QString notaJaCompacto(const QString& input, const QString& output);
+
+// The note for a PDF/A output larger than its input: "O arquivo:<output> ficou maior que o
+// original (a conversão para PDF/A acrescenta dados ao arquivo)."
+QString notaMaiorQueOriginal(const QString& output);
+
 struct ParametrosOtimiza
 {
     QStringList files;        // arrArquivos
@@ -60,7 +69,9 @@ public:
     TOtimiza(JobHost& host, ParametrosOtimiza params, QObject* hostContext = nullptr);
 
     // The work method: one Ghostscript run per file, in list order, each output checked and
-    // moved into place; a file that fails is reported and the next one follows.
+    // moved into place; a file that fails is reported and the next one follows. An output no
+    // smaller than its input is replaced by a byte copy of the input (without PDF/A) or kept
+    // with a note that it grew (with PDF/A).
     JobReport OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfatamanho, bool pdfa,
                           int nivelreducao);
 
@@ -74,8 +85,9 @@ private:
 
 // Runs `perFile(i, input, output)` for each input of a per-file job (optimise, protect) with
 // the count-scale progress: description `descricao`, maximum the number of files, position i
-// before file i. An output that another input of the same run already wrote is refused instead
-// of being replaced. Returns the report with the outputs written and the failures.
+// before file i. An output that is one of the run's inputs, or that another input of the same
+// run already wrote, is refused instead of being replaced. Returns the report with the outputs
+// written and the failures.
 JobReport processarPorArquivo(JobUi& ui, const QString& descricao, const QStringList& files,
                               const QString& pastaPadrao, const QString& sufixo,
                               const std::function<bool(const QString& input, const QString& output,

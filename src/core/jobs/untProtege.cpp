@@ -1,9 +1,12 @@
 #include "untProtege.h"
 
 #include "GsJobSupport.h"
+#include "OutputRules.h"
 #include "pdf/PdfInspection.h"
+#include "pdf/WrittenPdf.h"
 #include "platform/AppPaths.h"
 #include "platform/FileOps.h"
+#include "platform/SafeOutput.h"
 #include "untOtimiza.h"
 
 #include <QDir>
@@ -108,22 +111,56 @@ QByteArray nativo(const QString& path)
     return QFile::encodeName(path);
 }
 
-// Encrypts `plain` into `out` with AES-256 (revision 6), user and owner password `senha`,
-// every permission granted (the owner password is the same). Returns "" or the reason.
-QString cifrarAes256(const QString& plain, const QString& out, const SecretBytes& senha)
+} // namespace
+
+PermissoesPdf permissoesDoArquivo(const QString& path)
+{
+    PermissoesPdf p;
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        const QByteArray name = QFile::encodeName(path);
+        pdf.processFile(name.constData(), "");
+        if (!pdf.isEncrypted())
+            return p;
+        p.acessibilidade = pdf.allowAccessibility();
+        p.extrair = pdf.allowExtractAll();
+        p.montar = pdf.allowModifyAssembly();
+        p.anotar = pdf.allowModifyAnnotation();
+        p.formularios = pdf.allowModifyForm();
+        p.modificar = pdf.allowModifyOther();
+        p.imprimirAlta = pdf.allowPrintHighRes();
+        p.imprimirBaixa = pdf.allowPrintLowRes();
+    } catch (const std::exception&) {
+    }
+    return p;
+}
+
+namespace {
+
+// Encrypts `plain` into `out` with AES-256 (revision 6), user and owner password `senha`, with
+// the permissions `permissoes` (the input's, so a restricted input stays restricted). Returns
+// "" or the reason.
+QString cifrarAes256(const QString& plain, const QString& out, const SecretBytes& senha,
+                     const PermissoesPdf& permissoes)
 {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processFile(nativo(plain).constData());
         QPDFWriter writer(pdf, nativo(out).constData());
-        writer.setR6EncryptionParameters(senha.c_str(), senha.c_str(), true, true, true, true, true,
-                                         true, qpdf_r3p_full, true);
+        const qpdf_r3_print_e impressao = permissoes.imprimirAlta    ? qpdf_r3p_full
+                                          : permissoes.imprimirBaixa ? qpdf_r3p_low
+                                                                     : qpdf_r3p_none;
+        writer.setR6EncryptionParameters(senha.c_str(), senha.c_str(), permissoes.acessibilidade,
+                                         permissoes.extrair, permissoes.montar, permissoes.anotar,
+                                         permissoes.formularios, permissoes.modificar, impressao,
+                                         true);
         writer.write();
         return {};
     } catch (const std::exception& e) {
-        return QStringLiteral("não foi possível proteger o arquivo (") +
-               QString::fromUtf8(e.what()) + QLatin1Char(')');
+        return QStringLiteral("não foi possível proteger o arquivo\nDetalhe: ") +
+               QString::fromUtf8(e.what());
     }
 }
 
@@ -136,7 +173,8 @@ int paginasComSenha(const QString& path, const SecretBytes& senha)
         pdf.processFile(nativo(path).constData(), senha.c_str());
         if (!pdf.isEncrypted())
             return -1;
-        return int(pdf.getAllPages().size());
+        const int pages = int(pdf.getAllPages().size());
+        return pdf.anyWarnings() ? -1 : pages; // a file that needed repair is incomplete
     } catch (const std::exception&) {
         return -1;
     }
@@ -190,9 +228,11 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
             const GhostscriptResult gs =
                 runGhostscript(vetorProtege(plain.path(), input, pdfatamanho, nivelreducao));
             const bool exists = QFileInfo(plain.path()).size() > 0;
-            const PdfInfo written = exists ? inspectPdf(plain.path()) : PdfInfo{};
+            const PdfInfo written = exists ? inspectWrittenPdf(plain.path()) : PdfInfo{};
             if (!gs.ok() || !written.ok()) {
-                rep.fail(input, ghostscriptFailureReason(gs, exists));
+                rep.fail(input, noSpaceLeft(pastaTrabalho, QFileInfo(plain.path()).size())
+                                    ? motivoSemEspaco()
+                                    : ghostscriptFailureReason(gs, exists));
                 return false;
             }
             if (written.pages != info.pages) {
@@ -203,17 +243,22 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
                 return false;
             }
             const QString temp = temporarySibling(output);
-            const QString erro = cifrarAes256(plain.path(), temp, senha);
-            const bool cifrado = erro.isEmpty() && inspectPdf(temp).state == PdfState::Locked &&
-                                 paginasComSenha(temp, senha) == info.pages;
-            if (!cifrado || !replaceFile(temp, output)) {
+            const QString erro =
+                cifrarAes256(plain.path(), temp, senha, permissoesDoArquivo(input));
+            if (!erro.isEmpty()) {
+                const QString motivo = motivoFalhaGravacao(temp);
                 QFile::remove(temp);
-                rep.fail(input, !erro.isEmpty()
-                                    ? erro
-                                    : (cifrado ? QStringLiteral("não foi possível gravar o "
-                                                                "arquivo de destino")
-                                               : QStringLiteral("não foi possível proteger o "
-                                                                "arquivo")));
+                rep.fail(input, motivo == motivoSemEspaco() ? motivo : erro);
+                return false;
+            }
+            const QString motivo = concluirSaida(temp, output, [&](const QString& t) {
+                return inspectPdf(t).state == PdfState::Locked &&
+                               paginasComSenha(t, senha) == info.pages
+                           ? QString()
+                           : QStringLiteral("não foi possível proteger o arquivo");
+            });
+            if (!motivo.isEmpty()) {
+                rep.fail(input, motivo);
                 return false;
             }
             return true;

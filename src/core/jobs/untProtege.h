@@ -1,7 +1,8 @@
 #pragma once
 // Protect: each PDF file rewritten through Ghostscript's PDF writer (with the chosen reduction
 // setting) and then encrypted by qpdf with AES-256 (revision 6), one password serving as both
-// the user and the owner password, into "<name>-Protegido.pdf".
+// the user and the owner password, into "<name>-Protegido.pdf". An input restricted by an
+// owner password keeps its restrictions.
 
 #include "Job.h"
 #include "StartCheck.h"
@@ -36,6 +37,23 @@ std::vector<std::string> vetorProtege(const QString& outPdf, const QString& inpu
 
 // The location line of the end message for the default folder `caminhoarquivos`.
 QString linhaLocalProtege(const QString& caminhoarquivos);
+
+// What an encrypted PDF allows without its owner password; everything for an unencrypted one.
+struct PermissoesPdf
+{
+    bool acessibilidade = true;
+    bool extrair = true;
+    bool montar = true;
+    bool anotar = true;
+    bool formularios = true;
+    bool modificar = true;
+    bool imprimirAlta = true;
+    bool imprimirBaixa = true;
+};
+
+// The permissions of the PDF file `path` (opened without a password); everything allowed when
+// it is not encrypted or cannot be read.
+PermissoesPdf permissoesDoArquivo(const QString& path);
 
 struct ParametrosProtege
 {

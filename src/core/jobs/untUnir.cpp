@@ -1,6 +1,7 @@
 #include "untUnir.h"
 
 #include "GsJobSupport.h"
+#include "OutputRules.h"
 #include "ghostscript/PdfA.h"
 #include "platform/AppPaths.h"
 
@@ -15,14 +16,6 @@ std::optional<Refusal> validarQuantidadeUnir(int count)
     return std::nullopt;
 }
 
-static bool samePath(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
-
 std::optional<Refusal> validarUnir(const QString& outputBoxText, const QStringList& files)
 {
     if (outputBoxText.trimmed().isEmpty())
@@ -30,11 +23,10 @@ std::optional<Refusal> validarUnir(const QString& outputBoxText, const QStringLi
                        QStringLiteral("Informe o nome do arquivo PDF destino !")};
     if (auto r = checkListedPdfs(files))
         return r;
-    for (const auto& f : files)
-        if (samePath(f, outputBoxText))
-            return Refusal{QStringLiteral("Aviso"),
-                           QStringLiteral("O arquivo final não pode ser um dos arquivos a serem "
-                                          "unidos !")};
+    if (!entradaSubstituida(outputBoxText, files).isEmpty())
+        return Refusal{QStringLiteral("Aviso"),
+                       QStringLiteral("O arquivo final não pode ser um dos arquivos a serem "
+                                      "unidos !")};
     return std::nullopt;
 }
 
@@ -107,6 +99,10 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
     JobReport report = relatorioArquivoFinal(outPdf);
     estagiosIniciais(ui, QStringLiteral("Unindo os arquivos informados."));
 
+    if (!entradaSubstituida(outPdf, files).isEmpty()) {
+        report.fail(outPdf, motivoSaidaIgualEntrada(outPdf));
+        return report;
+    }
     const int expected = checkPdfInputs(files, report);
     if (expected < 0) {
         ui.setGaugePos(50);

@@ -82,7 +82,11 @@ QString folderPart(const QString& path)
 QString baseName(const QString& path)
 {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    return name.left(qMax(0, name.size() - 4));
+    // Only a real ".pdf" ending goes: cutting four characters of any name would cut
+    // "contrato" to "cont".
+    if (name.size() > 4 && name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return name.left(name.size() - 4);
+    return name;
 }
 
 } // namespace AppPaths

@@ -32,7 +32,9 @@ QString withTrailingSeparator(const QString& folder);
 // The folder part of `path`, up to and including its last separator ("" when it has none).
 QString folderPart(const QString& path);
 
-// The file name without its folder and without its last four characters (".pdf").
+// The file name without its folder and without its ".pdf" extension (in any letter case); a
+// name without that extension is kept whole ("sem-extensão", "foto.jpeg"), and so is a name
+// that is only ".pdf".
 QString baseName(const QString& path);
 
 } // namespace AppPaths

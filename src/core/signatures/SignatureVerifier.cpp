@@ -1,20 +1,28 @@
 #include "SignatureVerifier.h"
 
 #include "CmsHandles.h"
+#include "PdfDate.h"
+#include "TrustStore.h"
+#include "VerifCertification.h"
 #include "VerifChanges.h"
 #include "VerifCms.h"
 #include "VerifRevisions.h"
+#include "VerifTrust.h"
 #include "pdf/PdfInspection.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonValue>
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -24,6 +32,9 @@ using Oh = QPDFObjectHandle;
 
 constexpr int kMaxFieldDepth = 32;
 constexpr size_t kMaxFields = 100'000;
+// Validation data read from /DSS: more than this is not validation data.
+constexpr size_t kMaxDssItems = 2'000;
+constexpr size_t kMaxDssItemSize = 1024 * 1024;
 
 QString tr(const char* text)
 {
@@ -71,6 +82,41 @@ std::unique_ptr<QPDF> openPdf(const char* data, qint64 size, const QString& name
     return q;
 }
 
+const QString kSha1Reason = QString::fromUtf8(
+    "a assinatura usa o resumo SHA-1, que não garante mais que o conteúdo é o assinado");
+
+// What the integrity and change checks of one signature found.
+struct Checked
+{
+    CmsCheck cms;
+    bool coversWholeFile = false;
+    QStringList addedAfter;
+    // Visible signatures written after this one whose bytes and CMS check; this one is only
+    // as trustworthy as they are, since their appearance paints over the page.
+    std::vector<QPDFObjectHandle> laterVisible;
+};
+
+// The validation data of the document security store (/DSS, its /VRI entries included).
+struct DssData
+{
+    ssl::CertStack certs{sk_X509_new_null()};
+    std::vector<ssl::Crl> crls;
+    std::vector<QByteArray> ocsps;
+};
+
+// A new stack holding references to the certificates of every stack of `stacks`.
+ssl::CertStack joined(std::initializer_list<STACK_OF(X509) *> stacks)
+{
+    ssl::CertStack all(sk_X509_new_null());
+    for (STACK_OF(X509) * stack : stacks)
+        for (int i = 0; all && stack && i < sk_X509_num(stack); ++i) {
+            X509* cert = sk_X509_value(stack, i);
+            if (sk_X509_push(all.get(), cert))
+                X509_up_ref(cert);
+        }
+    return all;
+}
+
 } // namespace
 
 struct SignatureVerifier::Impl
@@ -83,13 +129,27 @@ struct SignatureVerifier::Impl
     std::vector<FoundSignature> signatures;
     std::vector<RevisionEnd> ends;
     TrustAnchors anchors;
+    // The anchors, read when the first trust question comes (or shared by the caller).
+    mutable std::shared_ptr<const TrustStore> trust;
+    mutable std::unique_ptr<DssData> dss;
+    mutable std::map<int, SignatureResult> results;
+    mutable std::set<int> judging;
 
     void load(const QString& path);
     void findSignatures();
     void findFieldSignatures(QPDFObjectHandle acroForm, std::set<QPDFObjGen>& seenFields,
                              std::set<QPDFObjGen>& seenValues);
     void findWidgetSignatures(std::set<QPDFObjGen>& seenFields, std::set<QPDFObjGen>& seenValues);
-    QString problemOf(FoundSignature sig, QString& signerName) const;
+    // Integrity and CMS of `sig`; with `withLater`, also the revisions written after it.
+    QString problemOf(FoundSignature sig, Checked& out, bool withLater = true) const;
+    bool laterSignatureIntact(QPDFObjectHandle dict) const;
+    QString laterRevisionsProblem(const FoundSignature& sig, const RevisionEnd& rev,
+                                  qint64 signedEnd, Checked& out) const;
+    SignatureResult judge(int index) const;
+    void judgeTrust(const Checked& checked, SignatureResult& r) const;
+    bool laterSignatureValid(QPDFObjectHandle dict) const;
+    const TrustStore& trustStore() const;
+    const DssData& dssData() const;
 };
 
 void SignatureVerifier::Impl::load(const QString& path)
@@ -228,7 +288,7 @@ void SignatureVerifier::Impl::findWidgetSignatures(std::set<QPDFObjGen>& seenFie
     }
 }
 
-QString SignatureVerifier::Impl::problemOf(FoundSignature sig, QString& signerName) const
+QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out, bool withLater) const
 {
     Oh range = sig.dict.getKey("/ByteRange");
     if (!range.isArray() || range.isIndirect() || range.getArrayNItems() != 4)
@@ -280,23 +340,271 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, QString& signerNa
         digest = QByteArray(reinterpret_cast<const char*>(out), int(len));
         return true;
     };
-    const CmsCheck cms = checkCmsSignature(der, hashRanges);
-    signerName = cms.signerName;
-    if (!cms.ok)
-        return cms.problem;
+    out.cms = checkCmsSignature(der, hashRanges);
+    if (!out.cms.ok)
+        return out.cms.problem;
 
     // What was written after the signed revision.
+    if (!withLater)
+        return {};
+    return laterRevisionsProblem(sig, *rev, b + c, out);
+}
+
+QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig,
+                                                       const RevisionEnd& rev, qint64 signedEnd,
+                                                       Checked& out) const
+{
     const RevisionEnd& last = ends.back();
-    if (!onlyPadding(data, last.limit, size))
-        return tr("foram acrescentados dados ao final do arquivo depois da assinatura");
-    if (last.eof == rev->eof)
+    out.coversWholeFile = last.eof == rev.eof;
+    if (!onlyPadding(data, last.limit, size)) {
+        // Objects after the last revision are read by the readers that rebuild a file's
+        // cross-reference table: a change nothing declares. Other bytes are left over.
+        if (holdsPdfObjects(data, last.limit, size))
+            return tr("foram acrescentados objetos ao final do arquivo depois da assinatura, "
+                      "fora de uma revisão");
+        out.coversWholeFile = false;
+        out.addedAfter << tr("dados depois do fim do arquivo");
+    }
+    if (last.eof == rev.eof)
         return {};
     try {
-        auto signedRevision = openPdf(data, b + c, file.fileName());
-        return changeAfterSigning(*signedRevision, *whole);
+        auto signedRevision = openPdf(data, signedEnd, file.fileName());
+        // The certification as the signed revision wrote it.
+        Oh signedDict =
+            sig.dict.isIndirect() ? signedRevision->getObject(sig.dict.getObjGen()) : sig.dict;
+        ChangeRules rules;
+        rules.docMdpP = certificationP(*signedRevision, signedDict);
+        if (!rules.docMdpP)
+            rules.docMdpP = documentCertificationP(*signedRevision);
+        // A signature added later counts only when it was written after this one and its own
+        // bytes and CMS check; whether it is trusted decides later (see judge).
+        rules.laterSignatureVerifies = [&](Oh later) {
+            try {
+                Oh contents = later.getKey("/Contents");
+                if (!contents.isString() || contents.getParsedOffset() <= rev.eof ||
+                    !laterSignatureIntact(later))
+                    return false;
+                out.laterVisible.push_back(later);
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        const ChangeAnalysis analysis = changeAfterSigning(*signedRevision, *whole, rules);
+        out.addedAfter = analysis.additions + out.addedAfter;
+        return analysis.problem;
     } catch (const std::exception&) {
         return tr("a revisão assinada do documento não pôde ser lida");
     }
+}
+
+const TrustStore& SignatureVerifier::Impl::trustStore() const
+{
+    if (!trust)
+        trust = TrustStore::load(anchors);
+    return *trust;
+}
+
+const DssData& SignatureVerifier::Impl::dssData() const
+{
+    if (dss)
+        return *dss;
+    dss = std::make_unique<DssData>();
+    std::set<QPDFObjGen> seen;
+    size_t items = 0;
+    // Each stream of `list` once, decoded.
+    const auto streams = [&](Oh list, const std::function<void(const QByteArray&)>& take) {
+        if (!list.isArray())
+            return;
+        for (Oh item : list.getArrayAsVector()) {
+            if (++items > kMaxDssItems)
+                return;
+            if (!item.isStream() || (item.isIndirect() && !seen.insert(item.getObjGen()).second))
+                continue;
+            try {
+                const auto buffer = item.getStreamData(qpdf_dl_generalized);
+                if (buffer && buffer->getSize() <= kMaxDssItemSize)
+                    take(QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
+                                    qsizetype(buffer->getSize())));
+            } catch (const std::exception&) {
+                // A stream that does not decode holds no validation data.
+            }
+        }
+    };
+    const auto takeCert = [&](const QByteArray& der) {
+        const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+        ssl::Cert cert(d2i_X509(nullptr, &p, long(der.size())));
+        if (cert && dss->certs && sk_X509_push(dss->certs.get(), cert.get()))
+            cert.release();
+    };
+    const auto takeCrl = [&](const QByteArray& der) {
+        const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+        if (ssl::Crl crl{d2i_X509_CRL(nullptr, &p, long(der.size()))})
+            dss->crls.push_back(std::move(crl));
+    };
+    const auto takeOcsp = [&](const QByteArray& der) { dss->ocsps.push_back(der); };
+    try {
+        Oh store = whole->getRoot().getKey("/DSS");
+        if (!store.isDictionary())
+            return *dss;
+        streams(store.getKey("/Certs"), takeCert);
+        streams(store.getKey("/CRLs"), takeCrl);
+        streams(store.getKey("/OCSPs"), takeOcsp);
+        Oh vri = store.getKey("/VRI");
+        if (vri.isDictionary())
+            for (auto& [key, entry] : vri.getDictAsMap()) {
+                if (!entry.isDictionary() || items > kMaxDssItems)
+                    continue;
+                streams(entry.getKey("/Cert"), takeCert);
+                streams(entry.getKey("/CRL"), takeCrl);
+                streams(entry.getKey("/OCSP"), takeOcsp);
+            }
+    } catch (const std::exception&) {
+        // What was read so far stays.
+    }
+    ERR_clear_error();
+    return *dss;
+}
+
+void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult& r) const
+{
+    const CmsCheck& cms = checked.cms;
+    const DssData& validation = dssData();
+    RevocationData revocation;
+    for (const auto& crl : cms.crls)
+        revocation.crls.push_back(crl.get());
+    for (const auto& crl : validation.crls)
+        revocation.crls.push_back(crl.get());
+    revocation.ocsps = cms.ocsps;
+    revocation.ocsps.insert(revocation.ocsps.end(), validation.ocsps.begin(),
+                            validation.ocsps.end());
+
+    // The time the signature is judged at: a document time-stamp's own time, the signature's
+    // time-stamp when it checks and its authority is trusted, else /M.
+    r.signingTime = r.declaredTime.isValid() ? r.declaredTime.toUTC() : QDateTime();
+    if (cms.genTime.isValid()) {
+        r.signingTime = cms.genTime;
+        r.timeFromTimestamp = true;
+    } else if (!cms.timeStampToken.isEmpty()) {
+        const CmsCheck stamp = checkTimeStampToken(cms.timeStampToken, cms.signatureValue);
+        if (stamp.ok) {
+            const auto untrusted =
+                joined({stamp.certs.get(), cms.certs.get(), validation.certs.get()});
+            const TrustCheck tsa = checkTrust(trustStore(), stamp.signer.get(), untrusted.get(),
+                                              revocation, stamp.genTime);
+            if (tsa.outcome == TrustCheck::Outcome::Trusted) {
+                r.signingTime = stamp.genTime;
+                r.timeFromTimestamp = true;
+            }
+        }
+    }
+
+    const auto untrusted = joined({cms.certs.get(), validation.certs.get()});
+    const TrustCheck check =
+        checkTrust(trustStore(), cms.signer.get(), untrusted.get(), revocation, r.signingTime);
+    r.certificate.trusted = check.outcome == TrustCheck::Outcome::Trusted;
+    r.certificate.trustReason = check.trustReason;
+    r.certificate.revocationChecked = check.revocationChecked;
+    if (check.outcome == TrustCheck::Outcome::Revoked) {
+        r.status = SignatureStatus::Invalid;
+        r.reason = check.reason;
+        return;
+    }
+    QStringList reasons;
+    if (cms.sha1)
+        reasons << kSha1Reason;
+    if (!r.certificate.trusted)
+        reasons << check.reason;
+    r.status = reasons.isEmpty() ? SignatureStatus::Valid : SignatureStatus::Indeterminate;
+    r.reason = reasons.join(QStringLiteral("; "));
+    r.qualified = r.status == SignatureStatus::Valid && r.certificate.icpBrasilPolicy;
+}
+
+SignatureResult SignatureVerifier::Impl::judge(int index) const
+{
+    if (const auto it = results.find(index); it != results.end())
+        return it->second;
+    SignatureResult r;
+    if (index < 0 || index >= int(signatures.size())) {
+        r.reason = tr("assinatura inexistente");
+        return r;
+    }
+    judging.insert(index);
+    FoundSignature sig = signatures[size_t(index)];
+    Checked checked;
+    QString problem;
+    try {
+        const auto text = [&](const char* key) {
+            Oh v = sig.dict.getKey(key);
+            return v.isString() ? textOf(v) : QString();
+        };
+        r.declaredName = text("/Name");
+        r.pdfDate = text("/M");
+        r.declaredTime = readPdfDate(r.pdfDate);
+        r.reasonText = text("/Reason");
+        r.location = text("/Location");
+        Oh subFilter = sig.dict.getKey("/SubFilter");
+        if (subFilter.isName())
+            r.subFilter = QString::fromStdString(subFilter.getName()).mid(1);
+        r.isDocumentTimestamp = sig.dict.getKey("/Type").isNameAndEquals("/DocTimeStamp") ||
+                                r.subFilter == QLatin1String("ETSI.RFC3161");
+        problem = problemOf(sig, checked);
+        readIdentity(checked.cms.signer.get(), r.certificate);
+        r.coversWholeFile = checked.coversWholeFile;
+        r.addedAfter = checked.addedAfter;
+        r.certificationP = certificationP(*whole, sig.dict);
+        if (problem.isEmpty())
+            judgeTrust(checked, r);
+        if (problem.isEmpty() && r.status == SignatureStatus::Valid)
+            for (const Oh& later : checked.laterVisible)
+                if (!laterSignatureValid(later)) {
+                    r.status = SignatureStatus::Indeterminate;
+                    r.qualified = false;
+                    r.reason = tr("uma assinatura visível acrescentada depois desta não pôde ser "
+                                  "confirmada");
+                    break;
+                }
+    } catch (const std::exception&) {
+        problem = tr("a assinatura não pôde ser lida");
+    }
+    if (!problem.isEmpty()) {
+        r.status = SignatureStatus::Invalid;
+        r.reason = problem;
+        r.qualified = false;
+    }
+    judging.erase(index);
+    results[index] = r;
+    return r;
+}
+
+bool SignatureVerifier::Impl::laterSignatureIntact(QPDFObjectHandle dict) const
+{
+    for (const FoundSignature& found : signatures) {
+        Oh other = found.dict;
+        const bool same = dict.isIndirect()
+                              ? other.isIndirect() && other.getObjGen() == dict.getObjGen()
+                              : other.isSameObjectAs(dict);
+        if (same) {
+            Checked checked;
+            return problemOf(found, checked, false).isEmpty();
+        }
+    }
+    return false;
+}
+
+bool SignatureVerifier::Impl::laterSignatureValid(QPDFObjectHandle dict) const
+{
+    // A later signature counts only when it passes everything itself. One still being judged
+    // (a file whose signatures refer to each other in a loop) does not.
+    for (size_t i = 0; i < signatures.size(); ++i) {
+        Oh other = signatures[i].dict;
+        const bool same = dict.isIndirect()
+                              ? other.isIndirect() && other.getObjGen() == dict.getObjGen()
+                              : other.isSameObjectAs(dict);
+        if (same)
+            return !judging.count(int(i)) && judge(int(i)).status == SignatureStatus::Valid;
+    }
+    return false;
 }
 
 SignatureVerifier::SignatureVerifier(const QString& path, const TrustAnchors& anchors)
@@ -306,9 +614,17 @@ SignatureVerifier::SignatureVerifier(const QString& path, const TrustAnchors& an
     d->load(path);
 }
 
+SignatureVerifier::SignatureVerifier(const QString& path, std::shared_ptr<const TrustStore> trust)
+    : d(std::make_unique<Impl>())
+{
+    d->trust = std::move(trust);
+    d->load(path);
+}
+
 SignatureVerifier::~SignatureVerifier()
 {
     // qpdf reads from the mapped file: let it go before the mapping does.
+    d->results.clear();
     d->whole.reset();
 }
 
@@ -337,7 +653,8 @@ QJsonObject SignatureVerifier::verifySignature(int index) const
     }
     FoundSignature sig = d->signatures[size_t(index)];
     QJsonObject dictionary;
-    QString problem, signerName;
+    QString problem;
+    Checked checked;
     try {
         for (const char* key : {"/M", "/Name", "/Reason", "/Location", "/ContactInfo"}) {
             Oh v = sig.dict.getKey(key);
@@ -349,7 +666,9 @@ QJsonObject SignatureVerifier::verifySignature(int index) const
             if (v.isName())
                 dictionary.insert(QLatin1String(key), QString::fromStdString(v.getName()));
         }
-        problem = d->problemOf(sig, signerName);
+        problem = d->problemOf(sig, checked);
+        if (problem.isEmpty() && checked.cms.sha1)
+            problem = kSha1Reason;
     } catch (const std::exception&) {
         problem = tr("a assinatura não pôde ser lida");
     }
@@ -357,27 +676,12 @@ QJsonObject SignatureVerifier::verifySignature(int index) const
     result.insert(QStringLiteral("signatureDictionary"), dictionary);
     if (!problem.isEmpty())
         result.insert(QStringLiteral("invalidReason"), problem);
-    if (!signerName.isEmpty())
-        result.insert(QStringLiteral("signerCommonName"), signerName);
+    if (!checked.cms.signerName.isEmpty())
+        result.insert(QStringLiteral("signerCommonName"), checked.cms.signerName);
     return result;
 }
 
 SignatureResult SignatureVerifier::result(int index) const
 {
-    // First cut: integrity and change rules only; trust is not judged yet, so an intact
-    // signature is indeterminate rather than valid.
-    const QJsonObject json = verifySignature(index);
-    SignatureResult r;
-    const bool intact = json.value(QStringLiteral("validated")).toBool();
-    r.status = intact ? SignatureStatus::Indeterminate : SignatureStatus::Invalid;
-    r.reason = intact ? tr("a confiança no certificado do assinante não foi verificada")
-                      : json.value(QStringLiteral("invalidReason")).toString();
-    r.certificate.holder = json.value(QStringLiteral("signerCommonName")).toString();
-    const QJsonObject dictionary = json.value(QStringLiteral("signatureDictionary")).toObject();
-    r.declaredName = dictionary.value(QStringLiteral("/Name")).toString();
-    r.pdfDate = dictionary.value(QStringLiteral("/M")).toString();
-    r.reasonText = dictionary.value(QStringLiteral("/Reason")).toString();
-    r.location = dictionary.value(QStringLiteral("/Location")).toString();
-    r.subFilter = dictionary.value(QStringLiteral("/SubFilter")).toString().mid(1);
-    return r;
+    return d->judge(index);
 }

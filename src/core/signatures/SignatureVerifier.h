@@ -9,6 +9,8 @@
 #include <QString>
 #include <memory>
 
+class TrustStore;
+
 class SignatureVerifier
 {
 public:
@@ -17,7 +19,11 @@ public:
     // order of the form, then signature widgets on the pages whose field the form does not list
     // (some signers leave them out), in page order. Never throws; a file that is missing, not a
     // regular file, empty, damaged or locked by a password does not load and has no signatures.
+    // Trust is judged against `anchors`, read on the first call of result() (reading the
+    // system store takes a while: a pass over many files shares one TrustStore instead).
     explicit SignatureVerifier(const QString& path, const TrustAnchors& anchors = {});
+    // The same, judging trust against `trust`, the anchors of the whole pass (read once).
+    SignatureVerifier(const QString& path, std::shared_ptr<const TrustStore> trust);
     ~SignatureVerifier();
     SignatureVerifier(const SignatureVerifier&) = delete;
     SignatureVerifier& operator=(const SignatureVerifier&) = delete;
@@ -35,7 +41,8 @@ public:
     //     offset of the "<" that opens the dictionary's /Contents and b is just past its ">",
     //     the gap holds only hex digits, b + c is the end of the revision that holds the
     //     signature, the CMS in /Contents checks (see checkCmsSignature) and the revisions after
-    //     it add only later signatures or their validation data (see changeAfterSigning);
+    //     it add only later signatures or their validation data (see changeAfterSigning), and
+    //     the digest is not SHA-1; trust is not judged here (see result());
     //   "signatureDictionary": the text entries of the signature dictionary: "/M" (signing
     //     time, a PDF date), "/Name" (signer), "/Reason", "/Location", "/ContactInfo" where
     //     present, and the names "/Filter", "/SubFilter";
@@ -46,8 +53,18 @@ public:
     // size (the file is mapped, not copied).
     QJsonObject verifySignature(int index) const;
 
-    // The typed verdict on signature `index` (from 0): integrity, change rules and trust
-    // against the anchors given at construction. An index out of range is Invalid.
+    // The typed verdict on signature `index` (from 0):
+    // - Invalid when the integrity checks above or the change rules fail, or when embedded
+    //   revocation data shows the signer's certificate (or one of its chain) revoked before
+    //   the signing time;
+    // - Indeterminate when intact, but the chain reaches no trusted anchor, a certificate of it
+    //   was outside its validity at the signing time, the signer's key usage forbids
+    //   signatures, or the digest is SHA-1;
+    // - Valid otherwise.
+    // The signing time is the document time-stamp's time, or the signature's own time-stamp
+    // (id-aa-signatureTimeStampToken) when it checks and its authority is trusted, else /M.
+    // `qualified` only for a Valid signature whose certificate carries an ICP-Brasil policy.
+    // Each result is worked out once and kept. An index out of range is Invalid.
     SignatureResult result(int index) const;
 
 private:

@@ -7,6 +7,7 @@
 #include "StampFont.h"
 #include "TokenCertificate.h"
 #include "platform/FileOps.h"
+#include "platform/SafeOutput.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -659,6 +660,9 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
             return fail(QStringLiteral("the output does not show the new signature"));
         check.reset();
 
+        // A full disk can show only when the bytes are forced out.
+        if (syncFile(temp.path()) != 0)
+            return fail(QStringLiteral("cannot write the output"));
         if (!replaceFile(temp.path(), outPath))
             return fail(QStringLiteral("cannot move the output into place"));
         temp.release();

@@ -1,11 +1,11 @@
 #include "VerifChanges.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include <qpdf/Buffer.hh>
-
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +19,13 @@ using Oh = QPDFObjectHandle;
 // Walks of hostile files stop here instead of running out of memory or time.
 constexpr size_t kMaxObjects = 4'000'000;
 constexpr int kMaxDepth = 64;
+
+// Annotation flags that keep an annotation from being shown: Hidden and NoView.
+constexpr long long kHiddenFlags = 2 | 32;
+
+// Icons of text notes and carets are small; an appearance larger than this (in points) on one
+// of them can paint over the page like any stamp.
+constexpr double kMaxNoteSide = 64;
 
 struct Stop
 {
@@ -42,10 +49,125 @@ bool sameEntry(const QPDFXRefEntry& a, const QPDFXRefEntry& b)
     return true;
 }
 
+// The items of an array (direct or not), or none.
+std::vector<Oh> items(Oh h)
+{
+    if (!h.isArray())
+        return {};
+    return h.getArrayAsVector();
+}
+
+// Width and height of an annotation's /Rect; zero when it has none.
+std::pair<double, double> rectSize(Oh annot)
+{
+    Oh r = annot.getKey("/Rect");
+    if (!r.isArray() || r.getArrayNItems() != 4)
+        return {0, 0};
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        Oh n = r.getArrayItem(i);
+        if (!n.isNumber())
+            return {0, 0};
+        v[i] = n.getNumericValue();
+    }
+    const double w = std::fabs(v[2] - v[0]), h = std::fabs(v[3] - v[1]);
+    if (!std::isfinite(w) || !std::isfinite(h))
+        return {1e9, 1e9};
+    return {w, h};
+}
+
+// Whether an annotation paints something on the page: not hidden, a /Rect of some size and an
+// appearance stream. A reader draws an annotation only through its appearance (the appearance
+// is fitted into the /Rect), so one without any is not drawn by the readers that matter.
+bool showsSomething(Oh annot)
+{
+    Oh flags = annot.getKey("/F");
+    if (flags.isInteger() && (flags.getIntValue() & kHiddenFlags))
+        return false;
+    const auto [w, h] = rectSize(annot);
+    if (w < 1 || h < 1)
+        return false;
+    Oh ap = annot.getKey("/AP");
+    if (!ap.isDictionary())
+        return false;
+    Oh normal = ap.getKey("/N");
+    return normal.isStream() || (normal.isDictionary() && !normal.getKeys().empty());
+}
+
+// Comment annotations: a note's icon, its pop-up, text marked over the page's own text. They
+// do not paint over content, as long as a note's appearance stays icon-sized.
+bool isComment(Oh annot)
+{
+    if (!annot.isDictionary() || annot.hasKey("/A") || annot.hasKey("/AA"))
+        return false;
+    Oh st = annot.getKey("/Subtype");
+    if (st.isNameAndEquals("/Popup") || st.isNameAndEquals("/Highlight") ||
+        st.isNameAndEquals("/Underline") || st.isNameAndEquals("/Squiggly") ||
+        st.isNameAndEquals("/StrikeOut"))
+        return true;
+    if (st.isNameAndEquals("/Text") || st.isNameAndEquals("/Caret")) {
+        if (!showsSomething(annot))
+            return true;
+        const auto [w, h] = rectSize(annot);
+        return w <= kMaxNoteSide && h <= kMaxNoteSide;
+    }
+    return false;
+}
+
+bool isSignatureField(Oh field)
+{
+    for (int up = 0; up < kMaxDepth && field.isDictionary(); ++up) {
+        Oh ft = field.getKey("/FT");
+        if (!ft.isNull())
+            return ft.isNameAndEquals("/Sig");
+        field = field.getKey("/Parent");
+    }
+    return false;
+}
+
+bool isWidget(Oh h)
+{
+    return h.isDictionary() && h.getKey("/Subtype").isNameAndEquals("/Widget");
+}
+
+// The keys whose values differ between two dictionaries, as `same` compares them.
+template <class Same> std::set<std::string> differingKeys(Oh a, Oh b, Same same)
+{
+    std::set<std::string> keys = a.getKeys();
+    for (const auto& k : b.getKeys())
+        keys.insert(k);
+    std::set<std::string> out;
+    for (const auto& k : keys)
+        if (!a.hasKey(k) || !b.hasKey(k) || !same(a.getKey(k), b.getKey(k)))
+            out.insert(k);
+    return out;
+}
+
+bool within(const std::set<std::string>& keys, const std::set<std::string>& allowed)
+{
+    return std::all_of(keys.begin(), keys.end(), [&](const auto& k) { return allowed.count(k); });
+}
+
+// The objects a part of a document reaches.
+struct Reach
+{
+    std::set<Og> doc;  // from the trailer and the catalog, but the three below
+    std::set<Og> info; // from the trailer's /Info
+    std::set<Og> meta; // from the catalog's /Metadata
+    std::set<Og> dss;  // from the catalog's /DSS
+
+    bool any(const Og& og) const
+    {
+        return doc.count(og) || info.count(og) || meta.count(og) || dss.count(og);
+    }
+};
+
 class ChangeCheck
 {
 public:
-    ChangeCheck(QPDF& s, QPDF& f) : s_(s), f_(f) {}
+    ChangeCheck(QPDF& s, QPDF& f, const ChangeRules& rules) : s_(s), f_(f), rules_(rules) {}
+
+    QStringList additions() const { return additions_; }
 
     QString run()
     {
@@ -53,19 +175,28 @@ public:
         checkTrailer();
         if (changed_.empty() && fresh_.empty())
             return {};
-        checkDanglingReferences();
+        sReach_ = reach(s_, xs_, true);
+        fReach_ = reach(f_, xf_, false);
         checkCatalog();
         checkAcroForm();
         checkPages();
-        checkSideData();
-        for (const Og& og : changed_)
-            if (!accounted_.count(og) && !isContainer(og) && !rewrittenAsItWas(og))
-                throw Stop{tr("o documento foi alterado depois da assinatura (objeto ") +
-                           QString::fromStdString(og.unparse(' ')) + tr(")")};
+        checkRemaining();
+        noteUnreferenced();
         return {};
     }
 
 private:
+    bool p1() const { return rules_.docMdpP == 1; }
+    bool formFilling() const { return rules_.docMdpP && *rules_.docMdpP >= 2; }
+    bool annotating() const { return rules_.docMdpP == 3; }
+
+    void add(const char* phrase)
+    {
+        const QString p = tr(phrase);
+        if (!additions_.contains(p))
+            additions_ << p;
+    }
+
     // Objects whose definition differs between the two (redefined, deleted, or held by an
     // object stream that was redefined), and objects only the whole file has.
     void findChangedObjects()
@@ -89,16 +220,68 @@ private:
                 fresh_.insert(og);
     }
 
-    // Object streams and cross-reference streams of the signed revision only hold or index
-    // other objects, each judged on its own: rewriting or dropping them changes nothing shown.
-    bool isContainer(const Og& og)
+    // The objects the document reaches, each part apart. In the signed revision, a reference
+    // to an object it did not hold reads as null; a later revision that defines that object
+    // changes what the signed revision shows.
+    Reach reach(QPDF& q, const std::map<Og, QPDFXRefEntry>& held, bool isSigned)
     {
-        Oh h = s_.getObject(og);
-        if (!h.isStream())
-            return false;
-        Oh type = h.getDict().getKey("/Type");
-        return type.isNameAndEquals("/ObjStm") || type.isNameAndEquals("/XRef");
+        Reach r;
+        Oh trailer = q.getTrailer();
+        Oh root = trailer.getKey("/Root");
+        const Og catalog = root.isIndirect() ? root.getObjGen() : Og();
+        std::vector<Oh> docRoots;
+        for (auto& [k, v] : trailer.getDictAsMap())
+            if (k != "/Info")
+                docRoots.push_back(v);
+        walk(docRoots, held, isSigned, catalog, r.doc);
+        walk({trailer.getKey("/Info")}, held, false, Og(), r.info);
+        if (root.isDictionary()) {
+            walk({root.getKey("/Metadata")}, held, false, Og(), r.meta);
+            walk({root.getKey("/DSS")}, held, false, Og(), r.dss);
+        }
+        return r;
     }
+
+    void walk(std::vector<Oh> stack, const std::map<Og, QPDFXRefEntry>& held, bool dangling,
+              const Og& catalog, std::set<Og>& seen)
+    {
+        while (!stack.empty()) {
+            Oh h = stack.back();
+            stack.pop_back();
+            bool isCatalog = false;
+            if (h.isIndirect()) {
+                const Og og = h.getObjGen();
+                if (!held.count(og)) {
+                    if (dangling && fresh_.count(og))
+                        throw Stop{tr("um objeto que faltava na versão assinada foi acrescentado "
+                                      "depois da assinatura")};
+                    continue;
+                }
+                if (!seen.insert(og).second)
+                    continue;
+                if (seen.size() > kMaxObjects)
+                    throw Stop{tr("estrutura do documento grande demais para ser conferida")};
+                isCatalog = og == catalog && catalog.getObj() != 0;
+            }
+            if (h.isStream())
+                h = h.getDict();
+            if (h.isArray()) {
+                for (auto& item : h.getArrayAsVector())
+                    stack.push_back(item);
+            } else if (h.isDictionary()) {
+                for (auto& [k, v] : h.getDictAsMap())
+                    if (!isCatalog || (k != "/Metadata" && k != "/DSS"))
+                        stack.push_back(v);
+            }
+            if (stack.size() > kMaxObjects)
+                throw Stop{tr("estrutura do documento grande demais para ser conferida")};
+        }
+    }
+
+    bool isChanged(const Oh& h) const { return h.isIndirect() && changed_.count(h.getObjGen()); }
+
+    // The whole file's version of a handle read from the signed revision.
+    Oh inWhole(const Oh& h) { return h.isIndirect() ? f_.getObject(h.getObjGen()) : h; }
 
     // Some signers write objects again as they were (when they drop the object stream that
     // held them): the same dictionary, array or value, and for a stream the same data.
@@ -119,8 +302,6 @@ private:
         return da->getSize() == db->getSize() &&
                std::equal(da->getBuffer(), da->getBuffer() + da->getSize(), db->getBuffer());
     }
-
-    bool isChanged(const Oh& h) const { return h.isIndirect() && changed_.count(h.getObjGen()); }
 
     // Equal as written: indirect references must name the same object (whose own change is
     // judged on its own), direct values must match item by item.
@@ -168,12 +349,9 @@ private:
         return true;
     }
 
-    // The items of an array (direct or not), or none.
-    static std::vector<Oh> items(Oh h)
+    std::set<std::string> diff(Oh a, Oh b)
     {
-        if (!h.isArray())
-            return {};
-        return h.getArrayAsVector();
+        return differingKeys(a, b, [this](Oh x, Oh y) { return same(x, y); });
     }
 
     // True when `h` (an item of an old array) is still among `now`.
@@ -194,43 +372,11 @@ private:
         if (se.isNull() != fe.isNull() ||
             (!se.isNull() && se.unparseResolved() != fe.unparseResolved()))
             throw Stop{tr("a criptografia do documento foi alterada depois da assinatura")};
-    }
-
-    // A reference of the signed revision to an object it did not hold reads as null; a later
-    // revision that defines that object changes what the signed revision shows.
-    void checkDanglingReferences()
-    {
-        if (fresh_.empty())
-            return;
-        std::set<Og> seen;
-        std::vector<Oh> stack{s_.getTrailer()};
-        while (!stack.empty()) {
-            Oh h = stack.back();
-            stack.pop_back();
-            if (h.isIndirect()) {
-                const Og og = h.getObjGen();
-                if (!xs_.count(og)) {
-                    if (fresh_.count(og))
-                        throw Stop{tr("um objeto que faltava na versão assinada foi acrescentado "
-                                      "depois da assinatura")};
-                    continue;
-                }
-                if (!seen.insert(og).second)
-                    continue;
-                if (seen.size() > kMaxObjects)
-                    throw Stop{tr("estrutura do documento grande demais para ser conferida")};
-            }
-            if (h.isStream())
-                h = h.getDict();
-            if (h.isArray()) {
-                for (auto& item : h.getArrayAsVector())
-                    stack.push_back(item);
-            } else if (h.isDictionary()) {
-                for (auto& [k, v] : h.getDictAsMap())
-                    stack.push_back(v);
-            }
-            if (stack.size() > kMaxObjects)
-                throw Stop{tr("estrutura do documento grande demais para ser conferida")};
+        if (!same(st.getKey("/Info"), ft.getKey("/Info"))) {
+            if (p1())
+                throw Stop{tr("as informações do documento foram alteradas depois de uma "
+                              "certificação que não permite alterações")};
+            add("informações do documento");
         }
     }
 
@@ -239,96 +385,167 @@ private:
         Oh sr = s_.getRoot(), fr = f_.getRoot();
         if (!isChanged(sr))
             return;
-        if (!sameExcept(sr, fr, {"/AcroForm", "/DSS", "/Metadata", "/Extensions", "/Version"}))
-            throw Stop{tr("o catálogo do documento foi alterado depois da assinatura")};
+        std::set<std::string> free{"/AcroForm", "/DSS", "/Extensions", "/Version"};
+        if (!p1())
+            free.insert("/Metadata");
+        const auto changedKeys = diff(sr, fr);
+        if (!within(changedKeys, free))
+            throw Stop{p1() && changedKeys.count("/Metadata")
+                           ? tr("os metadados do documento foram alterados depois de uma "
+                                "certificação que não permite alterações")
+                           : tr("o catálogo do documento foi alterado depois da assinatura")};
+        if (changedKeys.count("/DSS"))
+            add("dados de validação (DSS)");
+        if (changedKeys.count("/Metadata"))
+            add("metadados XMP");
         accounted_.insert(sr.getObjGen());
     }
 
-    // New fields and widgets that a later signature may add.
-    void acceptNewSignatureField(Oh field, int depth)
+    // A signature value that stands for a signature of its own: a dictionary written after the
+    // signed revision (not an object of it) and not given to another field, that verifies.
+    bool verifiesOnItsOwn(Oh value)
+    {
+        if (!value.isDictionary() || value.isStream())
+            return false;
+        if (value.isIndirect()) {
+            const Og og = value.getObjGen();
+            if (!fresh_.count(og) || !newValues_.insert(og).second)
+                return false;
+        }
+        return rules_.laterSignatureVerifies && rules_.laterSignatureVerifies(value);
+    }
+
+    // Widgets of a terminal field: the field itself when it is one, and its widget kids.
+    std::vector<Oh> widgetsOf(Oh field)
+    {
+        std::vector<Oh> out;
+        if (isWidget(field))
+            out.push_back(field);
+        for (auto& kid : items(field.getKey("/Kids")))
+            if (isWidget(kid) && !kid.hasKey("/T"))
+                out.push_back(kid);
+        return out;
+    }
+
+    // A signature field that a later revision added or filled (its whole-file version): it
+    // may show something only when it carries a signature that verifies; after a
+    // certification without changes, only an invisible document time-stamp may come.
+    void judgeSignatureField(Oh field)
+    {
+        if (field.isIndirect() && !judgedFields_.insert(field.getObjGen()).second)
+            return;
+        Oh value = field.getKey("/V");
+        bool shows = false;
+        for (auto& w : widgetsOf(field)) {
+            if (w.hasKey("/A") || w.hasKey("/AA"))
+                throw Stop{tr("um campo de assinatura com ações foi acrescentado depois da "
+                              "assinatura")};
+            shows = shows || showsSomething(w);
+        }
+        const bool signs = value.isDictionary();
+        const bool timeStamp = signs && value.getKey("/Type").isNameAndEquals("/DocTimeStamp");
+        const bool verifies = signs && verifiesOnItsOwn(value);
+        if (shows && !verifies)
+            throw Stop{signs ? tr("um campo de assinatura visível cuja assinatura não se "
+                                  "confirma foi acrescentado depois da assinatura")
+                             : tr("um campo de assinatura visível e sem assinatura foi "
+                                  "acrescentado depois da assinatura")};
+        if (p1() && !(timeStamp && verifies && !shows))
+            throw Stop{tr("um campo de assinatura foi acrescentado ou preenchido depois de uma "
+                          "certificação sem permissão de alterações")};
+        if (!signs)
+            add("campo de assinatura vazio");
+        else if (!verifies)
+            add("campo de assinatura invisível com assinatura que não se confirma");
+        else
+            add(timeStamp ? "carimbo do tempo do documento" : "nova assinatura");
+    }
+
+    // A field node that a later revision added to the form.
+    void acceptNewField(Oh field, int depth, bool inheritedSig)
     {
         if (depth > kMaxDepth || !field.isDictionary())
             throw Stop{tr("campo de formulário ilegível acrescentado depois da assinatura")};
+        if (field.hasKey("/A") || field.hasKey("/AA"))
+            throw Stop{tr("um campo de formulário com ações foi acrescentado depois da "
+                          "assinatura")};
         Oh ft = field.getKey("/FT");
-        if (!(ft.isNameAndEquals("/Sig") || (ft.isNull() && depth > 0)))
+        const bool sig = ft.isName() ? ft.isNameAndEquals("/Sig") : inheritedSig;
+        if (!sig)
             throw Stop{tr("um campo de formulário que não é de assinatura foi acrescentado "
                           "depois da assinatura")};
-        if (field.getKey("/Subtype").isNameAndEquals("/Widget") && field.isIndirect())
+        if (isWidget(field) && field.isIndirect())
             newWidgets_.insert(field.getObjGen());
-        for (auto& kid : items(field.getKey("/Kids")))
-            acceptNewSignatureField(kid, depth + 1);
-    }
-
-    // A new signature widget that a signer put on the page without listing its field in the
-    // form (some signers do so when the form dictionary sits inside the catalog).
-    bool unlistedSignatureWidget(Oh annot) const
-    {
-        return annot.isIndirect() && fresh_.count(annot.getObjGen()) &&
-               annot.getKey("/Subtype").isNameAndEquals("/Widget") && isSignatureField(annot);
-    }
-
-    static bool isSignatureField(Oh field)
-    {
-        for (int up = 0; up < kMaxDepth && field.isDictionary(); ++up) {
-            Oh ft = field.getKey("/FT");
-            if (!ft.isNull())
-                return ft.isNameAndEquals("/Sig");
-            field = field.getKey("/Parent");
-        }
-        return false;
-    }
-
-    // A field of the signed revision that a later revision redefined: only an empty signature
-    // field may be filled (with its widgets' appearance), and a field node may gain new
-    // signature fields among its kids.
-    void checkOldField(Oh field, std::set<Og>& seen, int depth)
-    {
-        if (depth > kMaxDepth || !field.isDictionary())
-            return;
-        if (field.isIndirect() && !seen.insert(field.getObjGen()).second)
-            return;
-        Oh sv = field;
-        Oh fv = field.isIndirect() ? f_.getObject(field.getObjGen()) : Oh();
-        const std::set<std::string> widgetKeys{"/AP", "/AS", "/F", "/P", "/DA", "/MK", "/Border"};
-        if (isChanged(field)) {
-            const bool fill = isSignatureField(sv) && !sv.getKey("/V").isDictionary() &&
-                              fv.isDictionary() && fv.getKey("/V").isDictionary();
-            if (fill) {
-                std::set<std::string> keys = widgetKeys;
-                keys.insert({"/V", "/Lock", "/SV"});
-                if (!sameExcept(sv, fv, keys))
-                    throw Stop{tr("um campo de assinatura foi alterado além do preenchimento")};
-                filled_.insert(field.getObjGen());
-                accounted_.insert(field.getObjGen());
-                for (auto& kid : items(sv.getKey("/Kids"))) {
-                    if (!kid.isIndirect() || !isChanged(kid))
-                        continue;
-                    Oh fk = f_.getObject(kid.getObjGen());
-                    if (!kid.getKey("/Subtype").isNameAndEquals("/Widget") ||
-                        !sameExcept(kid, fk, widgetKeys))
-                        throw Stop{tr("um campo de assinatura foi alterado além do "
-                                      "preenchimento")};
-                    accounted_.insert(kid.getObjGen());
-                }
-                return;
+        bool terminal = true;
+        for (auto& kid : items(field.getKey("/Kids"))) {
+            if (isWidget(kid) && !kid.hasKey("/T")) {
+                if (kid.isIndirect())
+                    newWidgets_.insert(kid.getObjGen());
+                continue;
             }
-            if (!sv.hasKey("/Kids") || !sameExcept(sv, fv, {"/Kids"}))
-                throw Stop{tr("um campo de formulário foi alterado depois da assinatura")};
-            accounted_.insert(field.getObjGen());
+            terminal = false;
+            acceptNewField(kid, depth + 1, true);
         }
-        Oh fkids = fv.isDictionary() ? fv.getKey("/Kids") : sv.getKey("/Kids");
-        if (isChanged(sv.getKey("/Kids")))
-            accounted_.insert(sv.getKey("/Kids").getObjGen());
-        const auto oldKids = items(sv.getKey("/Kids"));
+        if (terminal)
+            judgeSignatureField(field);
+    }
+
+    // A field of the signed revision (and its kids): a later revision may add signature
+    // fields among its kids, fill it when it is an empty signature field, and, when the
+    // certification allows form filling, change its value and its widgets' appearance.
+    void checkOldField(Oh sv, std::set<Og>& seen, int depth, bool valueChanged)
+    {
+        if (depth > kMaxDepth || !sv.isDictionary())
+            return;
+        if (sv.isIndirect() && !seen.insert(sv.getObjGen()).second)
+            return;
+        Oh fv = inWhole(sv);
+        const bool sigField = isSignatureField(sv);
+        if (isChanged(sv)) {
+            if (!fv.isDictionary())
+                throw Stop{tr("um campo de formulário foi removido depois da assinatura")};
+            const auto keys = diff(sv, fv);
+            const bool filled =
+                sigField && !sv.getKey("/V").isDictionary() && fv.getKey("/V").isDictionary();
+            const bool ownValue = keys.count("/V") > 0;
+            std::set<std::string> allowed{"/Kids"};
+            if (filled) {
+                allowed.insert({"/V", "/AP", "/AS", "/F", "/P", "/DA", "/MK", "/Border"});
+            } else if (!sigField && formFilling()) {
+                allowed.insert({"/V", "/RV"});
+                if (isWidget(sv) && (ownValue || valueChanged))
+                    allowed.insert({"/AP", "/AS"});
+            }
+            if (!within(keys, allowed)) {
+                if (sigField)
+                    throw Stop{tr("um campo de assinatura foi alterado depois da assinatura")};
+                if (!formFilling() && (keys.count("/V") || keys.count("/AP")))
+                    throw Stop{tr("um campo de formulário foi preenchido ou alterado depois da "
+                                  "assinatura")};
+                throw Stop{tr("um campo de formulário foi alterado além do preenchimento "
+                              "depois da assinatura")};
+            }
+            if (filled)
+                judgeSignatureField(fv);
+            else if (keys.count("/V") || keys.count("/AP") || keys.count("/AS"))
+                add("preenchimento de formulário");
+            valueChanged = valueChanged || ownValue;
+            accounted_.insert(sv.getObjGen());
+        }
+        Oh skids = sv.getKey("/Kids");
+        Oh fkids = fv.isDictionary() ? fv.getKey("/Kids") : inWhole(skids);
+        if (isChanged(skids))
+            accounted_.insert(skids.getObjGen());
+        const auto oldKids = items(skids);
         const auto newKids = items(fkids);
         for (auto& k : oldKids)
             if (!stillListed(k, newKids))
                 throw Stop{tr("um campo de formulário foi removido depois da assinatura")};
         for (auto& k : newKids)
             if (!stillListed(k, oldKids))
-                acceptNewSignatureField(k, 1);
+                acceptNewField(k, depth + 1, sigField);
         for (auto& k : oldKids)
-            checkOldField(k, seen, depth + 1);
+            checkOldField(k, seen, depth + 1, valueChanged);
     }
 
     void checkAcroForm()
@@ -338,7 +555,7 @@ private:
         if (!saf.isDictionary()) {
             if (faf.isDictionary())
                 for (auto& field : items(faf.getKey("/Fields")))
-                    acceptNewSignatureField(field, 0);
+                    acceptNewField(field, 0, false);
             return;
         }
         if (!faf.isDictionary())
@@ -347,8 +564,10 @@ private:
             !fresh_.count(faf.getObjGen()))
             throw Stop{tr("o formulário do documento foi substituído depois da assinatura")};
         // A default appearance may be added where there was none (for the new field's text).
-        const bool daAdded = !saf.hasKey("/DA") && faf.getKey("/DA").isString();
-        if (!sameExcept(saf, faf, {"/Fields", "/SigFlags", "/DR", daAdded ? "/DA" : "/Fields"}))
+        std::set<std::string> free{"/Fields", "/SigFlags", "/DR"};
+        if (!saf.hasKey("/DA") && faf.getKey("/DA").isString())
+            free.insert("/DA");
+        if (!sameExcept(saf, faf, free))
             throw Stop{tr("o formulário do documento foi alterado depois da assinatura")};
         if (isChanged(saf))
             accounted_.insert(saf.getObjGen());
@@ -364,10 +583,10 @@ private:
                 throw Stop{tr("um campo de formulário foi removido depois da assinatura")};
         for (auto& f : newFields)
             if (!stillListed(f, oldFields))
-                acceptNewSignatureField(f, 0);
+                acceptNewField(f, 0, false);
         std::set<Og> seen;
         for (auto& f : oldFields)
-            checkOldField(f, seen, 0);
+            checkOldField(f, seen, 0, false);
     }
 
     // The form's default resources may gain entries (a font for a new signature's
@@ -430,6 +649,24 @@ private:
         return t;
     }
 
+    // A signature widget put on the page without its field in the form (some signers do so
+    // when the form dictionary sits inside the catalog): judged like a new field.
+    bool acceptUnlistedWidget(Oh annot)
+    {
+        if (!annot.isIndirect() || !fresh_.count(annot.getObjGen()) || !isWidget(annot) ||
+            !isSignatureField(annot))
+            return false;
+        Oh field = annot.hasKey("/FT") || !annot.getKey("/Parent").isDictionary()
+                       ? annot
+                       : annot.getKey("/Parent");
+        if (field.isIndirect() && !fresh_.count(field.getObjGen()))
+            return false;
+        acceptNewField(field, 0, true);
+        return true;
+    }
+
+    QString onPage(const char* text, size_t page) { return tr(text).arg(page + 1); }
+
     void checkPages()
     {
         const PageTree st = pageTree(s_);
@@ -452,98 +689,133 @@ private:
             const bool pageChanged = isChanged(sp);
             if (pageChanged) {
                 if (!sameExcept(sp, fp, {"/Annots"}))
-                    throw Stop{tr("a página ") + QString::number(i + 1) +
-                               tr(" foi alterada depois da assinatura")};
+                    throw Stop{onPage("a página %1 foi alterada depois da assinatura", i)};
                 accounted_.insert(sp.getObjGen());
             }
+            const auto oldAnnots = items(sa);
+            if (annotating())
+                for (Oh a : oldAnnots)
+                    if (isChanged(a) && !isWidget(a) && isComment(a) && isComment(inWhole(a))) {
+                        accounted_.insert(a.getObjGen());
+                        add("anotação de comentário");
+                    }
             if (!pageChanged && !isChanged(sa))
                 continue;
             if (isChanged(sa))
                 accounted_.insert(sa.getObjGen());
-            const auto oldAnnots = items(sa);
             const auto newAnnots = items(fa);
-            for (auto& a : oldAnnots)
-                if (!stillListed(a, newAnnots))
-                    throw Stop{tr("uma anotação da página ") + QString::number(i + 1) +
-                               tr(" foi removida depois da assinatura")};
-            for (auto& a : newAnnots)
-                if (!stillListed(a, oldAnnots) &&
-                    !(a.isIndirect() && newWidgets_.count(a.getObjGen())) &&
-                    !unlistedSignatureWidget(a))
-                    throw Stop{tr("uma anotação foi acrescentada à página ") +
-                               QString::number(i + 1) + tr(" depois da assinatura")};
+            for (Oh a : oldAnnots) {
+                if (stillListed(a, newAnnots))
+                    continue;
+                if (annotating() && isComment(a)) {
+                    add("anotação de comentário removida");
+                    continue;
+                }
+                throw Stop{
+                    onPage("uma anotação da página %1 foi removida depois da assinatura", i)};
+            }
+            for (Oh a : newAnnots) {
+                if (stillListed(a, oldAnnots) ||
+                    (a.isIndirect() && newWidgets_.count(a.getObjGen())) || acceptUnlistedWidget(a))
+                    continue;
+                if (annotating()) {
+                    if (isComment(a)) {
+                        add("anotação de comentário");
+                        continue;
+                    }
+                    if (!isWidget(a) && !showsSomething(a) && !a.hasKey("/A") && !a.hasKey("/AA")) {
+                        add("anotação invisível");
+                        continue;
+                    }
+                    throw Stop{onPage("uma anotação que pode encobrir o conteúdo da página %1 "
+                                      "foi acrescentada depois da assinatura",
+                                      i)};
+                }
+                throw Stop{onPage("uma anotação foi acrescentada à página %1 depois da "
+                                  "assinatura",
+                                  i)};
+            }
         }
     }
 
-    // Objects of the signed revision reachable from `root` (the document security store).
-    std::set<Og> reachable(Oh root)
+    // What no rule accounted for: changed objects the document reaches are changes; outside
+    // it, validation data, the XMP stream and the information dictionary may change (not
+    // after a certification without changes, but for validation data), and unreferenced
+    // object and cross-reference streams may be dropped or rewritten.
+    void checkRemaining()
     {
-        std::set<Og> seen;
-        std::vector<std::pair<Oh, int>> stack{{root, 0}};
-        while (!stack.empty()) {
-            auto [h, depth] = stack.back();
-            stack.pop_back();
-            if (depth > kMaxDepth)
+        Oh sMeta = s_.getRoot().getKey("/Metadata");
+        for (const Og& og : changed_) {
+            if (accounted_.count(og) || rewrittenAsItWas(og))
                 continue;
-            if (h.isIndirect() && !seen.insert(h.getObjGen()).second)
-                continue;
-            if (seen.size() > kMaxObjects)
-                throw Stop{tr("estrutura do documento grande demais para ser conferida")};
-            if (h.isStream())
-                continue;
-            if (h.isArray())
-                for (auto& item : h.getArrayAsVector())
-                    stack.push_back({item, depth + 1});
-            else if (h.isDictionary())
-                for (auto& [k, v] : h.getDictAsMap())
-                    stack.push_back({v, depth + 1});
+            const bool inDoc = sReach_.doc.count(og) || fReach_.doc.count(og);
+            if (!inDoc) {
+                if (sReach_.dss.count(og) || fReach_.dss.count(og)) {
+                    add("dados de validação (DSS)");
+                    continue;
+                }
+                if (!p1() && sMeta.isIndirect() && sMeta.getObjGen() == og) {
+                    add("metadados XMP");
+                    continue;
+                }
+                if (!p1() && (sReach_.info.count(og) || fReach_.info.count(og))) {
+                    add("informações do documento");
+                    continue;
+                }
+                if (!sReach_.any(og) && !fReach_.any(og) && isContainer(og))
+                    continue;
+            }
+            throw Stop{tr("o documento foi alterado depois da assinatura (objeto ") +
+                       QString::fromStdString(og.unparse(' ')) + tr(")")};
         }
-        return seen;
     }
 
-    // The document information dictionary, the XMP metadata and the security store of the
-    // signed revision may be rewritten: they do not change what the pages show.
-    void checkSideData()
+    // An object or cross-reference stream of the signed revision.
+    bool isContainer(const Og& og)
     {
-        Oh info = s_.getTrailer().getKey("/Info");
-        if (isChanged(info)) {
-            Oh now = f_.getObject(info.getObjGen());
-            bool onlyText = now.isDictionary() || now.isNull();
-            if (now.isDictionary())
-                for (auto& [k, v] : now.getDictAsMap())
-                    if (v.isIndirect() || !(v.isString() || v.isName()))
-                        onlyText = false;
-            if (onlyText)
-                accounted_.insert(info.getObjGen());
+        Oh h = s_.getObject(og);
+        if (!h.isStream())
+            return false;
+        Oh type = h.getDict().getKey("/Type");
+        return type.isNameAndEquals("/ObjStm") || type.isNameAndEquals("/XRef");
+    }
+
+    void noteUnreferenced()
+    {
+        for (const Og& og : fresh_) {
+            if (fReach_.any(og))
+                continue;
+            Oh h = f_.getObject(og);
+            Oh type = h.isStream() ? h.getDict().getKey("/Type") : Oh::newNull();
+            if (type.isNameAndEquals("/ObjStm") || type.isNameAndEquals("/XRef"))
+                continue;
+            add("objetos não referenciados");
+            return;
         }
-        Oh meta = s_.getRoot().getKey("/Metadata");
-        if (isChanged(meta)) {
-            Oh now = f_.getObject(meta.getObjGen());
-            if (now.isStream() && now.getDict().getKey("/Subtype").isNameAndEquals("/XML"))
-                accounted_.insert(meta.getObjGen());
-        }
-        Oh dss = s_.getRoot().getKey("/DSS");
-        if (dss.isDictionary())
-            for (const Og& og : reachable(dss))
-                if (changed_.count(og))
-                    accounted_.insert(og);
     }
 
     QPDF& s_;
     QPDF& f_;
+    const ChangeRules& rules_;
     std::map<Og, QPDFXRefEntry> xs_, xf_;
-    std::set<Og> changed_, fresh_, accounted_, newWidgets_, filled_;
+    std::set<Og> changed_, fresh_, accounted_, newWidgets_, newValues_, judgedFields_;
+    Reach sReach_, fReach_;
+    QStringList additions_;
 };
 
 } // namespace
 
-QString changeAfterSigning(QPDF& signedRevision, QPDF& whole)
+ChangeAnalysis changeAfterSigning(QPDF& signedRevision, QPDF& whole, const ChangeRules& rules)
 {
+    ChangeAnalysis out;
+    ChangeCheck check(signedRevision, whole, rules);
     try {
-        return ChangeCheck(signedRevision, whole).run();
+        out.problem = check.run();
     } catch (const Stop& stop) {
-        return stop.why;
+        out.problem = stop.why;
     } catch (const std::exception&) {
-        return tr("a estrutura do documento depois da assinatura não pôde ser lida");
+        out.problem = tr("a estrutura do documento depois da assinatura não pôde ser lida");
     }
+    out.additions = check.additions();
+    return out;
 }

@@ -1,21 +1,51 @@
 #pragma once
-// What changed in a PDF file after a signed revision. A signature stays valid only when the
-// revisions written after it add later signatures or their validation data, nothing else.
+// What changed in a PDF file after a signed revision, judged by what a reader of the document
+// sees, not by the kind of object that changed.
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 class QPDF;
+class QPDFObjectHandle;
+
+struct ChangeRules
+{
+    // The certification in force for the signature judged: its own /P when it is a
+    // certification signature, else the /P of the certification the signed revision holds;
+    // nothing for an approval signature of a document that is not certified.
+    std::optional<int> docMdpP;
+    // Whether a signature added by a later revision verifies. Called with that signature's
+    // dictionary; unset counts as "does not verify".
+    std::function<bool(QPDFObjectHandle sigDict)> laterSignatureVerifies;
+};
+
+struct ChangeAnalysis
+{
+    QString problem;       // the first change that is not allowed (Portuguese); empty when none
+    QStringList additions; // what the later revisions added, short Portuguese phrases
+};
 
 // Compares `signedRevision` (the file cut at the end of the signed revision) with `whole` (the
-// complete file) as a reader shows them. Allowed after signing:
-// - new signature fields with their widget annotations (listed in /AcroForm /Fields and in the
-//   /Annots of their pages), and empty signature fields of the signed revision being filled;
-// - the /AcroForm entries that signing touches (/SigFlags, new resources in /DR);
-// - the document security store (/DSS, /VRI: certificates, revocation data, time-stamps), the
-//   /Extensions of the catalog, the document information dictionary and the XMP metadata.
-// Anything else (page content, the page tree, other annotations or form fields, catalog
-// entries such as /OpenAction or /Names, encryption, a reference of the signed revision that
-// pointed nowhere and now points to an object) is a change. Returns the first change found, in
-// Portuguese, or an empty string when there is none. Never throws: a structure that cannot be
-// read counts as a change.
-QString changeAfterSigning(QPDF& signedRevision, QPDF& whole);
+// complete file). Whatever its /Type, an object of the signed revision that the document
+// reaches (catalog, pages, contents, resources, fonts, images, annotations, form, actions,
+// names, outlines...) must read the same in the whole file, except where a rule allows:
+// - always: new signature fields (and filled empty ones) whose signature verifies, or that
+//   show nothing (no /AP, an empty /Rect, or hidden); the /AcroForm entries that signing
+//   touches (/SigFlags, new /DR resources); validation data under the catalog's /DSS (objects
+//   reached only from it); /Extensions and /Version of the catalog; unreferenced object and
+//   cross-reference streams of the signed revision being dropped or rewritten;
+// - without a certification of /P 1: the catalog's XMP metadata stream and the document
+//   information dictionary, each only when nothing but the catalog (or the trailer) refers to it;
+// - certification /P 1: nothing but validation data and document time-stamps that show
+//   nothing;
+// - /P 2 and 3: form filling too (field values and their widgets' appearances);
+// - /P 3: comment annotations (text notes, pop-ups, highlight, underline, squiggly, strike-out,
+//   caret) created, changed or deleted; other annotations that show something can paint over
+//   the page and are a change.
+// A reference of the signed revision that pointed nowhere and now names an object is a change.
+// Objects that nothing refers to may be appended: they are listed among the additions. Never
+// throws; a structure that cannot be read counts as a change; walks stay bounded.
+ChangeAnalysis changeAfterSigning(QPDF& signedRevision, QPDF& whole, const ChangeRules& rules);

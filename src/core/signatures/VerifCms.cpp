@@ -65,6 +65,102 @@ QString commonName(X509* cert)
     return out;
 }
 
+QByteArray bytesOf(const ASN1_STRING* s)
+{
+    return QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
+                      ASN1_STRING_length(s));
+}
+
+// The DER of the single value of the unsigned attribute `nid` of `si` (a SEQUENCE), or empty.
+QByteArray unsignedAttribute(CMS_SignerInfo* si, int nid)
+{
+    const int idx = CMS_unsigned_get_attr_by_NID(si, nid, -1);
+    X509_ATTRIBUTE* attr = idx >= 0 ? CMS_unsigned_get_attr(si, idx) : nullptr;
+    ASN1_TYPE* value =
+        attr && X509_ATTRIBUTE_count(attr) == 1 ? X509_ATTRIBUTE_get0_type(attr, 0) : nullptr;
+    if (!value || value->type != V_ASN1_SEQUENCE)
+        return {};
+    return bytesOf(value->value.sequence);
+}
+
+// One DER element inside [p, end): its tag, its body and where the next element starts.
+struct DerItem
+{
+    unsigned char tag = 0;
+    const unsigned char* body = nullptr;
+    size_t length = 0;
+    const unsigned char* next = nullptr;
+};
+
+bool readDer(const unsigned char* p, const unsigned char* end, DerItem& out)
+{
+    if (end - p < 2 || (p[0] & 0x1f) == 0x1f)
+        return false;
+    out.tag = p[0];
+    size_t length = p[1];
+    p += 2;
+    if (length & 0x80) {
+        const size_t n = length & 0x7f;
+        if (n == 0 || n > 4 || size_t(end - p) < n)
+            return false;
+        length = 0;
+        for (size_t i = 0; i < n; ++i)
+            length = (length << 8) | *p++;
+    }
+    if (size_t(end - p) < length)
+        return false;
+    out.body = p;
+    out.length = length;
+    out.next = p + length;
+    return true;
+}
+
+// The elements of the SEQUENCE OF inside the explicit tag `tag` of `archival`
+// (RevocationInfoArchival: [0] CRLs, [1] OCSP responses), each as its whole DER.
+std::vector<QByteArray> archivedItems(const QByteArray& archival, unsigned char tag)
+{
+    std::vector<QByteArray> items;
+    const auto* begin = reinterpret_cast<const unsigned char*>(archival.constData());
+    DerItem outer, field, list, item;
+    if (!readDer(begin, begin + archival.size(), outer) || outer.tag != 0x30)
+        return items;
+    for (const unsigned char* p = outer.body; readDer(p, outer.body + outer.length, field);
+         p = field.next) {
+        if (field.tag != tag || !readDer(field.body, field.body + field.length, list) ||
+            list.tag != 0x30)
+            continue;
+        for (const unsigned char* q = list.body;
+             items.size() < 64 && readDer(q, list.body + list.length, item); q = item.next)
+            items.emplace_back(reinterpret_cast<const char*>(q), qsizetype(item.next - q));
+    }
+    return items;
+}
+
+// The CRLs and OCSP responses the signer embedded: the CMS RevocationInfoChoices and the
+// adbe-revocationInfoArchival signed attribute (1.2.840.113583.1.1.8).
+void readRevocationData(CMS_ContentInfo* cms, CMS_SignerInfo* si, CmsCheck& r)
+{
+    ssl::CrlStack crls(CMS_get1_crls(cms));
+    for (int i = 0; crls && i < sk_X509_CRL_num(crls.get()); ++i)
+        r.crls.push_back(ssl::shareCrl(sk_X509_CRL_value(crls.get(), i)));
+    static const std::unique_ptr<ASN1_OBJECT, ssl::Deleter<ASN1_OBJECT, ASN1_OBJECT_free>>
+        archivalOid(OBJ_txt2obj("1.2.840.113583.1.1.8", 1));
+    const int idx = archivalOid ? CMS_signed_get_attr_by_OBJ(si, archivalOid.get(), -1) : -1;
+    X509_ATTRIBUTE* attr = idx >= 0 ? CMS_signed_get_attr(si, idx) : nullptr;
+    ASN1_TYPE* value =
+        attr && X509_ATTRIBUTE_count(attr) == 1 ? X509_ATTRIBUTE_get0_type(attr, 0) : nullptr;
+    if (!value || value->type != V_ASN1_SEQUENCE)
+        return;
+    const QByteArray archival = bytesOf(value->value.sequence);
+    for (const QByteArray& der : archivedItems(archival, 0xA0)) {
+        const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+        if (ssl::Crl crl{d2i_X509_CRL(nullptr, &p, long(der.size()))})
+            r.crls.push_back(std::move(crl));
+    }
+    for (QByteArray& der : archivedItems(archival, 0xA1))
+        r.ocsps.push_back(std::move(der));
+}
+
 // Checks the signer's signature: over the signed attributes (whose messageDigest must equal
 // `contentDigest`) or, without attributes, directly over `contentDigest`.
 bool signerChecks(CMS_SignerInfo* si, X509* cert, const EVP_MD* md, const QByteArray& contentDigest,
@@ -129,13 +225,21 @@ bool checkSigner(CMS_ContentInfo* cms, CMS_SignerInfo* si, STACK_OF(X509) * cert
         r.problem = tr("o certificado do assinante não está na assinatura");
         return false;
     }
-    if (r.signerName.isEmpty())
+    if (!r.signer) {
         r.signerName = commonName(cert);
+        r.signer = ssl::shareCert(cert);
+    }
     X509_ALGOR* digestAlg = nullptr;
     CMS_SignerInfo_get0_algs(si, nullptr, nullptr, &digestAlg, nullptr);
     const EVP_MD* md = sha2Digest(digestAlg);
+    // SHA-1 still tells an honest old signature from a damaged one, but no longer proves
+    // that the bytes are the signed ones: checked here, judged by the caller.
+    if (!md && digestAlg && OBJ_obj2nid(digestAlg->algorithm) == NID_sha1) {
+        md = EVP_sha1();
+        r.sha1 = true;
+    }
     if (!md) {
-        r.problem = tr("o algoritmo de resumo da assinatura não é SHA-2");
+        r.problem = tr("o algoritmo de resumo da assinatura não é aceito (nem SHA-2 nem SHA-1)");
         return false;
     }
 
@@ -174,6 +278,11 @@ bool checkSigner(CMS_ContentInfo* cms, CMS_SignerInfo* si, STACK_OF(X509) * cert
             r.problem = tr("o carimbo do tempo é ilegível");
             return false;
         }
+        r.genTime = utcOf(TS_TST_INFO_get_time(tst.get()));
+        if (!r.genTime.isValid()) {
+            r.problem = tr("o carimbo do tempo não tem uma data legível");
+            return false;
+        }
     } else {
         r.problem = tr("formato de assinatura não suportado");
         return false;
@@ -203,12 +312,39 @@ CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges)
         r.problem = tr("a assinatura tem assinantes demais");
         return r;
     }
-    ssl::CertStack certs(CMS_get1_certs(cms.get()));
+    r.certs.reset(CMS_get1_certs(cms.get()));
     for (int i = 0; i < signerCount; ++i) {
         CMS_SignerInfo* si = sk_CMS_SignerInfo_value(signers, i);
-        if (!checkSigner(cms.get(), si, certs.get(), hashRanges, r))
+        if (!checkSigner(cms.get(), si, r.certs.get(), hashRanges, r))
             return r;
     }
+    CMS_SignerInfo* first = sk_CMS_SignerInfo_value(signers, 0);
+    readRevocationData(cms.get(), first, r);
+    if (const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(first))
+        r.signatureValue = bytesOf(value);
+    r.timeStampToken = unsignedAttribute(first, NID_id_smime_aa_timeStampToken);
     r.ok = true;
     return r;
+}
+
+CmsCheck checkTimeStampToken(const QByteArray& token, const QByteArray& stamped)
+{
+    CmsCheck r = checkCmsSignature(token, [&](const EVP_MD* md, QByteArray& digest) {
+        return digestOf(md, reinterpret_cast<const unsigned char*>(stamped.constData()),
+                        size_t(stamped.size()), digest);
+    });
+    if (r.ok && (!r.genTime.isValid() || r.sha1)) {
+        r.ok = false;
+        r.problem = tr("o carimbo do tempo da assinatura é inválido");
+    }
+    return r;
+}
+
+QDateTime utcOf(const ASN1_TIME* time)
+{
+    struct tm t = {};
+    if (!time || ASN1_TIME_to_tm(time, &t) != 1)
+        return {};
+    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
+                     QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
 }

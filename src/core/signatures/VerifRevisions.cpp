@@ -1,6 +1,7 @@
 #include "VerifRevisions.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -72,4 +73,15 @@ bool onlyPadding(const char* data, qint64 from, qint64 size)
         if (!isPdfBlank(data[i]))
             return false;
     return true;
+}
+
+bool holdsPdfObjects(const char* data, qint64 from, qint64 size)
+{
+    if (from >= size)
+        return false;
+    const std::string_view tail(data + from, size_t(size - from));
+    for (const char* keyword : {"obj", "stream", "xref", "trailer"})
+        if (tail.find(keyword) != std::string_view::npos)
+            return true;
+    return false;
 }

@@ -25,3 +25,8 @@ const RevisionEnd* revisionHolding(const std::vector<RevisionEnd>& ends, qint64 
 // True when `data[from, size)` holds only blanks, line ends and NUL bytes (padding that some
 // programs leave after the last "%%EOF").
 bool onlyPadding(const char* data, qint64 from, qint64 size);
+
+// True when `data[from, size)` holds something a reader that rebuilds a damaged file's
+// cross-reference table would take for PDF structure: the keywords "obj", "stream", "xref"
+// or "trailer".
+bool holdsPdfObjects(const char* data, qint64 from, qint64 size);

@@ -3,8 +3,13 @@
 #include "Pkcs11Session.h"
 #include "SigningDocument.h"
 #include "TokenCertificate.h"
+#include "VerifCertification.h"
+#include "jobs/FailureReasons.h"
+#include "jobs/OutputRules.h"
 #include "jobs/untOtimiza.h"
 #include "main/Version.h"
+#include "pdf/PdfInspection.h"
+#include "platform/SafeOutput.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -29,7 +34,16 @@ std::optional<Refusal> validarPaginaCarimbo(bool exibirCarimbo, bool primeiraPag
 
 std::optional<Refusal> validarArquivosAssinar(const QStringList& files)
 {
-    return checkListedPdfs(files);
+    if (auto r = checkListedPdfs(files))
+        return r;
+    // A new signature would break a certification that allows no change.
+    for (const auto& f : files)
+        if (fileCertificationP(f) == 1)
+            return Refusal{QStringLiteral("ALERTA"), QStringLiteral("Atenção!\n") +
+                                                         MensagensAssinar::certificado(f) +
+                                                         QStringLiteral(" Remova-o da lista "
+                                                                        "antes de prosseguir.")};
+    return std::nullopt;
 }
 
 OpcoesCarimbo mapearCarimbo(bool exibirCarimbo, bool primeiraPagina, int indiceVertical,
@@ -125,6 +139,12 @@ SigningOptions opcoesAssinatura(const OpcoesCarimbo& carimbo, int paginas,
 }
 
 namespace MensagensAssinar {
+QString certificado(const QString& path)
+{
+    return QStringLiteral("O arquivo: ") + path +
+           QStringLiteral(" está certificado sem permissão de alterações; uma nova assinatura "
+                          "invalidaria a certificação.");
+}
 QString lerPdf()
 {
     return QStringLiteral("ATENÇÃO! Não foi possível ler o arquivo PDF a ser assinado!");
@@ -160,7 +180,44 @@ QString assinar()
 {
     return QStringLiteral("ATENÇÃO! Não foi possível assinar digitalmente o arquivo PDF!");
 }
+QString cancelada()
+{
+    return QStringLiteral("Assinatura cancelada: o PIN do Token não foi informado.");
+}
 } // namespace MensagensAssinar
+
+QString motivoToken(TokenStatus status)
+{
+    switch (status) {
+    case TokenStatus::Ok:
+        return {};
+    case TokenStatus::NoModule:
+        return QStringLiteral("nenhum módulo de Token (PKCS#11) foi encontrado neste computador");
+    case TokenStatus::NoToken:
+        return QStringLiteral("nenhum Token com certificado de assinatura foi encontrado");
+    case TokenStatus::Expired:
+        return QStringLiteral("o certificado do Token está fora do prazo de validade");
+    case TokenStatus::NotFound:
+        return QStringLiteral("o certificado escolhido não está mais no Token");
+    case TokenStatus::PinCancelled:
+        return QStringLiteral("o PIN do Token não foi informado");
+    case TokenStatus::WrongPin:
+        return QStringLiteral("o Token recusou o PIN informado");
+    case TokenStatus::PinLocked:
+        return QStringLiteral("o PIN do Token está bloqueado");
+    case TokenStatus::NoKey:
+        return QStringLiteral("a chave privada do certificado não está no Token");
+    }
+    return {};
+}
+
+QString mensagemFalhaAssinar(const QString& mensagem, const QString& arquivo, const QString& motivo)
+{
+    QString texto = mensagem + QStringLiteral("\nArquivo: ") + arquivo;
+    if (!motivo.isEmpty())
+        texto += QStringLiteral("\nMotivo: ") + motivo;
+    return texto;
+}
 
 namespace {
 
@@ -189,6 +246,16 @@ QString identity(const QString& path)
     const QFileInfo fi(path);
     const QString canonical = fi.canonicalFilePath();
     return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+
+// Why the document could not be loaded or signed: the file's state when it does not open,
+// else the signing layer's reason in Portuguese with its own text as the detail.
+QString motivoDocumento(const QString& path, const QString& erro)
+{
+    const PdfInfo info = inspectPdf(path);
+    if (!info.ok())
+        return pdfStateReason(info.state);
+    return motivoDeErroExterno(erro);
 }
 
 } // namespace
@@ -230,21 +297,28 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QStri
     ui.setGaugeMax(int(files.size()));
     ui.setGaugePos(0);
 
-    // A failure shows its message at once (the progress window still open) and ends the run.
-    auto stop = [&](const QString& path, const QString& message) {
-        ui.showMessage(QStringLiteral("Aviso"), message);
-        report.fail(path, message);
+    // A failure shows its message at once (the progress window still open), naming the file
+    // and the reason, and ends the run.
+    auto stopWith = [&](const QString& path, const QString& text, const QString& motivo) {
+        ui.showMessage(QStringLiteral("Aviso"), text);
+        report.fail(path, motivo);
         report.showEndMessage = false;
         return report;
+    };
+    auto stop = [&](const QString& path, const QString& message, const QString& motivo) {
+        return stopWith(path, mensagemFalhaAssinar(message, path, motivo),
+                        motivo.isEmpty() ? message : motivo);
+    };
+    auto stopToken = [&](const QString& path, TokenStatus status, const QString& message) {
+        if (status == TokenStatus::PinCancelled)
+            return stop(path, MensagensAssinar::cancelada(), QString());
+        return stop(path, message, motivoToken(status));
     };
 
     // One token session for the run: the module is loaded once and the token, once logged in,
     // stays logged in until the run ends; the certificate is still read afresh for each file.
     Pkcs11Session session(params_.moduloPkcs11);
     HostThreadPinPrompt prompt(ui, pinPrompt_);
-    QSet<QString> inputs;
-    for (const auto& f : files)
-        inputs.insert(identity(f));
     QHash<QString, QString> written; // output -> the input that produced it
 
     for (int i = 0; i < files.size(); ++i) {
@@ -254,38 +328,53 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QStri
 
         SigningDocument doc;
         if (!doc.loadFile(input))
-            return stop(input, MensagensAssinar::lerPdf());
+            return stop(input, MensagensAssinar::lerPdf(), motivoDocumento(input, doc.lastError()));
+        if (fileCertificationP(input) == 1) // the message names the file and the reason
+            return stopWith(input, MensagensAssinar::certificado(input),
+                            MensagensAssinar::certificado(input));
         const SigningOptions options = opcoesAssinatura(carimbo, doc.numPages(), imagem);
         if (!strCarimbo.isEmpty() && !imagem.trimmed().isEmpty()) {
             ByteBuffer jpeg;
             if (!jpeg.loadFile(imagem))
-                return stop(imagem, MensagensAssinar::lerJpg());
+                return stop(imagem, MensagensAssinar::lerJpg(),
+                            QFileInfo(imagem).isFile()
+                                ? QStringLiteral("não foi possível ler o arquivo")
+                                : QStringLiteral("arquivo não encontrado"));
             if (!doc.setSignatureJpeg(jpeg.data()))
-                return stop(imagem, MensagensAssinar::incorporarJpg());
+                return stop(imagem, MensagensAssinar::incorporarJpg(),
+                            QStringLiteral("imagem JPEG danificada ou em formato não suportado"));
         }
 
         TokenCertificate found(session, &prompt);
         const TokenStatus present = found.loadFromSmartcard(QString());
         if (present == TokenStatus::Expired)
-            return stop(input, MensagensAssinar::vencido());
+            return stopToken(input, present, MensagensAssinar::vencido());
         if (present != TokenStatus::Ok)
-            return stop(input, MensagensAssinar::token());
+            return stopToken(input, present, MensagensAssinar::token());
         TokenCertificate cert(session, &prompt);
         const TokenStatus opened = cert.loadFromSmartcard(found.serialNumber());
         if (opened == TokenStatus::Expired)
-            return stop(input, MensagensAssinar::vencido());
+            return stopToken(input, opened, MensagensAssinar::vencido());
         if (opened != TokenStatus::Ok)
-            return stop(input, MensagensAssinar::senha());
+            return stopToken(input, opened, MensagensAssinar::senha());
         if (!doc.setSigningCert(cert))
-            return stop(input, MensagensAssinar::configurar());
+            return stop(input, MensagensAssinar::configurar(),
+                        motivoDeErroExterno(doc.lastError()));
 
         // An output never replaces a listed input, nor what another input of this run wrote.
+        if (!entradaSubstituida(output, files).isEmpty())
+            return stop(output, MensagensAssinar::assinar(), motivoSaidaIgualEntrada(output));
         const QString key = identity(output);
-        if (inputs.contains(key) || (written.contains(key) && written[key] != identity(input)))
-            return stop(output, MensagensAssinar::assinar());
+        if (written.contains(key) && written[key] != identity(input))
+            return stop(output, MensagensAssinar::assinar(),
+                        QStringLiteral("outro arquivo da lista já gerou o arquivo de destino ") +
+                            output);
         if (!doc.signPdf(options, output))
-            return stop(output, MensagensAssinar::assinar());
-        written.insert(identity(output), identity(input));
+            return stop(output, MensagensAssinar::assinar(),
+                        noSpaceLeft(QFileInfo(output).absolutePath())
+                            ? motivoSemEspaco()
+                            : motivoDocumento(input, doc.lastError()));
+        written.insert(key, identity(input));
         ++report.outputsWritten;
     }
     return report;

@@ -2,6 +2,7 @@
 // Sign: every listed PDF file signed with the certificate on the token, optionally with a
 // visible stamp on its first or last page, into "<name>-Assinado.pdf".
 
+#include "Pkcs11Session.h"
 #include "SigningOptions.h"
 #include "TokenPinPrompt.h"
 #include "jobs/Job.h"
@@ -20,7 +21,8 @@ std::optional<Refusal> validarPaginaCarimbo(bool exibirCarimbo, bool primeiraPag
                                             bool ultimaPagina);
 
 // 3 is the token-model warning (a window). 4. The lock test of each listed file, stopping at
-// the first locked, damaged or missing one.
+// the first locked, damaged or missing one; then the first file certified without
+// permission for changes (a certification with /P 1), which a new signature would break.
 std::optional<Refusal> validarArquivosAssinar(const QStringList& files);
 
 // ---- The stamp options (the tab's controls turned into the job's parameters) ----
@@ -51,7 +53,7 @@ QStringList itensTamanhoFonte();      // "Pequena", "Média", "Grande"
 
 // ---- Pure pieces of the work ----
 
-// The output path of `input`: beside it ("<path without its last four characters>-Assinado.pdf")
+// The output path of `input`: beside it ("<path without its .pdf extension>-Assinado.pdf")
 // when `caminhoarquivos` is blank after trimming, else in that folder.
 QString nomeArquivoAssinado(const QString& input, const QString& caminhoarquivos);
 
@@ -69,15 +71,26 @@ SigningOptions opcoesAssinatura(const OpcoesCarimbo& carimbo, int paginas,
 
 // The messages of the run's failures.
 namespace MensagensAssinar {
-QString lerPdf();        // the input cannot be loaded
-QString lerJpg();        // the stamp image cannot be read
-QString incorporarJpg(); // the stamp image cannot be used
-QString token();         // no token (or no usable certificate on it)
-QString vencido();       // only expired certificates on the token
-QString senha();         // the PIN step failed (wrong, cancelled, blocked)
-QString configurar();    // the certificate cannot sign (no key)
-QString assinar();       // the signing itself failed
+QString certificado(const QString& path); // certified with /P 1: a signature would break it
+QString lerPdf();                         // the input cannot be loaded
+QString lerJpg();                         // the stamp image cannot be read
+QString incorporarJpg();                  // the stamp image cannot be used
+QString token();                          // no token (or no usable certificate on it)
+QString vencido();                        // only expired certificates on the token
+QString senha();                          // the PIN step failed (wrong, blocked)
+QString configurar();                     // the certificate cannot sign (no key)
+QString assinar();                        // the signing itself failed
+// "Assinatura cancelada: o PIN do Token não foi informado." (the PIN prompt was cancelled)
+QString cancelada();
 } // namespace MensagensAssinar
+
+// The Portuguese reason for a token step that did not succeed ("" for Ok).
+QString motivoToken(TokenStatus status);
+
+// The message of a failed signing: the job's `mensagem`, then "Arquivo: " + `arquivo`, then
+// "Motivo: " + `motivo` (left out when empty), one line each.
+QString mensagemFalhaAssinar(const QString& mensagem, const QString& arquivo,
+                             const QString& motivo);
 
 // ---- The job ----
 

@@ -2,8 +2,11 @@
 
 #include "ReportLayout.h"
 #include "ReportPictures.h"
-#include "platform/FileOps.h"
+#include "jobs/OutputRules.h"
+#include "pdf/WrittenPdf.h"
+#include "platform/SafeOutput.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -216,46 +219,55 @@ int TfrmRelVerificarAssinaturas::imprimir(QPagedPaintDevice* device)
 
 bool TfrmRelVerificarAssinaturas::salvarPdf(const QString& path, QString* erro)
 {
-    const auto fail = [&] {
+    const auto fail = [&](const QString& motivo) {
         if (erro)
-            *erro = QStringLiteral("não foi possível gravar o arquivo de destino");
+            *erro = motivo;
         return false;
     };
-    const QString painted = temporarySibling(path);
-    const QString finished = temporarySibling(path);
-    struct Cleanup
+    // The report never takes the place of a file it reports on.
+    for (const auto& arquivo : tabelas_.clntdtstArquivos)
+        if (sameFile(path, arquivo.NomeArquivo))
+            return fail(motivoSaidaIgualEntrada(path));
+
+    // Painted and completed in memory: only a finished, checked report reaches the disk.
+    QByteArray painted;
     {
-        QString a, b;
-        ~Cleanup()
-        {
-            QFile::remove(a);
-            QFile::remove(b);
-        }
-    } cleanup{painted, finished};
-    {
-        QPdfWriter writer(painted);
+        QBuffer buffer(&painted);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setTitle(caption());
         writer.setCreator(QStringLiteral("Zolvane"));
         writer.setResolution(600);
         if (imprimir(&writer) <= 0)
-            return fail();
+            return fail(motivoNaoGravou());
     }
     // Qt's PDF writer has no author entry: qpdf adds it to the document information.
+    QByteArray finished;
     try {
         QPDF pdf;
-        pdf.processFile(QFile::encodeName(painted).constData());
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile("report", painted.constData(), size_t(painted.size()));
         QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
         if (!info.isDictionary()) {
             info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
             pdf.getTrailer().replaceKey("/Info", info);
         }
         info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString("Zolvane"));
-        QPDFWriter w(pdf, QFile::encodeName(finished).constData());
+        QPDFWriter w(pdf);
+        w.setOutputMemory();
         w.write();
+        const auto buffer = w.getBufferSharedPointer();
+        finished = QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
+                              qsizetype(buffer->getSize()));
     } catch (const std::exception&) {
-        return fail();
+        return fail(motivoNaoGravou());
     }
-    if (!replaceFile(finished, path))
-        return fail();
+    const int pages = inspectWrittenPdf(finished).pages;
+    const QString motivo = gravarSaida(path, finished, [pages](const QString& temp) {
+        const PdfInfo written = inspectWrittenPdf(temp);
+        return written.ok() && written.pages == pages ? QString() : motivoNaoGravou();
+    });
+    if (!motivo.isEmpty())
+        return fail(motivo);
     return true;
 }

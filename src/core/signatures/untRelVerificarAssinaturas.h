@@ -39,8 +39,10 @@ public:
     int imprimir(QPagedPaintDevice* device);
 
     // Writes the report as a PDF file with the author "Zolvane" (title: the caption). The file
-    // is written beside `path` first and replaces an existing one only when complete. Returns
-    // false with the Portuguese reason in `erro` when it could not be written.
+    // is made in memory, written beside `path`, forced to the disk and checked, and replaces an
+    // existing one only then; `path` may not be one of the verified files. Returns false with
+    // the Portuguese reason in `erro` ("não há espaço livre no disco", ...) when it was not
+    // written.
     bool salvarPdf(const QString& path, QString* erro = nullptr);
 
     // After a print: files printed as signed and as unsigned, and the colours of the file

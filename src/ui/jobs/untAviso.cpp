@@ -8,9 +8,11 @@
 #include <QVBoxLayout>
 
 TfrmAviso::TfrmAviso(QWidget* parent)
-    : QWidget(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    // Above the main window and blocking it, but not above other programs, and never above
+    // the dialogs the job opens (they take this window as their parent).
+    setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Zolvane - Aviso"));
     setFixedSize(427, 112);
@@ -43,7 +45,9 @@ TfrmAviso::TfrmAviso(QWidget* parent)
     layout->addWidget(gaugProgress);
     layout->addWidget(lblDescricao);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (parent)
+        move(parent->geometry().center() - rect().center());
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 QString Dialogs::caseInsensitiveFilter(const QString& filter)
 {
@@ -36,6 +37,7 @@ public:
     void message(QWidget* parent, const QString& title, const QString& text, Icon icon) override
     {
         QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+        comeForward(box);
         box.exec();
     }
 
@@ -81,15 +83,27 @@ public:
     std::optional<QString> secret(QWidget* parent, const QString& title,
                                   const QString& label) override
     {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), &ok);
-        if (!ok)
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setTextEchoMode(QLineEdit::Password);
+        comeForward(dialog);
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return text;
+        return dialog.textValue();
     }
 
 private:
+    // A dialog that a running job waits for must not open behind another window: once shown,
+    // it is raised and takes the focus.
+    static void comeForward(QDialog& dialog)
+    {
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            dialog.raise();
+            dialog.activateWindow();
+        });
+    }
+
     static QMessageBox::Icon toQt(Icon icon)
     {
         switch (icon) {

@@ -822,7 +822,7 @@ bool TfrmPrincipal::iniciarJob(Job* job)
         delete job;
         return false;
     }
-    frmAviso = new TfrmAviso();
+    frmAviso = new TfrmAviso(this);
     frmAviso->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!JobRunner::start(job)) {
@@ -1029,9 +1029,16 @@ void TfrmPrincipal::closeProgress()
         frmAviso->close();
 }
 
+QWidget* TfrmPrincipal::parentForJobDialogs()
+{
+    if (frmAviso && frmAviso->isVisible())
+        return frmAviso;
+    return this;
+}
+
 void TfrmPrincipal::showMessage(const QString& title, const QString& text)
 {
-    Dialogs::instance().message(this, title, text);
+    Dialogs::instance().message(parentForJobDialogs(), title, text);
 }
 
 void TfrmPrincipal::openFolder(const QString& folder)

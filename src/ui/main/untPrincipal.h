@@ -244,6 +244,9 @@ public:
     void repaintProgress() override;
     void closeProgress() override;
     void showMessage(const QString& title, const QString& text) override;
+    // The parent of a dialog a job raises: the progress window while it is shown (so the
+    // dialog opens above it), else the main window.
+    QWidget* parentForJobDialogs();
     void openFolder(const QString& folder) override;
 
     // ---- SettingsStore::Target ----------------------------------------------------------

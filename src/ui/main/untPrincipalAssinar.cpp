@@ -19,16 +19,18 @@
 namespace {
 
 // The windows' PIN prompt: a modal password dialog "Zolvane - Token" / "Informe o PIN do
-// Token:" through the window's dialog interface. Cancelling fails the step like a wrong PIN.
+// Token:" through the window's dialog interface, above the progress window. Cancelling ends the
+// signing with its own message.
 class JanelaPinToken final : public TokenPinPrompt
 {
 public:
-    QPointer<QWidget> parent;
+    QPointer<TfrmPrincipal> janela;
 
     bool askPin(const QString&, SecretBytes& pin) override
     {
         std::optional<QString> texto = Dialogs::instance().secret(
-            parent, QStringLiteral("Zolvane - Token"), QStringLiteral("Informe o PIN do Token:"));
+            janela ? janela->parentForJobDialogs() : nullptr, QStringLiteral("Zolvane - Token"),
+            QStringLiteral("Informe o PIN do Token:"));
         if (!texto)
             return false;
         pin = SecretBytes::fromText(*texto);
@@ -132,6 +134,6 @@ void TfrmPrincipal::btbtnAssinarClick()
                       nmbrOpacidade->value(), cmbxFonte->currentIndex());
     p.caminhoarquivos = dadosConfiguracao().caminhoarquivos;
     p.caminhocarimboassinatura = dadosConfiguracao().caminhocarimboassinatura;
-    pinToken().parent = this;
+    pinToken().janela = this;
     iniciarJob(new TAssinar(*this, std::move(p), &pinToken()));
 }

@@ -25,11 +25,13 @@ namespace {
 
 const QString kAviso = QStringLiteral("Aviso");
 
-// The file chooser of the split and export tabs: one PDF file, its lock test, then the edit.
+// The file chooser of the split and export tabs: one file (any name), its test as a PDF, then
+// the edit.
 void escolherArquivoPdf(TfrmPrincipal& w, QLineEdit* edit)
 {
     w.opndlgEscolherarquivos.filter =
-        dialogFilter({{QStringLiteral("Arquivos PDF"), QStringLiteral("*.pdf")}});
+        dialogFilter({{QStringLiteral("Arquivos PDF"), QStringLiteral("*.pdf")},
+                      {QStringLiteral("Todos os arquivos"), QStringLiteral("*")}});
     const QStringList chosen = w.opndlgEscolherarquivos.executar(&w);
     if (chosen.isEmpty()) {
         Dialogs::instance().message(&w, kAviso, QStringLiteral("Informe o arquivo PDF !"));
@@ -38,8 +40,7 @@ void escolherArquivoPdf(TfrmPrincipal& w, QLineEdit* edit)
     // The dialog may still allow several files (start on this tab): the first one counts.
     const QString file = chosen.first();
     edit->clear();
-    if (QFileInfo(file).suffix().toLower() != QLatin1String("pdf"))
-        return;
+    // Judged by its content: a PDF saved without its extension is still a PDF.
     if (const auto r = validarArquivoEscolhido(file)) {
         Dialogs::instance().message(&w, r->title, r->text);
         return;

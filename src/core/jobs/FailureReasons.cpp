@@ -1,0 +1,73 @@
+#include "FailureReasons.h"
+
+namespace {
+
+struct Regra
+{
+    const char* const* trechos; // any of these, in any letter case
+    const char* motivo;
+};
+
+// Checked in order: the first rule with a matching piece gives the reason.
+const char* const kSenha[] = {"password", nullptr};
+const char* const kEspaco[] = {"no space left", "disk full", "disk quota", nullptr};
+const char* const kGravar[] = {"cannot write", "cannot move", "could not write", "error writing",
+                               nullptr};
+const char* const kLer[] = {"cannot read", "error reading", nullptr};
+const char* const kCifra[] = {"unsupported encryption", nullptr};
+const char* const kMemoria[] = {"/vmerror", "out of memory", "bad_alloc", "cannot allocate",
+                                nullptr};
+const char* const kAcesso[] = {"/invalidfileaccess", "permission denied", nullptr};
+const char* const kNaoEncontrado[] = {"/undefinedfilename", "no such file", "can't find",
+                                      "could not open", nullptr};
+const char* const kEntradaSaida[] = {"/ioerror", "i/o error", nullptr};
+const char* const kLimite[] = {"/limitcheck", nullptr};
+const char* const kPaginas[] = {"page info", "page tree", "/pages", "no pages", "/page ", nullptr};
+const char* const kDanificado[] = {"/undefined",
+                                   "/syntaxerror",
+                                   "/typecheck",
+                                   "/rangecheck",
+                                   "/stackunderflow",
+                                   "/invalidaccess",
+                                   "damaged",
+                                   "xref",
+                                   "trailer",
+                                   "not a pdf",
+                                   "eof",
+                                   "unrecoverable",
+                                   nullptr};
+
+const Regra kRegras[] = {
+    {kSenha, "arquivo bloqueado por senha"},
+    {kEspaco, "não há espaço livre no disco"},
+    {kGravar, "não foi possível gravar o arquivo de destino"},
+    {kLer, "não foi possível ler o arquivo"},
+    {kCifra, "o arquivo usa uma criptografia não suportada"},
+    {kMemoria, "memória insuficiente para processar o arquivo"},
+    {kAcesso, "acesso ao arquivo não permitido"},
+    {kNaoEncontrado, "arquivo não encontrado"},
+    {kEntradaSaida, "erro de leitura ou gravação de arquivo"},
+    {kLimite, "o arquivo excede um limite do processamento"},
+    {kPaginas, "não foi possível ler as páginas do arquivo"},
+    {kDanificado, "arquivo danificado ou em formato não reconhecido"},
+};
+
+} // namespace
+
+QString motivoPortugues(const QString& original)
+{
+    const QString texto = original.toLower();
+    for (const auto& regra : kRegras)
+        for (const char* const* t = regra.trechos; *t; ++t)
+            if (texto.contains(QLatin1String(*t)))
+                return QString::fromUtf8(regra.motivo);
+    return QStringLiteral("erro no processamento do arquivo");
+}
+
+QString motivoDeErroExterno(const QString& original)
+{
+    const QString limpo = original.trimmed();
+    if (limpo.isEmpty())
+        return {};
+    return motivoPortugues(limpo) + QStringLiteral("\nDetalhe: ") + limpo;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Checking a PDF file the program has just written, before it replaces anything.
+
+#include "PdfInspection.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Like inspectPdf, but stricter: a file that qpdf can only read by repairing it (a truncated
+// write, a missing cross-reference table or trailer) is Damaged, because a complete output
+// never needs repair.
+PdfInfo inspectWrittenPdf(const QString& path);
+
+// The same check for a PDF held in memory.
+PdfInfo inspectWrittenPdf(const QByteArray& bytes);

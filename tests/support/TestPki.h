@@ -1,0 +1,77 @@
+#pragma once
+// Certificates, CRLs, OCSP responses and time-stamp tokens for the trust tests, made in
+// memory with OpenSSL (elliptic-curve keys: quick to make), and the CMS signatures that carry
+// them.
+
+#include "signatures/CmsHandles.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace pki {
+
+// What a certificate says.
+struct CertSpec
+{
+    QString commonName = QStringLiteral("Maria Souza Teste");
+    QString organization;
+    QDateTime notBefore = QDateTime::currentDateTimeUtc().addDays(-30);
+    QDateTime notAfter = QDateTime::currentDateTimeUtc().addDays(3650);
+    bool ca = false;
+    // Extension values in OpenSSL's configuration syntax; empty leaves the extension out.
+    QByteArray keyUsage = "critical,digitalSignature,nonRepudiation";
+    QByteArray policies;       // e.g. "2.16.76.1.2.3.10"
+    QByteArray subjectAltName; // e.g. "otherName:2.16.76.1.3.1;UTF8:..."
+    QByteArray extendedKeyUsage;
+};
+
+struct TestCert
+{
+    ssl::Cert cert;
+    ssl::Pkey key;
+    QString pemPath; // the certificate written as PEM (for anchors)
+};
+
+// Issues a certificate for `spec` signed by `issuer`, or by itself when `issuer` is null, and
+// writes it as PEM into `folder` as `name`.pem.
+TestCert issue(const CertSpec& spec, const TestCert* issuer, const QString& folder,
+               const QString& name);
+
+// The test CA of verif::testSigner() and its signer, read back from their files.
+TestCert fromFiles(const QString& certPem, const QString& keyPem);
+
+// A CRL of `issuer` listing `revoked` (certificate, revocation time) pairs, DER.
+QByteArray makeCrl(const TestCert& issuer, const std::vector<std::pair<X509*, QDateTime>>& revoked,
+                   const QDateTime& thisUpdate, const QDateTime& nextUpdate);
+
+// An OCSP response signed by `responder` (the issuer or its delegated responder) about `cert`
+// issued by `issuer`: good, or revoked at `revokedAt` when it is valid. DER.
+QByteArray makeOcsp(const TestCert& responder, const TestCert& issuer, X509* cert,
+                    const QDateTime& thisUpdate, const QDateTime& revokedAt = {});
+
+// An RFC 3161 time-stamp token by `tsa` at `genTime` over `digest` (SHA-256 of the stamped
+// bytes). DER ContentInfo.
+QByteArray makeTimeStampToken(const TestCert& tsa, const QByteArray& digest,
+                              const QDateTime& genTime);
+
+// How a CMS signature is made over the signed bytes.
+struct CmsSpec
+{
+    const TestCert* signer = nullptr;
+    std::vector<const TestCert*> extraCerts; // carried in the CMS besides the signer
+    const EVP_MD* md = nullptr;              // SHA-256 when null
+    std::vector<QByteArray> crls;            // in the CMS RevocationInfoChoices
+    std::vector<QByteArray> archivedCrls;    // in adbe-revocationInfoArchival
+    std::vector<QByteArray> archivedOcsps;
+    const TestCert* timeStampAuthority = nullptr; // adds a signature time-stamp token
+    QDateTime timeStampAt;
+};
+
+// A detached CMS SignedData over `data`, DER.
+QByteArray signCms(const QByteArray& data, const CmsSpec& spec);
+
+QByteArray sha256(const QByteArray& data);
+
+} // namespace pki
