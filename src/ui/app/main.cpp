@@ -11,6 +11,7 @@
 #include "settings/untAvisoToken.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QThread>
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(ui);
+    // The desktop matches the windows with the menu entry (its icon and name) by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZOLVANE_APP_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/logo.svg")));
 
     // One copy per user: the lock is freed by the system when the process ends.
     InstanceLock lock;
