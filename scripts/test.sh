@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
 bash scripts/test-deps-npm.sh
 bash scripts/build.sh
+# The Debian package, from the build above, checked as it would be installed.
+bash scripts/check-package.sh "$(bash scripts/package.sh)"
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 900
 

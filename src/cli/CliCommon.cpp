@@ -16,10 +16,13 @@ int runJobToEnd(Job* job)
         failed = !job->report().succeeded();
         loop.quit();
     });
-    if (!JobRunner::start(job))
+    if (!JobRunner::start(job)) {
+        cliHost().releaseHeldMessages(true);
         return kExitUsage;
+    }
     loop.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    cliHost().releaseHeldMessages(failed);
     return failed ? kExitFailed : kExitOk;
 }
 
@@ -29,31 +32,6 @@ int usageError(const Subcommand& cmd, const QString& problem)
         cliError(problem);
     cliError(QString::fromUtf8(cmd.usage));
     return kExitUsage;
-}
-
-bool wantsHelp(const QStringList& args)
-{
-    return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
-}
-
-int lerSaidaEEntradas(const Subcommand& cmd, const QStringList& args, const QStringList& switches,
-                      SaidaEEntradas& out)
-{
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (switches.contains(a)) {
-            out.switches << a;
-        } else if (a == QLatin1String("-o")) {
-            if (++i >= args.size())
-                return usageError(cmd, QStringLiteral("Falta o arquivo de saída depois de -o."));
-            out.output = args[i];
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usageError(cmd, QStringLiteral("Opção desconhecida: ") + a);
-        } else {
-            out.inputs << QFileInfo(a).absoluteFilePath();
-        }
-    }
-    return kExitOk;
 }
 
 QString caixaSaidaPdf(const QString& output)

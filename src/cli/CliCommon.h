@@ -28,23 +28,6 @@ struct Subcommand
 // Prints `usage` and a usage error; returns kExitUsage.
 int usageError(const Subcommand& cmd, const QString& problem);
 
-// True when `args` asks for help ("--help" or "-h").
-bool wantsHelp(const QStringList& args);
-
-// What "-o SAIDA ENTRADA..." subcommands are given: the output, the inputs (absolute paths)
-// and the switches seen among `switches`.
-struct SaidaEEntradas
-{
-    QString output;
-    QStringList inputs;
-    QStringList switches;
-};
-
-// Reads "-o SAIDA", the switches named in `switches` and the input files. Returns 0, or the
-// usage-error status after printing the problem and the usage.
-int lerSaidaEEntradas(const Subcommand& cmd, const QStringList& args, const QStringList& switches,
-                      SaidaEEntradas& out);
-
 // The output name as the save dialog would leave it in the output box: the absolute path when
 // it ends in ".pdf" in any letter case, else empty.
 QString caixaSaidaPdf(const QString& output);

@@ -12,6 +12,20 @@ void cliError(const QString& text)
     std::fflush(stderr);
 }
 
+void cliOut(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+CliHost& cliHost()
+{
+    static CliHost host;
+    return host;
+}
+
 CliHost::CliHost() : tty_(::isatty(STDERR_FILENO) == 1) {}
 
 void CliHost::setProgressText(const QString& text)
@@ -34,7 +48,7 @@ void CliHost::setProgressPos(int pos)
 
 void CliHost::drawProgress()
 {
-    if (!tty_)
+    if (!tty_ || quiet_)
         return;
     const int pct = qBound(0, pos_ * 100 / max_, 100);
     const QByteArray line = QStringLiteral("\r%1 %2%").arg(text_).arg(pct).toUtf8();
@@ -45,7 +59,7 @@ void CliHost::drawProgress()
 
 void CliHost::closeProgress()
 {
-    if (tty_) {
+    if (tty_ && !quiet_) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
     }
@@ -53,7 +67,18 @@ void CliHost::closeProgress()
 
 void CliHost::showMessage(const QString&, const QString& text)
 {
-    cliError(text);
+    if (quiet_)
+        held_ << text;
+    else
+        cliError(text);
+}
+
+void CliHost::releaseHeldMessages(bool failed)
+{
+    if (failed)
+        for (const QString& text : std::as_const(held_))
+            cliError(text);
+    held_.clear();
 }
 
 bool readSecret(const QString& prompt, QByteArray& secret)

@@ -5,6 +5,7 @@
 #include "jobs/JobHost.h"
 
 #include <QString>
+#include <QStringList>
 
 class CliHost final : public JobHost
 {
@@ -21,17 +22,29 @@ public:
     void showMessage(const QString& title, const QString& text) override;
     void openFolder(const QString&) override {}
 
+    // Quiet: no progress line, and the job's messages are held back until its end shows
+    // whether it failed (releaseHeldMessages) or succeeded (dropped).
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+    void releaseHeldMessages(bool failed);
+
 private:
     void drawProgress();
 
     bool tty_ = false;
+    bool quiet_ = false;
+    QStringList held_;
     QString text_;
     int max_ = 100;
     int pos_ = 0;
 };
 
-// Writes a line to standard error (UTF-8).
+// The front end of this run's jobs.
+CliHost& cliHost();
+
+// Writes a line to standard error (UTF-8): messages meant for people.
 void cliError(const QString& text);
+// Writes a line to standard output (UTF-8): results and asked-for texts (help, version).
+void cliOut(const QString& text);
 
 // Reads a secret (password, PIN) without echo from the terminal, or a line from standard input
 // when it is not a terminal. Returns false when nothing could be read.

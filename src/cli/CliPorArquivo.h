@@ -1,12 +1,11 @@
 #pragma once
-// The options shared by the per-file subcommands (otimizar, proteger): the reduction level,
-// the output folder and the input files.
+// The options shared by the per-file subcommands (otimizar, proteger, assinar): the reduction
+// level, the output folder and the input files.
 
-#include "CliCommon.h"
+#include "CliArguments.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 struct OpcoesPorArquivo
 {
@@ -16,7 +15,10 @@ struct OpcoesPorArquivo
     QStringList files;        // the inputs, absolute
 };
 
-// Reads `args` into `out`. `propria` may take a subcommand's own switch (it returns true when
-// it did). Returns kExitOk, or kExitUsage after printing the usage error.
-int lerOpcoesPorArquivo(const Subcommand& cmd, const QStringList& args, OpcoesPorArquivo& out,
-                        const std::function<bool(const QString&)>& propria = {});
+// The options "--nivel" and "-d".
+CliOption opcaoNivel();
+CliOption opcaoPasta();
+
+// Reads the options above and the files from `a` (already parsed) into `out`. Returns
+// kExitOk, or kExitUsage after printing the usage error.
+int lerOpcoesPorArquivo(const CliArguments& a, OpcoesPorArquivo& out);

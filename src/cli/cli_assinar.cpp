@@ -5,6 +5,7 @@
 // The token's PIN is asked when the token needs it: from the terminal without echo, or as one
 // line of standard input when that is not a terminal; never from the command line.
 
+#include "CliArguments.h"
 #include "CliCommon.h"
 #include "CliHost.h"
 #include "Subcommands.h"
@@ -13,7 +14,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <algorithm>
 
 namespace {
 
@@ -52,12 +52,6 @@ int cliAssinar(const QStringList& args)
     int pagina = -1; // 0 first, 1 last; -1 no stamp
     int vertical = 1, horizontal = 2, lado = 0, opacidade = 85, tamanho = 1;
     bool opcaoDeCarimbo = false;
-    auto value = [&](int& i, QString& out) {
-        if (++i >= args.size())
-            return false;
-        out = args[i];
-        return true;
-    };
     // The options that pick one of a few words; --carimbo turns the stamp on, the others shape
     // it (and need --carimbo).
     const struct
@@ -67,66 +61,66 @@ int cliAssinar(const QStringList& args)
         int* target;
         const char* problem;
     } escolhas[] = {
-        {"--carimbo", {"primeira", "ultima"}, &pagina, "Informe a página: primeira ou ultima."},
-        {"--vertical",
-         {"topo", "rodape"},
-         &vertical,
-         "Informe a posição vertical: topo ou rodape."},
-        {"--horizontal",
+        {"carimbo", {"primeira", "ultima"}, &pagina, "Informe a página: primeira ou ultima."},
+        {"vertical", {"topo", "rodape"}, &vertical, "Informe a posição vertical: topo ou rodape."},
+        {"horizontal",
          {"esquerda", "meio", "direita"},
          &horizontal,
          "Informe a posição horizontal: esquerda, meio ou direita."},
-        {"--lado-imagem",
+        {"lado-imagem",
          {"esquerda", "direita"},
          &lado,
          "Informe o lado da imagem: esquerda ou direita."},
-        {"--tamanho",
+        {"tamanho",
          {"pequena", "media", "grande"},
          &tamanho,
          "Informe o tamanho: pequena, media ou grande."},
     };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        QString v;
-        const auto escolha =
-            std::find_if(std::begin(escolhas), std::end(escolhas),
-                         [&](const auto& e) { return a == QLatin1String(e.option); });
-        if (escolha != std::end(escolhas)) {
-            if (!value(i, v) || (*escolha->target = indexOf(v, escolha->words)) < 0)
-                return usageError(cmd, QString::fromUtf8(escolha->problem));
-            if (escolha->target != &pagina)
-                opcaoDeCarimbo = true;
-        } else if (a == QLatin1String("--opacidade")) {
+    const QString opacidadeErrada = QStringLiteral("Informe a opacidade de 0 a 100.");
+    CliArguments a(cmd, {{{"carimbo"}, "PAGINA", QString::fromUtf8(escolhas[0].problem)},
+                         {{"vertical"}, "POSICAO", QString::fromUtf8(escolhas[1].problem)},
+                         {{"horizontal"}, "POSICAO", QString::fromUtf8(escolhas[2].problem)},
+                         {{"lado-imagem"}, "LADO", QString::fromUtf8(escolhas[3].problem)},
+                         {{"tamanho"}, "TAMANHO", QString::fromUtf8(escolhas[4].problem)},
+                         {{"opacidade"}, "0-100", opacidadeErrada},
+                         {{"imagem-carimbo"},
+                          "ARQUIVO",
+                          QStringLiteral("Falta o arquivo depois de --imagem-carimbo.")},
+                         {{"modulo-pkcs11"},
+                          "ARQUIVO",
+                          QStringLiteral("Falta o arquivo depois de --modulo-pkcs11.")},
+                         {{"d"}, "PASTA", QStringLiteral("Falta a pasta depois de -d.")}});
+    if (const auto status = a.parse(args))
+        return *status;
+    for (const auto& e : escolhas) {
+        const QString option = QString::fromLatin1(e.option);
+        if (!a.isSet(option))
+            continue;
+        if ((*e.target = indexOf(a.value(option), e.words)) < 0)
+            return a.usageError(QString::fromUtf8(e.problem));
+        if (e.target != &pagina)
             opcaoDeCarimbo = true;
-            bool ok = false;
-            if (value(i, v))
-                opacidade = v.toInt(&ok);
-            if (!ok || opacidade < 0 || opacidade > 100)
-                return usageError(cmd, QStringLiteral("Informe a opacidade de 0 a 100."));
-        } else if (a == QLatin1String("--imagem-carimbo")) {
-            opcaoDeCarimbo = true;
-            if (!value(i, v))
-                return usageError(cmd, QStringLiteral("Falta o arquivo depois de "
-                                                      "--imagem-carimbo."));
-            p.caminhocarimboassinatura = QFileInfo(v).absoluteFilePath();
-        } else if (a == QLatin1String("--modulo-pkcs11")) {
-            if (!value(i, v))
-                return usageError(cmd, QStringLiteral("Falta o arquivo depois de "
-                                                      "--modulo-pkcs11."));
-            p.moduloPkcs11 = QFileInfo(v).absoluteFilePath();
-        } else if (a == QLatin1String("-d")) {
-            if (!value(i, v))
-                return usageError(cmd, QStringLiteral("Falta a pasta depois de -d."));
-            p.caminhoarquivos = AppPaths::withTrailingSeparator(QFileInfo(v).absoluteFilePath());
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usageError(cmd, QStringLiteral("Opção desconhecida: ") + a);
-        } else {
-            p.files << QFileInfo(a).absoluteFilePath();
-        }
     }
+    if (a.isSet("opacidade")) {
+        opcaoDeCarimbo = true;
+        bool ok = false;
+        opacidade = a.value("opacidade").toInt(&ok);
+        if (!ok || opacidade < 0 || opacidade > 100)
+            return a.usageError(opacidadeErrada);
+    }
+    if (a.isSet("imagem-carimbo")) {
+        opcaoDeCarimbo = true;
+        p.caminhocarimboassinatura = QFileInfo(a.value("imagem-carimbo")).absoluteFilePath();
+    }
+    if (a.isSet("modulo-pkcs11"))
+        p.moduloPkcs11 = QFileInfo(a.value("modulo-pkcs11")).absoluteFilePath();
+    if (a.isSet("d"))
+        p.caminhoarquivos =
+            AppPaths::withTrailingSeparator(QFileInfo(a.value("d")).absoluteFilePath());
+    p.files = a.files();
     if (opcaoDeCarimbo && pagina < 0)
-        return usageError(cmd, QStringLiteral("As opções do carimbo valem só com --carimbo "
-                                              "(primeira|ultima)."));
+        return a.usageError(QStringLiteral("As opções do carimbo valem só com --carimbo "
+                                           "(primeira|ultima)."));
     if (auto r = validarListaAssinar(int(p.files.size()))) {
         cliError(r->text);
         return kExitUsage;
@@ -139,7 +133,6 @@ int cliAssinar(const QStringList& args)
         mapearCarimbo(pagina >= 0, pagina == 0, vertical, horizontal, lado, opacidade, tamanho);
     if (pagina < 0)
         p.caminhocarimboassinatura.clear();
-    static CliHost host;
     static CliPinPrompt prompt;
-    return runJobToEnd(new TAssinar(host, std::move(p), &prompt));
+    return runJobToEnd(new TAssinar(cliHost(), std::move(p), &prompt));
 }

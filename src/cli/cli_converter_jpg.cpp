@@ -1,5 +1,6 @@
 // zolvane-cli converter-jpg -o SAIDA.pdf IMAGEM.jpg...
 
+#include "CliArguments.h"
 #include "CliCommon.h"
 #include "CliHost.h"
 #include "Subcommands.h"
@@ -11,11 +12,12 @@
 int cliConverterJpg(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("converter-jpg");
-    SaidaEEntradas lido;
-    if (const int status = lerSaidaEEntradas(cmd, args, {}, lido))
-        return status;
-    const QString& output = lido.output;
-    const QStringList& images = lido.inputs;
+    CliArguments a(cmd,
+                   {{{"o"}, "SAIDA", QStringLiteral("Falta o arquivo de saída depois de -o.")}});
+    if (const auto status = a.parse(args))
+        return *status;
+    const QString output = a.value("o");
+    const QStringList images = a.files();
     if (auto r = validarQuantidadeJPG(int(images.size()))) {
         cliError(r->text);
         return kExitUsage;
@@ -36,7 +38,6 @@ int cliConverterJpg(const QStringList& args)
         cliError(QStringLiteral("Não foi possível criar a pasta de trabalho."));
         return kExitFailed;
     }
-    static CliHost host;
     return runJobToEnd(
-        new TconverterJPG(host, ParametrosConverterJPG{outBox, images, true, pasta.path()}));
+        new TconverterJPG(cliHost(), ParametrosConverterJPG{outBox, images, true, pasta.path()}));
 }

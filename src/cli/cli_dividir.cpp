@@ -1,6 +1,7 @@
 // zolvane-cli dividir (--tamanho MB | --cada N | --pares-impares) [--sem-pdfa] [-d PASTA]
 // ENTRADA
 
+#include "CliArguments.h"
 #include "CliCommon.h"
 #include "CliHost.h"
 #include "Subcommands.h"
@@ -15,43 +16,30 @@ int cliDividir(const QStringList& args)
     const Subcommand& cmd = subcommand("dividir");
     EntradaDividir e;
     ParametrosDividir p;
-    int modos = 0;
-    QString pasta;
-    QStringList inputs;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const auto valor = [&](QString& out) {
-            if (++i >= args.size())
-                return false;
-            out = args[i];
-            return true;
-        };
-        if (a == QLatin1String("--sem-pdfa")) {
-            p.pdfa = false;
-        } else if (a == QLatin1String("--tamanho")) {
-            ++modos;
-            e.modoTamanho = true;
-            if (!valor(e.tamanhoTexto))
-                return usageError(cmd, QStringLiteral("Falta o tamanho depois de --tamanho."));
-        } else if (a == QLatin1String("--cada")) {
-            ++modos;
-            e.modoTamanho = false;
-            e.modopaginas = kCadaNPaginas;
-            if (!valor(e.paginasTexto))
-                return usageError(cmd, QStringLiteral("Falta a quantidade depois de --cada."));
-        } else if (a == QLatin1String("--pares-impares")) {
-            ++modos;
-            e.modoTamanho = false;
-            e.modopaginas = kParesImpares;
-        } else if (a == QLatin1String("-d")) {
-            if (!valor(pasta))
-                return usageError(cmd, QStringLiteral("Falta a pasta depois de -d."));
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usageError(cmd, QStringLiteral("Opção desconhecida: ") + a);
-        } else {
-            inputs << QFileInfo(a).absoluteFilePath();
-        }
+    CliArguments a(cmd,
+                   {{{"sem-pdfa"}},
+                    {{"tamanho"}, "MB", QStringLiteral("Falta o tamanho depois de --tamanho.")},
+                    {{"cada"}, "N", QStringLiteral("Falta a quantidade depois de --cada.")},
+                    {{"pares-impares"}},
+                    {{"d"}, "PASTA", QStringLiteral("Falta a pasta depois de -d.")}});
+    if (const auto status = a.parse(args))
+        return *status;
+    p.pdfa = !a.isSet("sem-pdfa");
+    const auto modos =
+        a.values("tamanho").size() + a.values("cada").size() + (a.isSet("pares-impares") ? 1 : 0);
+    if (a.isSet("tamanho")) {
+        e.modoTamanho = true;
+        e.tamanhoTexto = a.value("tamanho");
+    } else if (a.isSet("cada")) {
+        e.modoTamanho = false;
+        e.modopaginas = kCadaNPaginas;
+        e.paginasTexto = a.value("cada");
+    } else if (a.isSet("pares-impares")) {
+        e.modoTamanho = false;
+        e.modopaginas = kParesImpares;
     }
+    const QString pasta = a.value("d");
+    const QStringList inputs = a.files();
     if (modos != 1)
         return usageError(cmd, QStringLiteral("Informe uma forma de dividir: --tamanho, --cada "
                                               "ou --pares-impares."));
@@ -87,6 +75,5 @@ int cliDividir(const QStringList& args)
     p.modopaginas = e.modopaginas;
     p.paginasporarquivo = e.modopaginas == kParesImpares ? 1 : e.paginasTexto.trimmed().toInt();
     p.apagarPaginasAoFinal = true; // nothing else empties the work folder here
-    static CliHost host;
-    return runJobToEnd(new TDividir(host, p));
+    return runJobToEnd(new TDividir(cliHost(), p));
 }

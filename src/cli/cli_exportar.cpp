@@ -1,5 +1,6 @@
 // zolvane-cli exportar --tipo (pdf|jpg|png|tiff|txt) [--sem-pdfa] [-d PASTA] ENTRADA
 
+#include "CliArguments.h"
 #include "CliCommon.h"
 #include "CliHost.h"
 #include "Subcommands.h"
@@ -14,23 +15,15 @@ int cliExportar(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("exportar");
     ParametrosExportar p;
-    QString pasta;
-    QStringList inputs;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--sem-pdfa")) {
-            p.pdfa = false;
-        } else if (a == QLatin1String("--tipo") || a == QLatin1String("-d")) {
-            if (i + 1 >= args.size())
-                return usageError(cmd, QStringLiteral("Falta o valor depois de ") + a +
-                                           QLatin1Char('.'));
-            (a == QLatin1String("-d") ? pasta : p.exportarpara) = args[++i];
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usageError(cmd, QStringLiteral("Opção desconhecida: ") + a);
-        } else {
-            inputs << QFileInfo(a).absoluteFilePath();
-        }
-    }
+    CliArguments a(cmd, {{{"sem-pdfa"}},
+                         {{"tipo"}, "TIPO"},
+                         {{"d"}, "PASTA", QStringLiteral("Falta a pasta depois de -d.")}});
+    if (const auto status = a.parse(args))
+        return *status;
+    p.pdfa = !a.isSet("sem-pdfa");
+    p.exportarpara = a.value("tipo");
+    const QString pasta = a.value("d");
+    const QStringList inputs = a.files();
     p.exportarpara = p.exportarpara.toUpper();
     if (!tipoExportacao(p.exportarpara))
         return usageError(cmd, QStringLiteral("Informe o tipo: pdf, jpg, png, tiff ou txt."));
@@ -53,6 +46,5 @@ int cliExportar(const QStringList& args)
     }
     p.pdfa = p.pdfa && p.exportarpara == QLatin1String("PDF");
     p.diretorio = RunFolder::privateFolder();
-    static CliHost host;
-    return runJobToEnd(new TExportar(host, p));
+    return runJobToEnd(new TExportar(cliHost(), p));
 }

@@ -1,5 +1,6 @@
 // zolvane-cli otimizar [--nivel (alto|medio|baixo)] [--sem-pdfa] [-d PASTA] ENTRADA.pdf...
 
+#include "CliArguments.h"
 #include "CliCommon.h"
 #include "CliHost.h"
 #include "CliPorArquivo.h"
@@ -9,22 +10,18 @@
 int cliOtimizar(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("otimizar");
+    CliArguments a(cmd, {{{"sem-pdfa"}}, opcaoNivel(), opcaoPasta()});
+    if (const auto status = a.parse(args))
+        return *status;
     OpcoesPorArquivo o;
-    bool pdfa = true;
-    if (const int status = lerOpcoesPorArquivo(cmd, args, o,
-                                               [&](const QString& a) {
-                                                   if (a != QLatin1String("--sem-pdfa"))
-                                                       return false;
-                                                   pdfa = false;
-                                                   return true;
-                                               });
-        status != kExitOk)
+    if (const int status = lerOpcoesPorArquivo(a, o); status != kExitOk)
         return status;
+    const bool pdfa = !a.isSet("sem-pdfa");
     if (auto r = validarOtimizar(o.files)) {
         cliError(r->text);
         return kExitUsage;
     }
-    static CliHost host;
-    return runJobToEnd(new TOtimiza(
-        host, ParametrosOtimiza{o.files, o.pdfatamanho, pdfa, o.nivelreducao, o.caminhoarquivos}));
+    return runJobToEnd(
+        new TOtimiza(cliHost(), ParametrosOtimiza{o.files, o.pdfatamanho, pdfa, o.nivelreducao,
+                                                  o.caminhoarquivos}));
 }

@@ -2,6 +2,7 @@
 // The password is read from the terminal without echo (asked twice), or as one line of
 // standard input when that is not a terminal; never from the command line.
 
+#include "CliArguments.h"
 #include "CliCommon.h"
 #include "CliHost.h"
 #include "CliPorArquivo.h"
@@ -26,8 +27,11 @@ void lerSenha(const QString& prompt, QString& senha)
 int cliProteger(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("proteger");
+    CliArguments a(cmd, {opcaoNivel(), opcaoPasta()});
+    if (const auto status = a.parse(args))
+        return *status;
     OpcoesPorArquivo o;
-    if (const int status = lerOpcoesPorArquivo(cmd, args, o); status != kExitOk)
+    if (const int status = lerOpcoesPorArquivo(a, o); status != kExitOk)
         return status;
     ParametrosProtege p;
     p.files = o.files;
@@ -62,6 +66,5 @@ int cliProteger(const QStringList& args)
         cliError(r->text);
         return kExitUsage;
     }
-    static CliHost host;
-    return runJobToEnd(new TProtege(host, std::move(p)));
+    return runJobToEnd(new TProtege(cliHost(), std::move(p)));
 }

@@ -1,5 +1,6 @@
 // zolvane-cli unir [--sem-pdfa] -o SAIDA.pdf ENTRADA.pdf ENTRADA.pdf...
 
+#include "CliArguments.h"
 #include "CliCommon.h"
 #include "CliHost.h"
 #include "Subcommands.h"
@@ -10,12 +11,14 @@
 int cliUnir(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("unir");
-    SaidaEEntradas lido;
-    if (const int status = lerSaidaEEntradas(cmd, args, {QStringLiteral("--sem-pdfa")}, lido))
-        return status;
-    const bool pdfa = lido.switches.isEmpty();
-    const QString& output = lido.output;
-    const QStringList& inputs = lido.inputs;
+    CliArguments a(cmd,
+                   {{{"sem-pdfa"}},
+                    {{"o"}, "SAIDA", QStringLiteral("Falta o arquivo de saída depois de -o.")}});
+    if (const auto status = a.parse(args))
+        return *status;
+    const bool pdfa = !a.isSet("sem-pdfa");
+    const QString output = a.value("o");
+    const QStringList inputs = a.files();
     if (auto r = validarQuantidadeUnir(int(inputs.size()))) {
         cliError(r->text);
         return kExitUsage;
@@ -29,6 +32,5 @@ int cliUnir(const QStringList& args)
         cliError(r->text);
         return kExitUsage;
     }
-    static CliHost host;
-    return runJobToEnd(new TUnir(host, ParametrosUnir{outBox, inputs, pdfa}));
+    return runJobToEnd(new TUnir(cliHost(), ParametrosUnir{outBox, inputs, pdfa}));
 }

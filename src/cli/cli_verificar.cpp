@@ -7,6 +7,7 @@
 // goes on. Exit status 0 when every file was verified (whatever the verdicts), 1 when a file
 // could not be read or the report could not be written, 2 for invalid use.
 
+#include "CliArguments.h"
 #include "CliCommon.h"
 #include "CliHost.h"
 #include "Subcommands.h"
@@ -143,48 +144,43 @@ QString asJson(const TabelasVerificacao& t)
 int cliVerificar(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("verificar");
-    bool json = false;
+    CliArguments a(cmd,
+                   {{{"json"}},
+                    {{"relatorio"},
+                     "RELATORIO",
+                     QStringLiteral("Falta o arquivo do relatório depois de --relatorio.")},
+                    {{"ac-confiavel"},
+                     "ARQUIVO",
+                     QStringLiteral("Falta o arquivo do certificado depois de --ac-confiavel.")}});
+    if (const auto status = a.parse(args))
+        return *status;
+    const bool json = a.isSet("json");
     QString relatorio;
-    QStringList inputs;
-    QStringList raizes;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--json")) {
-            json = true;
-        } else if (a == QLatin1String("--relatorio")) {
-            if (++i >= args.size())
-                return usageError(cmd, QStringLiteral("Falta o arquivo do relatório depois de "
-                                                      "--relatorio."));
-            relatorio = QFileInfo(args[i]).absoluteFilePath();
-            if (!relatorio.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                return usageError(cmd, QStringLiteral("O relatório deve ser um arquivo .pdf."));
-        } else if (a == QLatin1String("--ac-confiavel")) {
-            if (++i >= args.size())
-                return usageError(cmd, QStringLiteral("Falta o arquivo do certificado depois de "
-                                                      "--ac-confiavel."));
-            const QString raiz = QFileInfo(args[i]).absoluteFilePath();
-            QString erro;
-            if (!TrustedRoots::read(raiz, &erro)) {
-                cliError(QStringLiteral("O arquivo:") + raiz +
-                         QStringLiteral(" não pode ser usado como certificado raiz: ") + erro);
-                return kExitUsage;
-            }
-            raizes << raiz;
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usageError(cmd, QStringLiteral("Opção desconhecida: ") + a);
-        } else {
-            inputs << QFileInfo(a).absoluteFilePath();
-        }
+    if (a.isSet("relatorio")) {
+        relatorio = QFileInfo(a.value("relatorio")).absoluteFilePath();
+        if (!relatorio.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            return a.usageError(QStringLiteral("O relatório deve ser um arquivo .pdf."));
     }
+    QStringList raizes;
+    for (const QString& value : a.values("ac-confiavel")) {
+        const QString raiz = QFileInfo(value).absoluteFilePath();
+        QString erro;
+        if (!TrustedRoots::read(raiz, &erro)) {
+            cliError(QStringLiteral("O arquivo:") + raiz +
+                     QStringLiteral(" não pode ser usado como certificado raiz: ") + erro);
+            return kExitUsage;
+        }
+        raizes << raiz;
+    }
+    const QStringList inputs = a.files();
     if (auto r = validarVerificar(inputs)) {
         cliError(r->text);
         return kExitUsage;
     }
     // A damaged, missing or locked file is verified like the others (it has no signatures,
     // only its error) and makes the exit status 1.
-    static CliHost host;
     TabelasVerificacao tabelas;
-    auto* job = new TVerificarAssinaturas(host, inputs, tabelas, {}, nullptr,
+    auto* job = new TVerificarAssinaturas(cliHost(), inputs, tabelas, {}, nullptr,
                                           TrustedRoots::anchors(raizes));
     // The window's end message speaks of a report window the command line does not show.
     job->setMensagemFinal(false);

@@ -2,6 +2,7 @@
 
 #include "CliHost.h"
 #include "Subcommands.h"
+#include "main/Version.h"
 #include "platform/AppPaths.h"
 #include "platform/RunFolder.h"
 
@@ -104,7 +105,7 @@ const Subcommand kSubcommands[] = {
      cliVerificar},
 };
 
-void printHelp()
+QString helpText()
 {
     QString text = QStringLiteral("Uso: zolvane-cli SUBCOMANDO [opções] ARQUIVOS...\n\n"
                                   "Subcomandos:\n");
@@ -113,8 +114,10 @@ void printHelp()
                     .arg(QString::fromUtf8(c.name).leftJustified(14), QString::fromUtf8(c.summary));
     text +=
         QStringLiteral("\nUse \"zolvane-cli SUBCOMANDO --help\" para ver as opções de cada um.\n"
+                       "  -h, --help   mostra esta ajuda\n"
+                       "  --version    mostra a versão\n"
                        "Saída 0: tudo processado; 1: algum arquivo falhou; 2: uso inválido.");
-    cliError(text);
+    return text;
 }
 
 } // namespace
@@ -144,18 +147,21 @@ int main(int argc, char** argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QStringList args = app->arguments().mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("--help") ||
-        args.first() == QLatin1String("-h")) {
-        printHelp();
-        return args.isEmpty() ? kExitUsage : kExitOk;
+    if (args.isEmpty()) {
+        cliError(helpText());
+        return kExitUsage;
     }
     const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        cliOut(helpText());
+        return kExitOk;
+    }
+    if (name == QLatin1String("--version")) {
+        cliOut(QStringLiteral("zolvane-cli ") + QLatin1String(ZolvaneVersion::kText));
+        return kExitOk;
+    }
     for (const auto& c : kSubcommands) {
         if (name == QLatin1String(c.name)) {
-            if (wantsHelp(args)) {
-                cliError(QString::fromUtf8(c.usage));
-                return kExitOk;
-            }
             // The run's own folder: what the jobs keep while they work, removed at the end,
             // on SIGINT/SIGTERM too, and by the next run when this one is killed.
             const RunFolder run(AppPaths::workFolder());
@@ -167,6 +173,6 @@ int main(int argc, char** argv)
         }
     }
     cliError(QStringLiteral("Subcomando desconhecido: ") + name);
-    printHelp();
+    cliError(helpText());
     return kExitUsage;
 }

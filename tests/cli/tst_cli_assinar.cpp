@@ -119,5 +119,5 @@ TEST(CliAssinar, RefusedStartsEndWithStatusTwo)
     EXPECT_FALSE(QFileInfo::exists(c.dir.filePath("a-Assinado.pdf")));
     const auto help = runTool(binPath("zolvane-cli"), {"assinar", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.err.contains("--imagem-carimbo"));
+    EXPECT_TRUE(help.out.contains("--imagem-carimbo"));
 }

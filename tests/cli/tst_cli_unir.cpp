@@ -18,11 +18,11 @@ TEST(CliUnir, HelpListsTheSubcommands)
 {
     const auto help = cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.err.contains("unir"));
-    EXPECT_TRUE(help.err.contains("Subcomandos"));
+    EXPECT_TRUE(help.out.contains("unir"));
+    EXPECT_TRUE(help.out.contains("Subcomandos"));
     const auto sub = cli({"unir", "--help"});
     EXPECT_EQ(sub.exitCode, 0);
-    EXPECT_TRUE(sub.err.contains("--sem-pdfa"));
+    EXPECT_TRUE(sub.out.contains("--sem-pdfa"));
     EXPECT_EQ(cli({}).exitCode, 2);
     EXPECT_EQ(cli({"inventado"}).exitCode, 2);
 }

@@ -10,26 +10,34 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(AppPaths, PortableCopyKeepsItsFilesBesideTheProgram)
-{
-    qunsetenv("ZOLVANE_HOME");
-    QTemporaryDir dir;
-    const QString program = dir.path() + "/";
-    EXPECT_EQ(AppPaths::configFolderFor(program), program);
-    EXPECT_EQ(AppPaths::workFolderFor(program), program + "Temp");
-}
-
-TEST(AppPaths, InstalledCopyUsesTheUsersFolders)
+TEST(AppPaths, OnlyAMarkedCopyIsPortable)
 {
     qunsetenv("ZOLVANE_HOME");
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    const QString readOnly = "/proc/1/"; // not writable, even by root
-    EXPECT_EQ(AppPaths::configFolderFor(readOnly), home.path() + "/config/Zolvane/");
-    EXPECT_EQ(AppPaths::workFolderFor(readOnly), home.path() + "/cache/Zolvane/Temp");
+    const QString userConfig = home.path() + "/config/Zolvane/";
+    const QString userWork = home.path() + "/cache/Zolvane/Temp";
 
+    // A writable program folder, even one holding an old config.ini, is not portable until
+    // the marker is there; then that config.ini is the one used.
+    QTemporaryDir dir;
+    const QString program = dir.path() + "/";
+    fixtures::writeFile(program + "config.ini", "[DADOS]\n");
+    EXPECT_EQ(AppPaths::configFolderFor(program), userConfig);
+    EXPECT_EQ(AppPaths::workFolderFor(program), userWork);
+    fixtures::writeFile(program + AppPaths::kPortableMarker, "");
+    EXPECT_EQ(AppPaths::configFolderFor(program), program);
+    EXPECT_EQ(AppPaths::workFolderFor(program), program + "Temp");
+
+    // A read-only folder such as /usr/bin uses the user's folders.
+    const QString readOnly = "/proc/1/";
+    EXPECT_EQ(AppPaths::configFolderFor(readOnly), userConfig);
+    EXPECT_EQ(AppPaths::workFolderFor(readOnly), userWork);
+
+    // ZOLVANE_HOME wins over both.
     qputenv("ZOLVANE_HOME", home.path().toUtf8());
+    EXPECT_EQ(AppPaths::configFolderFor(program), home.path() + "/");
     EXPECT_EQ(AppPaths::configFile(), home.path() + "/config.ini");
     EXPECT_EQ(AppPaths::workFolder(), home.path() + "/Temp");
     qunsetenv("ZOLVANE_HOME");

@@ -6,6 +6,7 @@
 #include "signatures/StampFont.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -213,6 +214,26 @@ QByteArray eexecStart(const QByteArray& encrypted, int n)
 }
 
 } // namespace
+
+TEST(StampFont, FoundThroughTheSystemsFontConfiguration)
+{
+    // fc-list, fontconfig's own tool, names the same files; the one read has its metrics.
+    QProcess fcList;
+    fcList.start("fc-list", {kStampFontPattern, "file"});
+    ASSERT_TRUE(fcList.waitForFinished());
+    QStringList listed;
+    for (const QString& line : QString::fromUtf8(fcList.readAllStandardOutput()).split('\n'))
+        if (!line.trimmed().isEmpty())
+            listed << line.trimmed().chopped(1); // "path:"
+    listed.sort();
+    QStringList found = stampFontFiles();
+    ASSERT_FALSE(found.isEmpty()) << "fonts-urw-base35 is a dependency of Ghostscript";
+    EXPECT_TRUE(QFileInfo::exists(found.first().left(found.first().lastIndexOf('.')) + ".afm"));
+    found.sort();
+    EXPECT_EQ(found, listed);
+    ASSERT_TRUE(stampFont());
+    EXPECT_EQ(stampFont()->fontName, QString("NimbusSans-Regular"));
+}
 
 TEST(StampFont, TheInstalledType1FontSplitsIntoItsParts)
 {

@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 #include "RecordingHost.h"
 #include "TestToken.h"
+#include "main/Version.h"
 #include "VerifFixtures.h"
 #include "signatures/untAssinar.h"
 
@@ -181,7 +182,8 @@ TEST(AssinarOpcoes, MembersAndJsonTypes)
         EXPECT_EQ(a["text"].toArray(),
                   (QJsonArray{"Assinado digitalmente por: cert_cn",
                               "Data e hora da assinatura: current_dt",
-                              "Serial do certificado: cert_serial_hex", "Zolvane v 4.0"}));
+                              "Serial do certificado: cert_serial_hex",
+                              QStringLiteral("Zolvane v") + ZolvaneVersion::kText}));
         EXPECT_EQ(j.keys().size(), 8);
     }
 }

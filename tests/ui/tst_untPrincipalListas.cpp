@@ -236,6 +236,35 @@ TEST_F(Listas, AddUsesTheTabsFileTypesAndCancelMessage)
     EXPECT_TRUE(w->btbtnOtimizar->isEnabled());
 }
 
+TEST_F(Listas, FilesGivenAtStartJoinTheCurrentTabsList)
+{
+    criar();
+    mostrar();
+    const QString a = pdf("a.pdf"), b = pdf("B.PDF"), foto = outro("f.jpg");
+    // At start the merge tab is open: its list takes the PDFs, in order, and the count and the
+    // start button follow.
+    ASSERT_EQ(w->pgcntrlPrincipal->currentIndex(), 0);
+    w->receberArquivos({a, foto, b});
+    EXPECT_EQ(itens(w->lstbxArquivos), (QStringList{a, b}));
+    EXPECT_EQ(TfrmPrincipal::itemIndex(w->lstbxArquivos), 0);
+    EXPECT_TRUE(w->btbtnSalvarPDF->isEnabled());
+    EXPECT_TRUE(w->grpbxInformacoes->title().endsWith("a.pdf"));
+
+    // Another list tab takes them itself; the split tab, which has no list, hands them to the
+    // merge list.
+    w->pgcntrlPrincipal->setCurrentIndex(3);
+    w->receberArquivos({b});
+    EXPECT_EQ(itens(w->lstbxArquivosOtimizar), QStringList{b});
+    w->pgcntrlPrincipal->setCurrentIndex(6);
+    w->receberArquivos({a, foto});
+    EXPECT_EQ(itens(w->lstbxArquivosJPG), QStringList{foto});
+    w->pgcntrlPrincipal->setCurrentIndex(1);
+    w->receberArquivos({b});
+    EXPECT_EQ(w->pgcntrlPrincipal->currentIndex(), 0);
+    EXPECT_EQ(itens(w->lstbxArquivos), (QStringList{a, b, b}));
+    EXPECT_EQ(dialogs.count("message"), 0);
+}
+
 TEST_F(Listas, RemoveSelectsTheItemNowAtTheIndexOrTheLast)
 {
     criar();

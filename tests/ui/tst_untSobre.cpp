@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "main/ClickableLabel.h"
 #include "main/MakerAddresses.h"
+#include "main/Version.h"
 #include "main/untSobre.h"
 
 #include <QPlainTextEdit>
@@ -34,7 +35,7 @@ TEST_F(Sobre, TextsAndWindow)
     const std::pair<QString, QString> textos[] = {
         {sobre.stctxtAplicativo->text(), "Zolvane"},
         {sobre.stctxtDescricao->text(), "Programa manipulador de arquivos PDF"},
-        {sobre.stctxtVersao->text(), "Versão 4.5"},
+        {sobre.stctxtVersao->text(), QStringLiteral("Versão ") + ZolvaneVersion::kText},
         {sobre.stctxSO->text(), "(para Windows 7 ou Superior)"},
         {sobre.stctxContatos->text(), "Contato"},
         {sobre.stctxtEmail->text(), "Email"},
@@ -136,6 +137,29 @@ TEST_F(Sobre, MainWindowLinkOpensTheSite)
     criar();
     QTest::mouseClick(w->stctxtLNK, Qt::LeftButton);
     EXPECT_EQ(shell.urls, QStringList{MakerAddresses::site()});
+}
+
+TEST_F(Sobre, LicenceWindowShowsTheWholeLicence)
+{
+    TfrmSobre sobre;
+    sobre.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(sobre.stctxtLicenca->text(), QString("Licença: GNU AGPL 3.0 ou posterior"));
+    QTest::mouseClick(sobre.stctxtLicenca, Qt::LeftButton);
+    ASSERT_TRUE(sobre.memLicenca);
+    EXPECT_TRUE(sobre.memLicenca->isVisible());
+    EXPECT_TRUE(sobre.memLicenca->isReadOnly());
+    EXPECT_EQ(sobre.memLicenca->windowTitle(), QString("Licença"));
+    const QString text = sobre.memLicenca->toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Zolvane ") + ZolvaneVersion::kText + "\n"));
+    for (const char* part : {"GNU AGPL", "Ghostscript", "qpdf", "Nimbus Sans", "URW",
+                             "GNU AFFERO GENERAL PUBLIC LICENSE", "END OF TERMS AND CONDITIONS"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+    // A second click shows the same window again.
+    QPlainTextEdit* first = sobre.memLicenca;
+    sobre.memLicenca->close();
+    QTest::mouseClick(sobre.stctxtLicenca, Qt::LeftButton);
+    EXPECT_EQ(sobre.memLicenca, first);
+    EXPECT_TRUE(first->isVisible());
 }
 
 } // namespace

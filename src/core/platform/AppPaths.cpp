@@ -7,10 +7,12 @@
 
 namespace {
 
-bool writableFolder(const QString& folder)
+// A portable copy is marked by a file beside the program; a writable program folder alone
+// is no sign of one (root may write into /usr/bin).
+bool portableCopy(const QString& programFolder)
 {
-    const QFileInfo fi(folder);
-    return fi.isDir() && fi.isWritable();
+    return !programFolder.isEmpty() &&
+           QFileInfo::exists(programFolder + QLatin1String(AppPaths::kPortableMarker));
 }
 
 QString overrideHome()
@@ -44,7 +46,7 @@ QString configFolderFor(const QString& program)
 {
     if (const QString home = overrideHome(); !home.isEmpty())
         return home;
-    if (writableFolder(program))
+    if (portableCopy(program))
         return program;
     return withTrailingSeparator(
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -65,7 +67,7 @@ QString workFolderFor(const QString& program)
 {
     if (const QString home = overrideHome(); !home.isEmpty())
         return home + QStringLiteral("Temp");
-    if (writableFolder(program))
+    if (portableCopy(program))
         return program + QStringLiteral("Temp");
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
            QStringLiteral("/Zolvane/Temp");

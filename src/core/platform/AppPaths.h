@@ -8,9 +8,13 @@ namespace AppPaths {
 // The folder of the running executable, with a trailing separator.
 QString programFolder();
 
+// The file whose presence beside the executable marks a portable copy.
+inline constexpr char kPortableMarker[] = "zolvane.portable";
+
 // Where "config.ini" and the work folder live, with a trailing separator: the program's
-// folder when it is writable (a portable copy), else $XDG_CONFIG_HOME/Zolvane/ for the
-// settings. ZOLVANE_HOME, when set, overrides both (tests and portable use).
+// folder for a portable copy (kPortableMarker beside the executable), else
+// $XDG_CONFIG_HOME/Zolvane/ for the settings. ZOLVANE_HOME, when set, overrides both (tests
+// and portable use).
 QString configFolder();
 QString configFile();
 

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// Candidate module paths in the order they are tried.
+// Candidate module paths in the order they are tried: p11-kit's proxy where this system's
+// p11-kit puts it, then each module in p11-kit's module folder, this system's multiarch library
+// folders and the usual library folders.
 QStringList pkcs11ModuleCandidates();
 
 // The candidates that exist on this machine, in the order they are tried.

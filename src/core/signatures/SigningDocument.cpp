@@ -382,6 +382,10 @@ bool SigningDocument::signPdf(const SigningOptions& options, const QString& outP
         // cannot be cut), under a subset name tagged from what it holds.
         std::optional<StampFontProgram> font;
         QByteArray charSet, fontName;
+        // A stamp whose text would name a font the file does not carry is not written.
+        if (drawn && drawing.usesFont && !stampFont())
+            return fail(QStringLiteral("a fonte do carimbo (Nimbus Sans, do pacote "
+                                       "fonts-urw-base35) não foi encontrada"));
         if (drawn && drawing.usesFont && stampFont()) {
             font = subsetType1Font(*stampFont(), stampText, &charSet);
             QByteArray tag;

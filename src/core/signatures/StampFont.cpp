@@ -1,6 +1,9 @@
 #include "StampFont.h"
 
+#include "platform/SystemFonts.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSet>
 
@@ -431,29 +434,29 @@ void readAfmMetrics(const QByteArray& afm, StampFontProgram& font)
     }
 }
 
+QStringList stampFontFiles()
+{
+    // Fontconfig lists the font wherever the system keeps it; the files with their metrics
+    // (.afm) beside them come first.
+    QStringList withMetrics, without;
+    for (const QString& file : fontFilesMatching(QString::fromLatin1(kStampFontPattern))) {
+        const QString afm = file.left(file.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".afm");
+        (QFileInfo::exists(afm) ? withMetrics : without) << file;
+    }
+    return withMetrics + without;
+}
+
 const std::optional<StampFontProgram>& stampFont()
 {
     static const std::optional<StampFontProgram> font = [] {
-        const struct
-        {
-            const char* program;
-            const char* metrics;
-        } places[] = {
-            {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1",
-             "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm"},
-            {"/usr/share/fonts/urw-base35/NimbusSans-Regular.t1",
-             "/usr/share/fonts/urw-base35/NimbusSans-Regular.afm"},
-            {"/usr/share/fonts/type1/gsfonts/n019003l.pfb",
-             "/usr/share/fonts/type1/gsfonts/n019003l.afm"},
-        };
-        for (const auto& p : places) {
-            QFile f(QString::fromLatin1(p.program));
+        for (const QString& program : stampFontFiles()) {
+            QFile f(program);
             if (!f.open(QIODevice::ReadOnly))
                 continue;
             auto parsed = parseType1Font(f.readAll());
             if (!parsed)
                 continue;
-            QFile afm(QString::fromLatin1(p.metrics));
+            QFile afm(program.left(program.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".afm"));
             if (afm.open(QIODevice::ReadOnly))
                 readAfmMetrics(afm.readAll(), *parsed);
             return parsed;

@@ -2,10 +2,11 @@
 // The font program of the stamp's text: Nimbus Sans, the metric twin of Helvetica that comes
 // with Ghostscript's fonts, embedded as a Type 1 font so the stamp prints the same on every
 // reader and a PDF/A input keeps all its fonts embedded. Without it on the machine the stamp
-// names Helvetica (same widths) and the reader supplies the font.
+// cannot be drawn and the signature says why.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -43,6 +44,13 @@ const char* winAnsiGlyphName(int code);
 std::optional<StampFontProgram> subsetType1Font(const StampFontProgram& font,
                                                 const QByteArray& text, QByteArray* charSet);
 
-// The stamp's font from the first place it is installed (Debian's, Fedora's and the older
-// gsfonts' folders), read once per process; nothing when none is installed.
+// The fontconfig pattern of the stamp's font.
+inline constexpr char kStampFontPattern[] = "Nimbus Sans:style=Regular:fontformat=Type 1";
+
+// The installed files of the stamp's font, found through fontconfig: those with their metrics
+// file (.afm) beside them first.
+QStringList stampFontFiles();
+
+// The stamp's font from the first of stampFontFiles() that reads as a Type 1 font, read once
+// per process; nothing when none is installed (fonts-urw-base35).
 const std::optional<StampFontProgram>& stampFont();

@@ -7,6 +7,7 @@
 #include "jobs/FailureReasons.h"
 #include "jobs/OutputRules.h"
 #include "jobs/untOtimiza.h"
+#include "main/Version.h"
 #include "pdf/PdfInspection.h"
 #include "platform/SafeOutput.h"
 
@@ -121,7 +122,8 @@ SigningOptions opcoesAssinatura(const OpcoesCarimbo& carimbo, int paginas,
                        QStringLiteral("Data e hora da assinatura: current_dt"));
         o.updateString(QStringLiteral("appearance.text[2]"),
                        QStringLiteral("Serial do certificado: cert_serial_hex"));
-        o.updateString(QStringLiteral("appearance.text[3]"), QStringLiteral("Zolvane v 4.0"));
+        o.updateString(QStringLiteral("appearance.text[3]"),
+                       QStringLiteral("Zolvane v") + QLatin1String(ZolvaneVersion::kText));
         o.updateString(QStringLiteral("appearance.image"),
                        caminhocarimboassinatura.trimmed().isEmpty()
                            ? QStringLiteral("green-check-green-circle")

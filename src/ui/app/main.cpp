@@ -1,7 +1,10 @@
 // Zolvane: the windowed program.
 
+#include "app/AppCommandLine.h"
+#include "app/FileHandoff.h"
 #include "app/untSplash.h"
 #include "main/Dialogs.h"
+#include "main/Version.h"
 #include "main/untPrincipal.h"
 #include "platform/AppPaths.h"
 #include "platform/InstanceLock.h"
@@ -10,19 +13,52 @@
 #include "settings/untAvisoToken.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QThread>
 #include <QTranslator>
+#include <cstdio>
+
+namespace {
+
+void print(std::FILE* to, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer before any window, so they need no display.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const AppCommandLine commandLine = readAppCommandLine(args);
+    if (!commandLine.error.isEmpty()) {
+        print(stderr, commandLine.error + QStringLiteral("\n") + appHelpText());
+        return 2;
+    }
+    if (commandLine.help || commandLine.version) {
+        print(stdout, commandLine.help ? appHelpText()
+                                       : QStringLiteral("zolvane ") + ZolvaneVersion::kText);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(ui);
+    // The desktop matches the windows with the menu entry (its icon and name) by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZOLVANE_APP_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/logo.svg")));
 
     // One copy per user: the lock is freed by the system when the process ends.
     InstanceLock lock;
     if (!lock.acquired()) {
+        // Files opened while the program runs go to the running copy.
+        if (!commandLine.files.isEmpty() && FileHandoff::send(commandLine.files))
+            return 0;
         Dialogs::instance().message(nullptr, QStringLiteral("Atenção"),
                                     QStringLiteral("Atenção o programa já está aberto!."),
                                     Dialogs::Icon::Information);
@@ -36,6 +72,20 @@ int main(int argc, char** argv)
         run.useForTemporaryFiles();
         RunFolder::removeOnSignals();
     }
+    // Files handed over by copies started later; kept until the main window exists.
+    TfrmPrincipal* janela = nullptr;
+    QStringList recebidos = commandLine.files;
+    FileHandoff handoff;
+    QObject::connect(&handoff, &FileHandoff::filesReceived, [&](const QStringList& files) {
+        if (!janela) {
+            recebidos += files;
+            return;
+        }
+        janela->receberArquivos(files);
+        janela->raise();
+        janela->activateWindow();
+    });
+    handoff.listen();
 
     // Qt's own buttons and dialogs speak Portuguese like the rest of the program.
     QTranslator qtTranslator;
@@ -65,5 +115,7 @@ int main(int argc, char** argv)
     if (!dependenciesFound)
         return 1;
     frmPrincipal.show();
+    janela = &frmPrincipal;
+    frmPrincipal.receberArquivos(recebidos);
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "untSplash.h"
 
 #include "main/Dialogs.h"
+#include "main/Version.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,7 +32,8 @@ TfrmSplash::TfrmSplash(DependencyLookup lookup, QWidget* parent)
     Label2->setFont(bold);
     Label2->setGeometry(160, 80, 400, 24);
 
-    stctxtVersao = new QLabel(QStringLiteral("Versão 4.5"), this);
+    stctxtVersao =
+        new QLabel(QStringLiteral("Versão ") + QLatin1String(ZolvaneVersion::kText), this);
     stctxtVersao->setFont(bold);
     stctxtVersao->setStyleSheet(QStringLiteral("color: navy;"));
     stctxtVersao->setGeometry(160, 110, 200, 20);

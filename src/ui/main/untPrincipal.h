@@ -100,6 +100,10 @@ public:
 
     // Opens a file with the desktop's default program (failures are not reported).
     void abrirArquivo(const QString& path);
+    // Files handed to the program at start (command line, "Abrir com" of the file manager): they
+    // join the current tab's list, or the merge list when the current tab has none, as if chosen
+    // with "Incluir"; files the list does not take are left out.
+    void receberArquivos(const QStringList& paths);
 
     // Folder picker titled `Title`: true and `Foldr` set (with a trailing separator) when a
     // folder was chosen; false and `Foldr` untouched when cancelled.

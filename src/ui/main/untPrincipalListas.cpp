@@ -157,6 +157,22 @@ void TfrmPrincipal::incluirArquivos(ListTab tab)
     atualizarContagem(tab, ListAction::Add);
 }
 
+void TfrmPrincipal::receberArquivos(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    // The list tabs' values are their page indices.
+    const ListTab tab = listTabAt(pgcntrlPrincipal->currentIndex()).value_or(ListTab::Unir);
+    pgcntrlPrincipal->setCurrentIndex(int(tab));
+    const AbaLista& aba = abaLista(tab);
+    aba.list->addItems(acceptedFiles(tab, paths));
+    if (aba.list->count() > 0) {
+        setItemIndex(aba.list, 0);
+        PropriedadesArquivoPDF(aba.list->item(0)->text());
+    }
+    atualizarContagem(tab, ListAction::Add);
+}
+
 void TfrmPrincipal::limparLista(ListTab tab)
 {
     const AbaLista& aba = abaLista(tab);

@@ -3,11 +3,13 @@
 #include "ClickableLabel.h"
 #include "Dialogs.h"
 #include "main/MakerAddresses.h"
+#include "main/Version.h"
 #include "platform/DesktopShell.h"
 #include "settings/Styles.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -74,8 +76,8 @@ TfrmSobre::TfrmSobre(QWidget* parent)
     stctxtAplicativo->setGeometry(112, 6, 360, 44);
     stctxtDescricao = texto(this, QStringLiteral("Programa manipulador de arquivos PDF"),
                             QRect(114, 50, 360, 18), QStringLiteral("navy"), 10);
-    stctxtVersao = texto(this, QStringLiteral("Versão 4.5"), QRect(114, 70, 120, 16),
-                         QStringLiteral("navy"), 0, true);
+    stctxtVersao = texto(this, QStringLiteral("Versão ") + QLatin1String(ZolvaneVersion::kText),
+                         QRect(114, 70, 120, 16), QStringLiteral("navy"), 0, true);
     stctxSO = texto(this, QStringLiteral("(para Windows 7 ou Superior)"), QRect(240, 70, 230, 16),
                     QStringLiteral("navy"));
 
@@ -96,6 +98,10 @@ TfrmSobre::TfrmSobre(QWidget* parent)
                        0, true);
     stxtURLSite = link(this, MakerAddresses::site(), QRect(56, 142, 410, 16));
     stxtURLSite->setFocusPolicy(Qt::StrongFocus);
+
+    stctxtLicenca =
+        link(this, QStringLiteral("Licença: GNU AGPL 3.0 ou posterior"), QRect(232, 102, 240, 16));
+    stctxtLicenca->setFocusPolicy(Qt::StrongFocus);
 
     stctxtContribuicao =
         link(this, QStringLiteral("Faça uma contribuição $ :"), QRect(12, 164, 300, 22), 12, true);
@@ -147,6 +153,7 @@ TfrmSobre::TfrmSobre(QWidget* parent)
     connect(btbtnMercadoPago, &QPushButton::clicked, this, &TfrmSobre::btbtnMercadoPagoClick);
     connect(btbtnPIX, &QPushButton::clicked, this, &TfrmSobre::btbtnPIXClick);
     connect(btbtnFechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(stctxtLicenca, &ClickableLabel::clicked, this, &TfrmSobre::stctxtLicencaClick);
     // Key preview: Enter on the e-mail link starts a new e-mail.
     stxtURLEmail->installEventFilter(this);
 
@@ -186,6 +193,41 @@ void TfrmSobre::btbtnPIXClick()
     Dialogs::instance().message(
         this, QStringLiteral("Aviso"),
         QStringLiteral("A chave PIX foi copiada para a área de transferência!"));
+}
+
+QString TfrmSobre::textoLicenca()
+{
+    QFile licenca(QStringLiteral(":/ui/LICENSE"));
+    licenca.open(QIODevice::ReadOnly);
+    return QStringLiteral(
+               "Zolvane %1\n"
+               "Este programa é software livre: você pode redistribuí-lo e modificá-lo sob os\n"
+               "termos da Licença Pública Geral Affero GNU (GNU AGPL), versão 3 ou (a seu\n"
+               "critério) qualquer versão posterior, publicada pela Free Software Foundation.\n"
+               "Ele é distribuído na esperança de ser útil, mas SEM NENHUMA GARANTIA.\n"
+               "\n"
+               "O Zolvane usa a biblioteca do Ghostscript (Artifex Software, AGPL 3.0 ou\n"
+               "posterior) e a do qpdf (Apache 2.0), além de Qt, OpenSSL e libp11.\n"
+               "O carimbo da assinatura leva parte da fonte Nimbus Sans (c) 2015 URW Software,\n"
+               "2013, 2014 (URW)++ Design & Development, AGPL 3.0 com a exceção que permite\n"
+               "incluí-la em documentos PDF. O logotipo, o ícone e as imagens são do Zolvane.\n"
+               "\n")
+               .arg(QLatin1String(ZolvaneVersion::kText)) +
+           QString::fromUtf8(licenca.readAll());
+}
+
+void TfrmSobre::stctxtLicencaClick()
+{
+    if (!memLicenca) {
+        memLicenca = new QPlainTextEdit(this);
+        memLicenca->setWindowFlags(Qt::Window);
+        memLicenca->setWindowTitle(QStringLiteral("Licença"));
+        memLicenca->setReadOnly(true);
+        memLicenca->setPlainText(textoLicenca());
+        memLicenca->resize(620, 480);
+    }
+    memLicenca->show();
+    memLicenca->raise();
 }
 
 void TfrmSobre::memMensagemEnter()

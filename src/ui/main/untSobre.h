@@ -1,6 +1,6 @@
 #pragma once
-// The about window: the program's name and version, the maker's contact links and the
-// invitation to a voluntary contribution (payment page or PIX key).
+// The about window: the program's name and version, its licence, the maker's contact links
+// and the invitation to a voluntary contribution (payment page or PIX key).
 
 #include <QWidget>
 
@@ -29,6 +29,10 @@ public:
     void btbtnPIXClick();
     // Entering the memo puts its caret at the start (nothing selected).
     void memMensagemEnter();
+    // Shows the licence (textoLicenca) in a window of its own, read-only.
+    void stctxtLicencaClick();
+    // The program's licence notice, the notices of what it embeds and the licence's full text.
+    static QString textoLicenca();
 
     QWidget* Image1 = nullptr;
     QLabel* stctxtAplicativo = nullptr;
@@ -47,6 +51,8 @@ public:
     QPushButton* btbtnPIX = nullptr;
     QPushButton* btbtnFechar = nullptr;
     QWidget* Panel1 = nullptr;
+    ClickableLabel* stctxtLicenca = nullptr;
+    QPlainTextEdit* memLicenca = nullptr; // the licence window, once shown
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
