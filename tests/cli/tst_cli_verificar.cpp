@@ -197,8 +197,8 @@ TEST_F(CliVerificar, ExitStatuses)
     EXPECT_FALSE(files[1].toObject().contains("erro"));
     const auto help = cli({"verificar", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.err.contains("--ac-confiavel"));
-    EXPECT_TRUE(help.err.contains("Saída 0: todos os arquivos foram verificados"));
+    EXPECT_TRUE(help.out.contains("--ac-confiavel"));
+    EXPECT_TRUE(help.out.contains("Saída 0: todos os arquivos foram verificados"));
 }
 
 // Signatures made by our own signer (zolvane-cli assinar with a SoftHSM2 token): the first of
