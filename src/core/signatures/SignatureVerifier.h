@@ -42,8 +42,8 @@ public:
     //     the gap holds only hex digits, b + c is the end of the revision that holds the
     //     signature, the CMS in /Contents checks (see checkCmsSignature), the revisions after
     //     it pass the change rules (see changeAfterSigning; a later visible signature counts
-    //     only when result() finds it Valid, trust included) and the digest is not SHA-1; the
-    //     signature's own trust is not judged here (see result());
+    //     only when its own bytes and CMS check) and the digest is not SHA-1; trust is not
+    //     judged here (see result());
     //   "signatureDictionary": the text entries of the signature dictionary: "/M" (signing
     //     time, a PDF date), "/Name" (signer), "/Reason", "/Location", "/ContactInfo" where
     //     present, and the names "/Filter", "/SubFilter";
@@ -60,7 +60,8 @@ public:
     //   the signing time;
     // - Indeterminate when intact, but the chain reaches no trusted anchor, a certificate of it
     //   was outside its validity at the signing time, the signer's key usage forbids
-    //   signatures, or the digest is SHA-1;
+    //   signatures, the digest is SHA-1, or a visible signature added after it is not Valid
+    //   itself (its appearance paints over the page and nobody trusted vouches for it);
     // - Valid otherwise.
     // The signing time is the document time-stamp's time, or the signature's own time-stamp
     // (id-aa-signatureTimeStampToken) when it checks and its authority is trusted, else /M.
