@@ -5,13 +5,13 @@
 //
 //   build/bin/bench_assinar [files-per-run]
 
-#include "ghostscript/GhostscriptRun.h"
-#include "jobs/JobRunner.h"
-#include "signatures/CmsHandles.h"
-#include "signatures/Pkcs11Session.h"
-#include "signatures/SigningDocument.h"
-#include "signatures/TokenCertificate.h"
-#include "signatures/untAssinar.h"
+#include "core/ghostscript/GhostscriptRun.h"
+#include "core/jobs/JobRunner.h"
+#include "core/signing/CmsHandles.h"
+#include "core/token/Pkcs11Session.h"
+#include "core/signing/SigningDocument.h"
+#include "core/token/TokenCertificate.h"
+#include "core/jobs/untAssinar.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 //
 // Usage: bench_dividir [repetitions] (default 1; the best time of each is kept)
 
-#include "ghostscript/GhostscriptRun.h"
-#include "ghostscript/PdfA.h"
-#include "jobs/untDividir.h"
-#include "pdf/PdfInspection.h"
+#include "core/ghostscript/GhostscriptRun.h"
+#include "core/ghostscript/PdfA.h"
+#include "core/jobs/untDividir.h"
+#include "core/pdf/PdfInspection.h"
 
 #include <QCoreApplication>
 #include <QDir>

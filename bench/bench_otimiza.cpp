@@ -8,10 +8,10 @@
 // as greyscale JPEG (quality 85) and joined by the images job, as a scanner would deliver them.
 // --fotos makes a PDF of the given JPEG photographs with the images job.
 
-#include "ghostscript/GhostscriptRun.h"
-#include "jobs/untConverterJPG.h"
-#include "jobs/untOtimiza.h"
-#include "pdf/PdfInspection.h"
+#include "core/ghostscript/GhostscriptRun.h"
+#include "core/jobs/untConverterJPG.h"
+#include "core/jobs/untOtimiza.h"
+#include "core/pdf/PdfInspection.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 //
 //   build/bin/bench_painel [runs]
 
-#include "main/FileInformation.h"
+#include "core/files/FileInformation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
 //
 //   build/bin/bench_unir [runs]
 
-#include "ghostscript/GhostscriptRun.h"
-#include "ghostscript/PdfA.h"
-#include "jobs/GsJobSupport.h"
-#include "jobs/untUnir.h"
+#include "core/ghostscript/GhostscriptRun.h"
+#include "core/ghostscript/PdfA.h"
+#include "core/jobs/GsJobSupport.h"
+#include "core/jobs/untUnir.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

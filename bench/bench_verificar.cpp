@@ -11,8 +11,8 @@
 //
 //   build/bin/bench_verificar [--arquivos N] [megabytes...]   (default: 100 files; 5 50 200)
 
-#include "signatures/SignatureVerifier.h"
-#include "signatures/untVerificarAssinaturas.h"
+#include "core/verification/SignatureVerifier.h"
+#include "core/jobs/untVerificarAssinaturas.h"
 
 #include <QCoreApplication>
 #include <QDir>

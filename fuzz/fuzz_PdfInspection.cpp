@@ -1,8 +1,8 @@
 // Fuzz target: the PDF inspection (lock state and page count) of any file.
 
 #include "FuzzInput.h"
-#include "jobs/GsJobSupport.h"
-#include "pdf/PdfInspection.h"
+#include "core/jobs/GsJobSupport.h"
+#include "core/pdf/PdfInspection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

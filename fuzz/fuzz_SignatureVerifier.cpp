@@ -2,8 +2,8 @@
 // revisions and changes after signing, trust).
 
 #include "FuzzInput.h"
-#include "signatures/SignatureVerifier.h"
-#include "signatures/TrustAnchors.h"
+#include "core/verification/SignatureVerifier.h"
+#include "core/verification/TrustAnchors.h"
 
 #include <QJsonObject>
 

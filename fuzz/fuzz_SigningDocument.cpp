@@ -2,7 +2,7 @@
 // repair, pages) and the stamp's JPEG.
 
 #include "FuzzInput.h"
-#include "signatures/SigningDocument.h"
+#include "core/signing/SigningDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
-#include "CliArguments.h"
+#include "cli/CliArguments.h"
 
-#include "CliHost.h"
+#include "cli/CliHost.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 // and "--opção=valor", "--" ending the options, -h/--help (the subcommand's usage on standard
 // output) and -q/--quiet. Messages are Portuguese; a usage error exits with kExitUsage.
 
-#include "CliCommon.h"
+#include "cli/CliCommon.h"
 
 #include <QCommandLineParser>
 #include <QString>

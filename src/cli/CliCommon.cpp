@@ -1,8 +1,8 @@
-#include "CliCommon.h"
+#include "cli/CliCommon.h"
 
-#include "CliHost.h"
-#include "jobs/Job.h"
-#include "jobs/JobRunner.h"
+#include "cli/CliHost.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/JobRunner.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

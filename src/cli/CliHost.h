@@ -2,7 +2,7 @@
 // zolvane-cli's front end for the jobs: messages on standard error, progress only when
 // standard error is a terminal, no folder is opened.
 
-#include "jobs/JobHost.h"
+#include "core/jobs/JobHost.h"
 
 #include <QString>
 #include <QStringList>

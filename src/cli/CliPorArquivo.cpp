@@ -1,7 +1,7 @@
-#include "CliPorArquivo.h"
+#include "cli/CliPorArquivo.h"
 
-#include "jobs/untOtimiza.h"
-#include "platform/AppPaths.h"
+#include "core/jobs/untOtimiza.h"
+#include "core/platform/AppPaths.h"
 
 #include <QFileInfo>
 

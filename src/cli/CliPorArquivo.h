@@ -2,7 +2,7 @@
 // The options shared by the per-file subcommands (otimizar, proteger, assinar): the reduction
 // level, the output folder and the input files.
 
-#include "CliArguments.h"
+#include "cli/CliArguments.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // The table of zolvane-cli's subcommands.
 
-#include "CliCommon.h"
+#include "cli/CliCommon.h"
 
 #include <QStringList>
 #include <span>

@@ -5,12 +5,12 @@
 // The token's PIN is asked when the token needs it: from the terminal without echo, or as one
 // line of standard input when that is not a terminal; never from the command line.
 
-#include "CliArguments.h"
-#include "CliCommon.h"
-#include "CliHost.h"
-#include "Subcommands.h"
-#include "platform/AppPaths.h"
-#include "signatures/untAssinar.h"
+#include "cli/CliArguments.h"
+#include "cli/CliCommon.h"
+#include "cli/CliHost.h"
+#include "cli/Subcommands.h"
+#include "core/platform/AppPaths.h"
+#include "core/jobs/untAssinar.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

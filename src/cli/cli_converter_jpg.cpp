@@ -1,10 +1,10 @@
 // zolvane-cli converter-jpg -o SAIDA.pdf IMAGEM.jpg...
 
-#include "CliArguments.h"
-#include "CliCommon.h"
-#include "CliHost.h"
-#include "Subcommands.h"
-#include "jobs/untConverterJPG.h"
+#include "cli/CliArguments.h"
+#include "cli/CliCommon.h"
+#include "cli/CliHost.h"
+#include "cli/Subcommands.h"
+#include "core/jobs/untConverterJPG.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

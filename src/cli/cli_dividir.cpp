@@ -1,13 +1,13 @@
 // zolvane-cli dividir (--tamanho MB | --cada N | --pares-impares) [--sem-pdfa] [-d PASTA]
 // ENTRADA
 
-#include "CliArguments.h"
-#include "CliCommon.h"
-#include "CliHost.h"
-#include "Subcommands.h"
-#include "jobs/untDividir.h"
-#include "platform/AppPaths.h"
-#include "platform/RunFolder.h"
+#include "cli/CliArguments.h"
+#include "cli/CliCommon.h"
+#include "cli/CliHost.h"
+#include "cli/Subcommands.h"
+#include "core/jobs/untDividir.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/RunFolder.h"
 
 #include <QFileInfo>
 

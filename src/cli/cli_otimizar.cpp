@@ -1,11 +1,11 @@
 // zolvane-cli otimizar [--nivel (alto|medio|baixo)] [--sem-pdfa] [-d PASTA] ENTRADA.pdf...
 
-#include "CliArguments.h"
-#include "CliCommon.h"
-#include "CliHost.h"
-#include "CliPorArquivo.h"
-#include "Subcommands.h"
-#include "jobs/untOtimiza.h"
+#include "cli/CliArguments.h"
+#include "cli/CliCommon.h"
+#include "cli/CliHost.h"
+#include "cli/CliPorArquivo.h"
+#include "cli/Subcommands.h"
+#include "core/jobs/untOtimiza.h"
 
 int cliOtimizar(const QStringList& args)
 {

@@ -2,12 +2,12 @@
 // The password is read from the terminal without echo (asked twice), or as one line of
 // standard input when that is not a terminal; never from the command line.
 
-#include "CliArguments.h"
-#include "CliCommon.h"
-#include "CliHost.h"
-#include "CliPorArquivo.h"
-#include "Subcommands.h"
-#include "jobs/untProtege.h"
+#include "cli/CliArguments.h"
+#include "cli/CliCommon.h"
+#include "cli/CliHost.h"
+#include "cli/CliPorArquivo.h"
+#include "cli/Subcommands.h"
+#include "core/jobs/untProtege.h"
 
 #include <unistd.h>
 

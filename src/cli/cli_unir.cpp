@@ -1,10 +1,10 @@
 // zolvane-cli unir [--sem-pdfa] -o SAIDA.pdf ENTRADA.pdf ENTRADA.pdf...
 
-#include "CliArguments.h"
-#include "CliCommon.h"
-#include "CliHost.h"
-#include "Subcommands.h"
-#include "jobs/untUnir.h"
+#include "cli/CliArguments.h"
+#include "cli/CliCommon.h"
+#include "cli/CliHost.h"
+#include "cli/Subcommands.h"
+#include "core/jobs/untUnir.h"
 
 #include <QFileInfo>
 

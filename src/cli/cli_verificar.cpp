@@ -7,14 +7,14 @@
 // goes on. Exit status 0 when every file was verified (whatever the verdicts), 1 when a file
 // could not be read or the report could not be written, 2 for invalid use.
 
-#include "CliArguments.h"
-#include "CliCommon.h"
-#include "CliHost.h"
-#include "Subcommands.h"
-#include "jobs/JobReport.h"
-#include "settings/TrustedRoots.h"
-#include "signatures/untRelVerificarAssinaturas.h"
-#include "signatures/untVerificarAssinaturas.h"
+#include "cli/CliArguments.h"
+#include "cli/CliCommon.h"
+#include "cli/CliHost.h"
+#include "cli/Subcommands.h"
+#include "core/jobs/JobReport.h"
+#include "core/settings/TrustedRoots.h"
+#include "core/report/untRelVerificarAssinaturas.h"
+#include "core/jobs/untVerificarAssinaturas.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

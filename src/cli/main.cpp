@@ -1,10 +1,10 @@
 // zolvane-cli: the jobs of Zolvane for scripts and batch work.
 
-#include "CliHost.h"
-#include "Subcommands.h"
-#include "main/Version.h"
-#include "platform/AppPaths.h"
-#include "platform/RunFolder.h"
+#include "cli/CliHost.h"
+#include "cli/Subcommands.h"
+#include "core/product/Version.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/RunFolder.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

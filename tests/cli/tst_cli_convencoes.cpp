@@ -3,7 +3,7 @@
 // replace the parser's own.
 
 #include "Fixtures.h"
-#include "main/Version.h"
+#include "core/product/Version.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Where settings and work files live, base names, and emptying the work folder.
 
 #include "Fixtures.h"
-#include "platform/AppPaths.h"
-#include "platform/FileOps.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/FileOps.h"
 
 #include <QDir>
 #include <QFileInfo>

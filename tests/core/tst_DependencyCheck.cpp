@@ -1,7 +1,7 @@
 // The start-up dependency check: rows, texts, progress and the real lookups on this machine.
 
 #include "QtPrinters.h"
-#include "platform/DependencyCheck.h"
+#include "core/platform/DependencyCheck.h"
 
 #include <gtest/gtest.h>
 

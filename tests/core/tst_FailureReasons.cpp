@@ -1,6 +1,6 @@
 // The libraries' English failure texts as Portuguese reasons, with the original kept.
 
-#include "jobs/FailureReasons.h"
+#include "core/jobs/FailureReasons.h"
 
 #include <gtest/gtest.h>
 

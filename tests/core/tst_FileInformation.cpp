@@ -2,7 +2,7 @@
 
 #include "Fixtures.h"
 #include "QtPrinters.h"
-#include "main/FileInformation.h"
+#include "core/files/FileInformation.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // dialog file types.
 
 #include "QtPrinters.h"
-#include "main/FileListRules.h"
+#include "core/files/FileListRules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // watchdog and where a run may write.
 
 #include "Fixtures.h"
-#include "ghostscript/GhostscriptRun.h"
+#include "core/ghostscript/GhostscriptRun.h"
 
 #include <QDir>
 #include <QElapsedTimer>

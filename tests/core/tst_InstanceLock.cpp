@@ -2,7 +2,7 @@
 // holding process dies, even by SIGKILL.
 
 #include "Fixtures.h"
-#include "platform/InstanceLock.h"
+#include "core/platform/InstanceLock.h"
 
 #include <QCoreApplication>
 #include <QProcess>

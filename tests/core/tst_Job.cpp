@@ -1,8 +1,8 @@
 // The job pattern: the end sequence's order, one job at a time, failures and exceptions.
 
 #include "RecordingHost.h"
-#include "jobs/Job.h"
-#include "jobs/JobRunner.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/JobRunner.h"
 
 #include <QEventLoop>
 #include <QSemaphore>

@@ -3,8 +3,8 @@
 
 #include "Fixtures.h"
 #include "SmallDisk.h"
-#include "jobs/OutputRules.h"
-#include "platform/SafeOutput.h"
+#include "core/jobs/OutputRules.h"
+#include "core/platform/SafeOutput.h"
 
 #include <QDir>
 #include <QFile>

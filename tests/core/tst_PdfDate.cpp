@@ -1,6 +1,6 @@
 // PDF date strings as signers write them, and the ones that are not dates.
 
-#include "signatures/PdfDate.h"
+#include "core/pdf/PdfDate.h"
 
 #include <gtest/gtest.h>
 

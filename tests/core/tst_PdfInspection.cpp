@@ -1,7 +1,7 @@
 // Opening PDFs with the PDF library: lock test, page count and the reason for each failure.
 
 #include "Fixtures.h"
-#include "pdf/PdfInspection.h"
+#include "core/pdf/PdfInspection.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

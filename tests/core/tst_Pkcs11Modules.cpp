@@ -1,7 +1,7 @@
 // Where the PKCS#11 modules are looked for: this system's p11-kit and library folders, as the
 // system's own tools name them.
 
-#include "signatures/Pkcs11Modules.h"
+#include "core/token/Pkcs11Modules.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // a dead run left is removed by the next one while live runs are left alone.
 
 #include "Fixtures.h"
-#include "platform/FileOps.h"
-#include "platform/RunFolder.h"
+#include "core/platform/FileOps.h"
+#include "core/platform/RunFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The password buffer: one copy, normalised UTF-8, wiped buffers on every path.
 
-#include "platform/SecretBytes.h"
+#include "core/platform/SecretBytes.h"
 
 #include <QByteArray>
 #include <QString>

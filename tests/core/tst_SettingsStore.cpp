@@ -1,7 +1,7 @@
 // config.ini: built-in values, read and write orders, conversions and the atomic write.
 
 #include "Fixtures.h"
-#include "settings/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "Fixtures.h"
 #include "VerifFixtures.h"
-#include "signatures/SignatureVerifier.h"
+#include "core/verification/SignatureVerifier.h"
 
 #include <QDateTime>
 

@@ -3,10 +3,10 @@
 
 #include "Fixtures.h"
 #include "TestToken.h"
-#include "signatures/PdfRevisions.h"
-#include "signatures/SigningDocument.h"
-#include "signatures/StampFont.h"
-#include "signatures/TokenCertificate.h"
+#include "core/pdf/PdfRevisions.h"
+#include "core/signing/SigningDocument.h"
+#include "core/signing/StampFont.h"
+#include "core/token/TokenCertificate.h"
 
 #include <QColor>
 #include <QDateTime>

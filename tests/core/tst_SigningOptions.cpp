@@ -1,7 +1,7 @@
 // The signing options object: members set by dotted paths with array indexes, their JSON types,
 // and malformed paths refused without a change.
 
-#include "signatures/SigningOptions.h"
+#include "core/signing/SigningOptions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

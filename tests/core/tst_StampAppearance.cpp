@@ -2,8 +2,8 @@
 // widths, the dates, the placeholders, the JPEG header reader and the text fitting the box.
 
 #include "Fixtures.h"
-#include "signatures/StampAppearance.h"
-#include "signatures/StampFont.h"
+#include "core/signing/StampAppearance.h"
+#include "core/signing/StampFont.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // cancelled PIN, only expired certificates).
 
 #include "TestToken.h"
-#include "signatures/Pkcs11Modules.h"
-#include "signatures/TokenCertificate.h"
+#include "core/token/Pkcs11Modules.h"
+#include "core/token/TokenCertificate.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

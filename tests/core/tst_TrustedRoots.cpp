@@ -2,7 +2,7 @@
 // folder, refused when they are not certificates or already there, listed and removed.
 
 #include "Fixtures.h"
-#include "settings/TrustedRoots.h"
+#include "core/settings/TrustedRoots.h"
 
 #include <QDir>
 #include <QFileInfo>

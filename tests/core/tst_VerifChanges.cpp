@@ -7,13 +7,13 @@
 #include "Fixtures.h"
 #include "TestToken.h"
 #include "VerifFixtures.h"
-#include "signatures/Pkcs11Session.h"
-#include "signatures/SignatureVerifier.h"
-#include "signatures/SigningDocument.h"
-#include "signatures/TokenCertificate.h"
-#include "signatures/VerifCertification.h"
-#include "signatures/VerifChanges.h"
-#include "signatures/untAssinar.h"
+#include "core/token/Pkcs11Session.h"
+#include "core/verification/SignatureVerifier.h"
+#include "core/signing/SigningDocument.h"
+#include "core/token/TokenCertificate.h"
+#include "core/verification/VerifCertification.h"
+#include "core/verification/VerifChanges.h"
+#include "core/jobs/untAssinar.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>

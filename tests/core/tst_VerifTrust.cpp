@@ -5,9 +5,9 @@
 #include "Fixtures.h"
 #include "TestPki.h"
 #include "VerifFixtures.h"
-#include "signatures/PdfDate.h"
-#include "signatures/SignatureVerifier.h"
-#include "signatures/TrustStore.h"
+#include "core/pdf/PdfDate.h"
+#include "core/verification/SignatureVerifier.h"
+#include "core/verification/TrustStore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -4,9 +4,9 @@
 #include "Fixtures.h"
 #include "RecordingHost.h"
 #include "TestToken.h"
-#include "main/Version.h"
+#include "core/product/Version.h"
 #include "VerifFixtures.h"
-#include "signatures/untAssinar.h"
+#include "core/jobs/untAssinar.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "Fixtures.h"
 #include "ImageFixtures.h"
 #include "RecordingHost.h"
-#include "jobs/untConverterJPG.h"
+#include "core/jobs/untConverterJPG.h"
 
 #include <QDir>
 #include <QFile>

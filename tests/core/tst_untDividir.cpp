@@ -3,7 +3,7 @@
 
 #include "Fixtures.h"
 #include "RecordingHost.h"
-#include "jobs/untDividir.h"
+#include "core/jobs/untDividir.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "Fixtures.h"
 #include "RecordingHost.h"
-#include "jobs/untExportar.h"
+#include "core/jobs/untExportar.h"
 
 #include <QDir>
 #include <QFile>

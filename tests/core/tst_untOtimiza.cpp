@@ -4,7 +4,7 @@
 #include "Fixtures.h"
 #include "ImageFixtures.h"
 #include "RecordingHost.h"
-#include "jobs/untOtimiza.h"
+#include "core/jobs/untOtimiza.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "Fixtures.h"
 #include "ImageFixtures.h"
 #include "RecordingHost.h"
-#include "jobs/untProtege.h"
+#include "core/jobs/untProtege.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,7 +2,7 @@
 
 #include "Fixtures.h"
 #include "RecordingHost.h"
-#include "jobs/untUnir.h"
+#include "core/jobs/untUnir.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "Fixtures.h"
 #include "RecordingHost.h"
 #include "VerifFixtures.h"
-#include "signatures/untVerificarAssinaturas.h"
+#include "core/jobs/untVerificarAssinaturas.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

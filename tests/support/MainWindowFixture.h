@@ -7,9 +7,9 @@
 #include "QtPrinters.h"
 #include "RecordingShell.h"
 #include "ScriptedDialogs.h"
-#include "jobs/JobRunner.h"
-#include "main/untPrincipal.h"
-#include "settings/AvisoToken.h"
+#include "core/jobs/JobRunner.h"
+#include "ui/window/untPrincipal.h"
+#include "ui/settings/AvisoToken.h"
 
 #include <QApplication>
 #include <QClipboard>

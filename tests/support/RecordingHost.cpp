@@ -1,7 +1,7 @@
 #include "RecordingHost.h"
 
-#include "jobs/Job.h"
-#include "jobs/JobRunner.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/JobRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

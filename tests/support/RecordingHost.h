@@ -2,7 +2,7 @@
 // A JobHost for tests: records every call in order, and runs jobs to their end.
 
 #include "QtPrinters.h"
-#include "jobs/JobHost.h"
+#include "core/jobs/JobHost.h"
 
 #include <QString>
 #include <QStringList>

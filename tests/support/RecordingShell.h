@@ -2,7 +2,7 @@
 // A desktop shell for tests: records every folder, file and link it is asked to open instead
 // of opening windows. Installed for as long as the object lives.
 
-#include "platform/DesktopShell.h"
+#include "core/platform/DesktopShell.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // fails the test and is answered as cancelled (No).
 
 #include "QtPrinters.h"
-#include "main/Dialogs.h"
+#include "ui/common/Dialogs.h"
 
 #include <QPointer>
 #include <QString>

@@ -3,7 +3,7 @@
 // memory with OpenSSL (elliptic-curve keys: quick to make), and the CMS signatures that carry
 // them.
 
-#include "signatures/CmsHandles.h"
+#include "core/signing/CmsHandles.h"
 
 #include <QByteArray>
 #include <QDateTime>

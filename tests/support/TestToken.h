@@ -3,7 +3,7 @@
 // own configuration, a test certificate authority made with OpenSSL, and signing keys and
 // certificates written to the token with SoftHSM2's and OpenSC's own tools.
 
-#include "signatures/TokenPinPrompt.h"
+#include "core/token/TokenPinPrompt.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 // The windowed program's command line: help, version, files (paths and file:// URLs), "--".
 
-#include "app/AppCommandLine.h"
+#include "ui/app/AppCommandLine.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The dialogs interface: file masks that match names in any letter case.
 
 #include "QtPrinters.h"
-#include "main/Dialogs.h"
+#include "ui/common/Dialogs.h"
 
 #include "Fixtures.h"
 

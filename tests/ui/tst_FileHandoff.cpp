@@ -1,7 +1,7 @@
 // Files handed from a second copy of the program to the running one, over the user's own
 // local socket.
 
-#include "app/FileHandoff.h"
+#include "ui/app/FileHandoff.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -2,11 +2,11 @@
 // whole program and refusing unknown names.
 
 #include "ScriptedDialogs.h"
-#include "main/untPrincipal.h"
-#include "platform/AppPaths.h"
-#include "settings/SettingsStore.h"
-#include "settings/Styles.h"
-#include "settings/TDadosConfiguracao.h"
+#include "ui/window/untPrincipal.h"
+#include "core/platform/AppPaths.h"
+#include "core/settings/SettingsStore.h"
+#include "ui/settings/Styles.h"
+#include "core/settings/TDadosConfiguracao.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,9 +4,9 @@
 #include "Fixtures.h"
 #include "RecordingShell.h"
 #include "ScriptedDialogs.h"
-#include "jobs/JobRunner.h"
-#include "jobs/untDividir.h"
-#include "main/untPrincipal.h"
+#include "core/jobs/JobRunner.h"
+#include "core/jobs/untDividir.h"
+#include "ui/window/untPrincipal.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,10 +5,10 @@
 #include "ImageFixtures.h"
 #include "RecordingShell.h"
 #include "ScriptedDialogs.h"
-#include "jobs/JobRunner.h"
-#include "jobs/untAviso.h"
-#include "main/untPrincipal.h"
-#include "settings/TDadosConfiguracao.h"
+#include "core/jobs/JobRunner.h"
+#include "ui/common/untAviso.h"
+#include "ui/window/untPrincipal.h"
+#include "core/settings/TDadosConfiguracao.h"
 
 #include <QApplication>
 #include <QCheckBox>

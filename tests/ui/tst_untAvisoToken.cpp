@@ -2,10 +2,10 @@
 // real modal window that frees itself and puts the cursor back.
 
 #include "ScriptedDialogs.h"
-#include "settings/AvisoToken.h"
-#include "settings/Styles.h"
-#include "settings/TDadosConfiguracao.h"
-#include "settings/untAvisoToken.h"
+#include "ui/settings/AvisoToken.h"
+#include "ui/settings/Styles.h"
+#include "core/settings/TDadosConfiguracao.h"
+#include "ui/settings/untAvisoToken.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,13 +3,13 @@
 
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
-#include "main/untPrincipal.h"
-#include "platform/AppPaths.h"
-#include "settings/AvisoToken.h"
-#include "settings/SettingsStore.h"
-#include "settings/Styles.h"
-#include "settings/TDadosConfiguracao.h"
-#include "settings/untConfigurar.h"
+#include "ui/window/untPrincipal.h"
+#include "core/platform/AppPaths.h"
+#include "ui/settings/AvisoToken.h"
+#include "core/settings/SettingsStore.h"
+#include "ui/settings/Styles.h"
+#include "core/settings/TDadosConfiguracao.h"
+#include "ui/settings/untConfigurar.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,13 +2,13 @@
 // closing, and a merge started from the window.
 
 #include "MainWindowFixture.h"
-#include "jobs/Job.h"
-#include "jobs/untAviso.h"
-#include "main/ClickableLabel.h"
-#include "main/FileInformation.h"
-#include "platform/AppPaths.h"
-#include "platform/RunFolder.h"
-#include "settings/untConfigurar.h"
+#include "core/jobs/Job.h"
+#include "ui/common/untAviso.h"
+#include "ui/common/ClickableLabel.h"
+#include "core/files/FileInformation.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/RunFolder.h"
+#include "ui/settings/untConfigurar.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

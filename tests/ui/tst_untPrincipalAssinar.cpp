@@ -5,12 +5,12 @@
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestToken.h"
-#include "jobs/JobRunner.h"
-#include "main/untPrincipal.h"
-#include "platform/DesktopShell.h"
-#include "settings/AvisoToken.h"
-#include "settings/TDadosConfiguracao.h"
-#include "settings/untAvisoToken.h"
+#include "core/jobs/JobRunner.h"
+#include "ui/window/untPrincipal.h"
+#include "core/platform/DesktopShell.h"
+#include "ui/settings/AvisoToken.h"
+#include "core/settings/TDadosConfiguracao.h"
+#include "ui/settings/untAvisoToken.h"
 
 #include <QApplication>
 #include <QCheckBox>

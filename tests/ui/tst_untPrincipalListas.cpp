@@ -2,7 +2,7 @@
 // the add, remove, move, preview and paste rules, the list events and the information panel.
 
 #include "MainWindowFixture.h"
-#include "settings/TDadosConfiguracao.h"
+#include "core/settings/TDadosConfiguracao.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -7,10 +7,10 @@
 #include "RecordingShell.h"
 #include "ScriptedDialogs.h"
 #include "VerifFixtures.h"
-#include "jobs/JobRunner.h"
-#include "main/untPrincipal.h"
-#include "settings/TDadosConfiguracao.h"
-#include "signatures/untRelVerificarAssinaturasTela.h"
+#include "core/jobs/JobRunner.h"
+#include "ui/window/untPrincipal.h"
+#include "core/settings/TDadosConfiguracao.h"
+#include "ui/report/untRelVerificarAssinaturasTela.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // GUI application of the window tests).
 
 #include "Fixtures.h"
-#include "signatures/untRelVerificarAssinaturas.h"
+#include "core/report/untRelVerificarAssinaturas.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // line and the progress bar at 95 at the end.
 
 #include "QtPrinters.h"
-#include "app/untSplash.h"
-#include "main/Dialogs.h"
+#include "ui/app/untSplash.h"
+#include "ui/common/Dialogs.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
-#include "GhostscriptRun.h"
+#include "core/ghostscript/GhostscriptRun.h"
 
-#include "platform/IsolatedRun.h"
-#include "platform/RunFolder.h"
+#include "core/platform/IsolatedRun.h"
+#include "core/platform/RunFolder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "PdfA.h"
+#include "core/ghostscript/PdfA.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "FailureReasons.h"
+#include "core/jobs/FailureReasons.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "GsJobSupport.h"
+#include "core/jobs/GsJobSupport.h"
 
-#include "FailureReasons.h"
-#include "OutputRules.h"
-#include "pdf/PdfInspection.h"
-#include "pdf/WrittenPdf.h"
-#include "platform/FileOps.h"
-#include "platform/RunFolder.h"
-#include "platform/SafeOutput.h"
+#include "core/jobs/FailureReasons.h"
+#include "core/jobs/OutputRules.h"
+#include "core/pdf/PdfInspection.h"
+#include "core/pdf/WrittenPdf.h"
+#include "core/platform/FileOps.h"
+#include "core/platform/RunFolder.h"
+#include "core/platform/SafeOutput.h"
 
 #include <QDir>
 #include <QFile>

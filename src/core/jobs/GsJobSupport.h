@@ -2,8 +2,8 @@
 // What every Ghostscript job does around its runs: inputs checked before, the output
 // checked after, a failed output removed, a temporary name until the output is complete.
 
-#include "JobReport.h"
-#include "ghostscript/GhostscriptRun.h"
+#include "core/jobs/JobReport.h"
+#include "core/ghostscript/GhostscriptRun.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "Job.h"
+#include "core/jobs/Job.h"
 
-#include "JobRunner.h"
+#include "core/jobs/JobRunner.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

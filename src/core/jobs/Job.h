@@ -3,8 +3,8 @@
 // around the job's work method; every user-interface action goes to the JobHost on the
 // host's thread while the job waits.
 
-#include "JobHost.h"
-#include "JobReport.h"
+#include "core/jobs/JobHost.h"
+#include "core/jobs/JobReport.h"
 
 #include <QPointer>
 #include <QThread>

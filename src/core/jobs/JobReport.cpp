@@ -1,4 +1,4 @@
-#include "JobReport.h"
+#include "core/jobs/JobReport.h"
 
 QString completionHeadline()
 {

@@ -1,6 +1,6 @@
-#include "JobRunner.h"
+#include "core/jobs/JobRunner.h"
 
-#include "Job.h"
+#include "core/jobs/Job.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "OutputRules.h"
+#include "core/jobs/OutputRules.h"
 
-#include "platform/FileOps.h"
-#include "platform/SafeOutput.h"
+#include "core/platform/FileOps.h"
+#include "core/platform/SafeOutput.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "StartCheck.h"
+#include "core/jobs/StartCheck.h"
 
-#include "JobReport.h"
-#include "pdf/PdfInspection.h"
+#include "core/jobs/JobReport.h"
+#include "core/pdf/PdfInspection.h"
 
 std::optional<Refusal> checkListedPdfs(const QStringList& files)
 {

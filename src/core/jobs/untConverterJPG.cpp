@@ -1,11 +1,11 @@
-#include "untConverterJPG.h"
+#include "core/jobs/untConverterJPG.h"
 
-#include "GsJobSupport.h"
-#include "OutputRules.h"
-#include "platform/AppPaths.h"
-#include "platform/FileOps.h"
-#include "platform/RunFolder.h"
-#include "untUnir.h"
+#include "core/jobs/GsJobSupport.h"
+#include "core/jobs/OutputRules.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/FileOps.h"
+#include "core/platform/RunFolder.h"
+#include "core/jobs/untUnir.h"
 
 #include <QDir>
 #include <QFile>

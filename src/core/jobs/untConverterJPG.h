@@ -2,8 +2,8 @@
 // Images to PDF: JPEG images into one PDF file, one page per image in list order, drawn by
 // Ghostscript's viewjpeg.ps from plain-named copies in the work folder.
 
-#include "Job.h"
-#include "StartCheck.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/StartCheck.h"
 
 #include <QStringList>
 #include <optional>

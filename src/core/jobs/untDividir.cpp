@@ -1,14 +1,14 @@
-#include "untDividir.h"
+#include "core/jobs/untDividir.h"
 
-#include "FailureReasons.h"
-#include "GsJobSupport.h"
-#include "OutputRules.h"
-#include "ghostscript/PdfA.h"
-#include "pdf/PdfInspection.h"
-#include "platform/AppPaths.h"
-#include "platform/FileOps.h"
-#include "platform/RunFolder.h"
-#include "platform/SafeOutput.h"
+#include "core/jobs/FailureReasons.h"
+#include "core/jobs/GsJobSupport.h"
+#include "core/jobs/OutputRules.h"
+#include "core/ghostscript/PdfA.h"
+#include "core/pdf/PdfInspection.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/FileOps.h"
+#include "core/platform/RunFolder.h"
+#include "core/platform/SafeOutput.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // own into the work folder; those page files are then joined into the parts in the output
 // folder, by a maximum size, every n pages (n = 1 for every page) or odd and even pages.
 
-#include "Job.h"
-#include "StartCheck.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/StartCheck.h"
 
 #include <QString>
 #include <QStringList>

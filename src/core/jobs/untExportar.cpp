@@ -1,15 +1,15 @@
-#include "untExportar.h"
+#include "core/jobs/untExportar.h"
 
-#include "FailureReasons.h"
-#include "GsJobSupport.h"
-#include "OutputRules.h"
-#include "ghostscript/PdfA.h"
-#include "pdf/PdfInspection.h"
-#include "pdf/WrittenPdf.h"
-#include "platform/AppPaths.h"
-#include "platform/FileOps.h"
-#include "platform/RunFolder.h"
-#include "platform/SafeOutput.h"
+#include "core/jobs/FailureReasons.h"
+#include "core/jobs/GsJobSupport.h"
+#include "core/jobs/OutputRules.h"
+#include "core/ghostscript/PdfA.h"
+#include "core/pdf/PdfInspection.h"
+#include "core/pdf/WrittenPdf.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/FileOps.h"
+#include "core/platform/RunFolder.h"
+#include "core/platform/SafeOutput.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // Export: every page of one PDF file as a file of its own (PDF, JPEG, PNG, TIFF or text), in
 // one Ghostscript run whose output pattern numbers the pages.
 
-#include "Job.h"
-#include "StartCheck.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/StartCheck.h"
 
 #include <QString>
 #include <optional>

@@ -1,10 +1,10 @@
-#include "untOtimiza.h"
+#include "core/jobs/untOtimiza.h"
 
-#include "GsJobSupport.h"
-#include "OutputRules.h"
-#include "ghostscript/PdfA.h"
-#include "pdf/PdfInspection.h"
-#include "platform/AppPaths.h"
+#include "core/jobs/GsJobSupport.h"
+#include "core/jobs/OutputRules.h"
+#include "core/ghostscript/PdfA.h"
+#include "core/pdf/PdfInspection.h"
+#include "core/platform/AppPaths.h"
 
 #include <QFile>
 #include <QFileInfo>

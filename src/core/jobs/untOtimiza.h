@@ -2,8 +2,8 @@
 // Optimise: each PDF file rewritten through Ghostscript's PDF writer, optionally at a forced
 // reduction level and optionally as PDF/A-2, into "<name>-Otimizado.pdf".
 
-#include "Job.h"
-#include "StartCheck.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/StartCheck.h"
 
 #include <QStringList>
 #include <functional>

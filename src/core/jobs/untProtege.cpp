@@ -1,14 +1,14 @@
-#include "untProtege.h"
+#include "core/jobs/untProtege.h"
 
-#include "GsJobSupport.h"
-#include "OutputRules.h"
-#include "pdf/PdfInspection.h"
-#include "pdf/WrittenPdf.h"
-#include "platform/AppPaths.h"
-#include "platform/FileOps.h"
-#include "platform/RunFolder.h"
-#include "platform/SafeOutput.h"
-#include "untOtimiza.h"
+#include "core/jobs/GsJobSupport.h"
+#include "core/jobs/OutputRules.h"
+#include "core/pdf/PdfInspection.h"
+#include "core/pdf/WrittenPdf.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/FileOps.h"
+#include "core/platform/RunFolder.h"
+#include "core/platform/SafeOutput.h"
+#include "core/jobs/untOtimiza.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 // the user and the owner password, into "<name>-Protegido.pdf". An input restricted by an
 // owner password keeps its restrictions.
 
-#include "Job.h"
-#include "StartCheck.h"
-#include "platform/SecretBytes.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/StartCheck.h"
+#include "core/platform/SecretBytes.h"
 
 #include <QStringList>
 #include <optional>

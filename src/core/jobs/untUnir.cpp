@@ -1,9 +1,9 @@
-#include "untUnir.h"
+#include "core/jobs/untUnir.h"
 
-#include "GsJobSupport.h"
-#include "OutputRules.h"
-#include "ghostscript/PdfA.h"
-#include "platform/AppPaths.h"
+#include "core/jobs/GsJobSupport.h"
+#include "core/jobs/OutputRules.h"
+#include "core/ghostscript/PdfA.h"
+#include "core/platform/AppPaths.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #pragma once
 // Merge: several PDF files into one, in list order, optionally as PDF/A-2.
 
-#include "Job.h"
-#include "StartCheck.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/StartCheck.h"
 
 #include <QStringList>
 #include <functional>

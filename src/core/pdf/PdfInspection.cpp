@@ -1,4 +1,4 @@
-#include "PdfInspection.h"
+#include "core/pdf/PdfInspection.h"
 
 #include <QFileInfo>
 #include <qpdf/QPDF.hh>

@@ -1,4 +1,4 @@
-#include "WrittenPdf.h"
+#include "core/pdf/WrittenPdf.h"
 
 #include <QFile>
 #include <QFileInfo>

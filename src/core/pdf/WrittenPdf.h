@@ -1,7 +1,7 @@
 #pragma once
 // Checking a PDF file the program has just written, before it replaces anything.
 
-#include "PdfInspection.h"
+#include "core/pdf/PdfInspection.h"
 
 #include <QByteArray>
 #include <QString>

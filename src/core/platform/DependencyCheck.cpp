@@ -1,7 +1,7 @@
-#include "DependencyCheck.h"
+#include "core/platform/DependencyCheck.h"
 
-#include "ghostscript/GhostscriptRun.h"
-#include "signatures/Pkcs11Modules.h"
+#include "core/ghostscript/GhostscriptRun.h"
+#include "core/token/Pkcs11Modules.h"
 
 #include <QDir>
 #include <QFileInfo>

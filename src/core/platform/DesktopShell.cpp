@@ -1,4 +1,4 @@
-#include "DesktopShell.h"
+#include "core/platform/DesktopShell.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "FileOps.h"
+#include "core/platform/FileOps.h"
 
-#include "RunFolder.h"
+#include "core/platform/RunFolder.h"
 
 #include <QDir>
 #include <QFile>

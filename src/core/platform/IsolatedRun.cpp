@@ -1,4 +1,4 @@
-#include "IsolatedRun.h"
+#include "core/platform/IsolatedRun.h"
 
 #include <algorithm>
 #include <atomic>

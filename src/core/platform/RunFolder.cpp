@@ -1,7 +1,7 @@
-#include "RunFolder.h"
+#include "core/platform/RunFolder.h"
 
-#include "AppPaths.h"
-#include "IsolatedRun.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/IsolatedRun.h"
 
 #include <QDateTime>
 #include <QDir>

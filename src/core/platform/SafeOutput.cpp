@@ -1,4 +1,4 @@
-#include "SafeOutput.h"
+#include "core/platform/SafeOutput.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "SecretBytes.h"
+#include "core/platform/SecretBytes.h"
 
 #include <openssl/crypto.h>
 

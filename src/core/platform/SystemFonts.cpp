@@ -1,4 +1,4 @@
-#include "SystemFonts.h"
+#include "core/platform/SystemFonts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
-#include "platform/FileOps.h"
+#include "core/platform/FileOps.h"
 
 #include <QDir>
 #include <QFile>

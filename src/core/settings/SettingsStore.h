@@ -2,7 +2,7 @@
 // Reading and writing "config.ini" (section DADOS) and applying the values, in their fixed
 // orders, to whatever shows them.
 
-#include "TDadosConfiguracao.h"
+#include "core/settings/TDadosConfiguracao.h"
 
 #include <QString>
 #include <QStringList>

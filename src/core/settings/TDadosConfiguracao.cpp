@@ -1,4 +1,4 @@
-#include "TDadosConfiguracao.h"
+#include "core/settings/TDadosConfiguracao.h"
 
 QString* TDadosConfiguracao::field(const QString& key)
 {

@@ -1,7 +1,7 @@
-#include "TrustedRoots.h"
+#include "core/settings/TrustedRoots.h"
 
-#include "platform/AppPaths.h"
-#include "signatures/CmsHandles.h"
+#include "core/platform/AppPaths.h"
+#include "core/signing/CmsHandles.h"
 
 #include <QDir>
 #include <QFile>

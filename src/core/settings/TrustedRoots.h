@@ -4,7 +4,7 @@
 // adds and removes them; the verification trusts them, with the system store and the files
 // given on the command line.
 
-#include "signatures/TrustAnchors.h"
+#include "core/verification/TrustAnchors.h"
 
 #include <QDateTime>
 #include <QList>

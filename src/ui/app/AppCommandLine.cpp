@@ -1,4 +1,4 @@
-#include "AppCommandLine.h"
+#include "ui/app/AppCommandLine.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

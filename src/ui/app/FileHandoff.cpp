@@ -1,4 +1,4 @@
-#include "FileHandoff.h"
+#include "ui/app/FileHandoff.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,14 +3,14 @@
 // README). Usage: zolvane-screenshots <output folder>. Runs on any Qt platform, normally
 // "offscreen"; it reads and writes no settings of the user (a temporary ZOLVANE_HOME is used).
 
-#include "jobs/untAviso.h"
-#include "main/FileListRules.h"
-#include "main/untPrincipal.h"
-#include "main/untSobre.h"
-#include "settings/Styles.h"
-#include "settings/TDadosConfiguracao.h"
-#include "settings/untAvisoToken.h"
-#include "settings/untConfigurar.h"
+#include "ui/common/untAviso.h"
+#include "core/files/FileListRules.h"
+#include "ui/window/untPrincipal.h"
+#include "ui/about/untSobre.h"
+#include "ui/settings/Styles.h"
+#include "core/settings/TDadosConfiguracao.h"
+#include "ui/settings/untAvisoToken.h"
+#include "ui/settings/untConfigurar.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "untSplash.h"
+#include "ui/app/untSplash.h"
 
-#include "main/Dialogs.h"
-#include "main/Version.h"
+#include "ui/common/Dialogs.h"
+#include "core/product/Version.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 // The start-up window: shows the program's name and version and checks its dependencies.
 
-#include "platform/DependencyCheck.h"
+#include "core/platform/DependencyCheck.h"
 
 #include <QWidget>
 

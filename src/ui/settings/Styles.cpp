@@ -1,6 +1,6 @@
-#include "Styles.h"
+#include "ui/settings/Styles.h"
 
-#include "main/Dialogs.h"
+#include "ui/common/Dialogs.h"
 
 #include <QApplication>
 #include <QEvent>

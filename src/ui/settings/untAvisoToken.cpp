@@ -1,8 +1,8 @@
-#include "untAvisoToken.h"
+#include "ui/settings/untAvisoToken.h"
 
-#include "AvisoToken.h"
-#include "Styles.h"
-#include "settings/TDadosConfiguracao.h"
+#include "ui/settings/AvisoToken.h"
+#include "ui/settings/Styles.h"
+#include "core/settings/TDadosConfiguracao.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

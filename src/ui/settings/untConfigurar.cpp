@@ -1,11 +1,11 @@
-#include "untConfigurar.h"
+#include "ui/settings/untConfigurar.h"
 
-#include "Styles.h"
-#include "main/Dialogs.h"
-#include "main/untPrincipal.h"
-#include "platform/AppPaths.h"
-#include "settings/TDadosConfiguracao.h"
-#include "settings/TrustedRoots.h"
+#include "ui/settings/Styles.h"
+#include "ui/common/Dialogs.h"
+#include "ui/window/untPrincipal.h"
+#include "core/platform/AppPaths.h"
+#include "core/settings/TDadosConfiguracao.h"
+#include "core/settings/TrustedRoots.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

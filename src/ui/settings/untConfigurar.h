@@ -7,7 +7,7 @@
 // TrustedRoots): adding or removing one takes effect at once and is not undone by No, since
 // it is no setting of "config.ini".
 
-#include "settings/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,0 +1,145 @@
+#include "core/jobs/untVerificarAssinaturas.h"
+
+#include "core/verification/SignatureVerifier.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+
+QList<TLinhaAssinatura> TabelasVerificacao::assinaturasDoArquivo(int idArquivo) const
+{
+    QList<TLinhaAssinatura> rows;
+    for (const auto& row : clntdtstArquivosAssinaturas)
+        if (row.ID_Arquivo == idArquivo)
+            rows << row;
+    return rows;
+}
+
+TDadosAssinatura dadosAssinatura(int id, int idArquivo, const SignatureResult& resultado)
+{
+    TDadosAssinatura a;
+    a.ID = id;
+    a.ID_Arquivo = idArquivo;
+    a.Valido = resultado.status == SignatureStatus::Valid;
+    a.Nomeassinador = resultado.certificate.holder;
+    a.Tipo = resultado.qualified ? QStringLiteral("Q") : QStringLiteral("A");
+    // A signature that failed before it was judged in time still shows the /M it claims.
+    a.DataHora = resultado.signingTime.isValid() ? resultado.signingTime : resultado.declaredTime;
+    a.Motivo = a.Valido ? QString() : resultado.reason;
+    a.Resultado = resultado;
+    return a;
+}
+
+QString textoDataHora(const QDateTime& t, const QTimeZone& zone)
+{
+    if (!t.isValid())
+        return QStringLiteral("sem data");
+    const QDateTime local = t.toTimeZone(zone);
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    const QChar sign = offset < 0 ? QChar(0x2212) : QLatin1Char('+');
+    return local.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+           QStringLiteral(" (UTC%1%2:%3)")
+               .arg(sign)
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString dataHoraIso(const QDateTime& t, const QTimeZone& zone)
+{
+    if (!t.isValid())
+        return {};
+    return t.toTimeZone(zone).toString(Qt::ISODate);
+}
+
+std::optional<Refusal> validarVerificar(const QStringList& files)
+{
+    if (files.isEmpty())
+        return Refusal{QStringLiteral("Aviso"),
+                       QStringLiteral("Informe um ou mais arquivos PDFs para serem verificados !")};
+    return std::nullopt;
+}
+
+TabelasVerificacao preencherTabelas(const QList<TDadosArquivo>& arquivos,
+                                    const QList<TDadosAssinatura>& assinaturas)
+{
+    TabelasVerificacao t;
+    t.clntdtstArquivos = arquivos;
+    for (const auto& a : assinaturas)
+        t.clntdtstArquivosAssinaturas << TLinhaAssinatura{
+            a.ID,     a.ID_Arquivo, a.Valido, a.Nomeassinador, a.Tipo, textoDataHora(a.DataHora),
+            a.Motivo, a.Resultado};
+    return t;
+}
+
+QString mensagemFimVerificacao()
+{
+    return QStringLiteral("Processamento concluído.\nClique em OK para visualizar o relatório "
+                          "com o resultado da verificação");
+}
+
+TVerificarAssinaturas::TVerificarAssinaturas(JobHost& host, QStringList files,
+                                             TabelasVerificacao& tabelas,
+                                             std::function<void()> FinalizarThread,
+                                             QObject* hostContext, TrustAnchors anchors)
+    : Job(host, hostContext), files_(std::move(files)), tabelas_(tabelas),
+      anchors_(std::move(anchors))
+{
+    if (FinalizarThread) {
+        QObject* context = hostContext ? hostContext : QCoreApplication::instance();
+        connect(this, &QThread::finished, context, std::move(FinalizarThread),
+                Qt::QueuedConnection);
+    }
+}
+
+JobReport TVerificarAssinaturas::work(JobUi& ui)
+{
+    JobReport report;
+    report.customSuccessText = mensagemFimVerificacao();
+    report.showEndMessage = mensagemFinal_;
+    // The tables receive what was gathered, also when the pass ends through an error.
+    struct FillTables
+    {
+        TVerificarAssinaturas& job;
+        JobUi& ui;
+        ~FillTables()
+        {
+            TabelasVerificacao t = preencherTabelas(job.arquivos_, job.assinaturas_);
+            ui.onHostThread([&] { job.tabelas_ = std::move(t); });
+        }
+    } fill{*this, ui};
+    Verificar(ui, files_);
+    return report;
+}
+
+void TVerificarAssinaturas::Verificar(JobUi& ui, const QStringList& files)
+{
+    ui.setDescricao(QStringLiteral("Verificando assinaturas digitais nos arquivos informados."));
+    ui.setGaugeMax(int(files.size()));
+    ui.setGaugePos(0);
+    arquivos_.clear();
+    assinaturas_.clear();
+    int contador = 0;
+    // One reading of the anchors (the system store is large) for every file of the pass.
+    const std::shared_ptr<const TrustStore> trust = TrustStore::load(anchors_);
+    for (int i = 0; i < files.size(); ++i) {
+        arquivos_.append(TDadosArquivo{});
+        verificarArquivo(i, files[i], trust, arquivos_.last(), assinaturas_, contador);
+    }
+}
+
+void TVerificarAssinaturas::verificarArquivo(int id, const QString& path,
+                                             const std::shared_ptr<const TrustStore>& trust,
+                                             TDadosArquivo& arquivo,
+                                             QList<TDadosAssinatura>& assinaturas, int& contador)
+{
+    const SignatureVerifier pdf(path, trust);
+    arquivo.ID = id;
+    arquivo.NomeArquivo = path;
+    arquivo.Falha = pdf.loadFailure();
+    const int n = pdf.numSignatures();
+    arquivo.Assinado = n > 0;
+    arquivo.Quantidade = n;
+    for (int s = 0; s < n; ++s)
+        assinaturas.append(dadosAssinatura(contador++, id, pdf.result(s)));
+}

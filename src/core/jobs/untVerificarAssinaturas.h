@@ -1,0 +1,143 @@
+#pragma once
+// Verify signatures: the job that checks every signature of the listed PDF files and fills the
+// two result tables (files, signatures) that the verification report reads.
+
+#include "core/verification/SignatureResult.h"
+#include "core/verification/TrustAnchors.h"
+#include "core/verification/TrustStore.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/StartCheck.h"
+#include "core/settings/TrustedRoots.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One verified file, in job-list order.
+struct TDadosArquivo
+{
+    int ID = 0;            // position of the file in the job list, from 0
+    QString NomeArquivo;   // the file's path, whole
+    bool Assinado = false; // it holds at least one signature
+    int Quantidade = 0;    // number of signatures
+    QString Falha;         // why the file could not be read (empty when it was read); such a
+                           // file is neither signed nor unsigned
+
+    bool lido() const { return Falha.isEmpty(); }
+};
+
+// One signature, over all files in order: the verifier's verdict and the fields the report
+// and the command line show.
+struct TDadosAssinatura
+{
+    int ID = 0;                // running number over the whole pass, from 0
+    int ID_Arquivo = 0;        // ID of the file that holds it
+    bool Valido = false;       // true only for the verdict "SIM" (valid)
+    QString Nomeassinador;     // the signer: the certificate's holder, or empty when none was read
+    QString Tipo;              // "Q" only for a qualified signature, "A" for every other
+    QDateTime DataHora;        // the signing time (time-stamp, else /M); invalid when it has none
+    QString Motivo;            // why it is not valid (Portuguese), empty when valid
+    SignatureResult Resultado; // the whole verdict
+};
+
+// A row of the signature table: the record with its date as shown (textoDataHora).
+struct TLinhaAssinatura
+{
+    int ID = 0;
+    int ID_Arquivo = 0;
+    bool Valido = false;
+    QString NomeAssinador;
+    QString Tipo;
+    QString DataHora;
+    QString Motivo;
+    SignatureResult Resultado;
+};
+
+// The two result tables of a pass (clntdtstArquivos, clntdtstArquivosAssinaturas).
+struct TabelasVerificacao
+{
+    QList<TDadosArquivo> clntdtstArquivos;
+    QList<TLinhaAssinatura> clntdtstArquivosAssinaturas;
+
+    // The signature rows of one file: the table seen through the filter "ID_Arquivo =" + id.
+    QList<TLinhaAssinatura> assinaturasDoArquivo(int idArquivo) const;
+};
+
+// The record of signature `id` of file `idArquivo` from the verifier's verdict. The type is
+// "Q" only when the verdict says qualified (a trusted chain with an ICP-Brasil policy); a
+// /Name in the signature dictionary, whatever it says, never makes a signature qualified.
+TDadosAssinatura dadosAssinatura(int id, int idArquivo, const SignatureResult& resultado);
+
+// A signing time as the report and the command line show it: local time (in `zone`) with its
+// offset, "13/12/2026 10:15:00 (UTC−03:00)" (a true minus sign); "sem data" when `t` is
+// invalid.
+QString textoDataHora(const QDateTime& t, const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+// The same instant in ISO 8601 with its offset in `zone` ("2026-12-13T10:15:00-03:00"); empty
+// when `t` is invalid.
+QString dataHoraIso(const QDateTime& t, const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+// The start's first check: at least one file listed ("Aviso", "Informe um ou mais arquivos
+// PDFs para serem verificados !").
+std::optional<Refusal> validarVerificar(const QStringList& files);
+
+// Builds the tables from the gathered records: every file row as gathered, every signature
+// row with its date through textoDataHora.
+TabelasVerificacao preencherTabelas(const QList<TDadosArquivo>& arquivos,
+                                    const QList<TDadosAssinatura>& assinaturas);
+
+// "Processamento concluído.\nClique em OK para visualizar o relatório com o resultado da
+// verificação"
+QString mensagemFimVerificacao();
+
+class TVerificarAssinaturas : public Job
+{
+    Q_OBJECT
+public:
+    // `tabelas` belongs to the front end (the main window's tables) and outlives the job: the
+    // job replaces it on the front end's thread when the pass ends, also after an error.
+    // `FinalizarThread` runs on that thread once the job's thread has ended (it delivers the
+    // report); it may be empty. Every signature of the pass is judged against `anchors`.
+    TVerificarAssinaturas(JobHost& host, QStringList files, TabelasVerificacao& tabelas,
+                          std::function<void()> FinalizarThread = {},
+                          QObject* hostContext = nullptr,
+                          TrustAnchors anchors = TrustedRoots::anchors());
+
+    // Whether the end sequence shows mensagemFimVerificacao (the windows do; the command line,
+    // which shows no report window, does not). Call before starting.
+    void setMensagemFinal(bool mostrar) { mensagemFinal_ = mostrar; }
+
+    // The work method: verifies every signature of `files` into the two record lists. A file
+    // that cannot be read (damaged, missing, locked by a password) is listed with its reason
+    // in Falha and no signatures, and the pass goes on with the next file; a signature without
+    // a date or a certificate gives empty fields and the pass goes on.
+    void Verificar(JobUi& ui, const QStringList& files);
+
+    // The records of one file, as the pass makes them: `arquivo` filled, the signatures
+    // appended to `assinaturas` numbered from `contador` (advanced past them), trust judged
+    // against `trust` (the pass's anchors, read once for all its files).
+    static void verificarArquivo(int id, const QString& path,
+                                 const std::shared_ptr<const TrustStore>& trust,
+                                 TDadosArquivo& arquivo, QList<TDadosAssinatura>& assinaturas,
+                                 int& contador);
+
+    // The records of the last pass (valid after the thread has finished).
+    const QList<TDadosArquivo>& arquivos() const { return arquivos_; }
+    const QList<TDadosAssinatura>& assinaturas() const { return assinaturas_; }
+
+protected:
+    JobReport work(JobUi& ui) override;
+
+private:
+    QStringList files_;
+    TabelasVerificacao& tabelas_;
+    TrustAnchors anchors_;
+    bool mensagemFinal_ = true;
+    QList<TDadosArquivo> arquivos_;
+    QList<TDadosAssinatura> assinaturas_;
+};

@@ -1,0 +1,118 @@
+#include "core/pdf/PdfRevisions.h"
+
+#include <QFile>
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool looksLikeXrefStart(const QByteArray& head)
+{
+    qsizetype i = 0;
+    while (i < head.size() && isSpace(head[i]))
+        ++i;
+    const QByteArray rest = head.mid(i);
+    if (rest.startsWith("xref"))
+        return true;
+    // "n g obj"
+    qsizetype j = 0;
+    auto digits = [&] {
+        const qsizetype s = j;
+        while (j < rest.size() && rest[j] >= '0' && rest[j] <= '9')
+            ++j;
+        return j > s;
+    };
+    auto spaces = [&] {
+        const qsizetype s = j;
+        while (j < rest.size() && isSpace(rest[j]))
+            ++j;
+        return j > s;
+    };
+    return digits() && spaces() && digits() && spaces() && rest.mid(j, 3) == "obj";
+}
+
+} // namespace
+
+std::optional<qint64> lastStartXrefIn(const QByteArray& tail, qint64 tailOffset,
+                                      const QByteArray& atTarget)
+{
+    const qsizetype k = tail.lastIndexOf("startxref");
+    if (k < 0)
+        return std::nullopt;
+    qsizetype i = k + 9;
+    while (i < tail.size() && isSpace(tail[i]))
+        ++i;
+    const qsizetype s = i;
+    while (i < tail.size() && tail[i] >= '0' && tail[i] <= '9' && i - s < 15)
+        ++i;
+    if (i == s)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 offset = tail.mid(s, i - s).toLongLong(&ok);
+    if (!ok || offset < 0 || offset >= tailOffset + k)
+        return std::nullopt;
+    if (!looksLikeXrefStart(atTarget))
+        return std::nullopt;
+    return offset;
+}
+
+std::optional<qint64> lastStartXref(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = f.size();
+    const qint64 tailStart = std::max<qint64>(0, size - 4096);
+    if (!f.seek(tailStart))
+        return std::nullopt;
+    const QByteArray tail = f.read(size - tailStart);
+    const qsizetype k = tail.lastIndexOf("startxref");
+    if (k < 0)
+        return std::nullopt;
+    // Read where it points, then let the shared check decide.
+    qsizetype i = k + 9;
+    while (i < tail.size() && isSpace(tail[i]))
+        ++i;
+    const qsizetype s = i;
+    while (i < tail.size() && tail[i] >= '0' && tail[i] <= '9' && i - s < 15)
+        ++i;
+    bool ok = false;
+    const qint64 offset = tail.mid(s, i - s).toLongLong(&ok);
+    if (!ok || offset < 0 || offset >= size || !f.seek(offset))
+        return std::nullopt;
+    return lastStartXrefIn(tail, tailStart, f.read(64));
+}
+
+bool xrefSectionIsStream(const QString& path, qint64 offset)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return false;
+    QByteArray head = f.read(64);
+    qsizetype i = 0;
+    while (i < head.size() && isSpace(head[i]))
+        ++i;
+    return !head.mid(i).startsWith("xref") && looksLikeXrefStart(head);
+}
+
+QList<qint64> revisionEnds(const QByteArray& data)
+{
+    QList<qint64> out;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype k = data.indexOf("%%EOF", from);
+        if (k < 0)
+            break;
+        qsizetype e = k + 5;
+        if (e < data.size() && data[e] == '\r')
+            ++e;
+        if (e < data.size() && data[e] == '\n')
+            ++e;
+        out << e;
+        from = k + 5;
+    }
+    return out;
+}

@@ -1,0 +1,113 @@
+#include "core/report/ReportPictures.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The largest square centred in `box`.
+QRectF square(const QRectF& box)
+{
+    const qreal side = std::min(box.width(), box.height());
+    return QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+}
+
+// A rosette: a circle with `points` scallops around `c`.
+QPolygonF rosette(const QPointF& c, qreal outer, qreal inner, int points)
+{
+    QPolygonF poly;
+    for (int i = 0; i < points * 2; ++i) {
+        const qreal angle = std::numbers::pi * i / points - std::numbers::pi / 2;
+        const qreal r = i % 2 ? inner : outer;
+        poly << QPointF(c.x() + r * std::cos(angle), c.y() + r * std::sin(angle));
+    }
+    return poly;
+}
+
+QPainterPath checkMark(const QPointF& c, qreal r)
+{
+    QPainterPath path;
+    path.moveTo(c.x() - 0.55 * r, c.y() + 0.02 * r);
+    path.lineTo(c.x() - 0.15 * r, c.y() + 0.42 * r);
+    path.lineTo(c.x() + 0.6 * r, c.y() - 0.38 * r);
+    return path;
+}
+
+void drawSeal(QPainter& p, const QRectF& box, const QColor& outer, const QColor& inner,
+              const QColor& mark, bool ribbons)
+{
+    const QRectF sq = square(box);
+    const qreal r = sq.width() / 2;
+    const QPointF c(sq.center().x(), sq.top() + (ribbons ? 0.42 : 0.5) * sq.height());
+    const qreal badge = ribbons ? r * 0.8 : r * 0.98;
+    p.setRenderHint(QPainter::Antialiasing);
+    if (ribbons) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1d, 0x3c, 0x78));
+        for (int side : {-1, 1}) {
+            QPolygonF ribbon;
+            ribbon << QPointF(c.x() + side * badge * 0.15, c.y())
+                   << QPointF(c.x() + side * badge * 0.75, c.y() + r * 1.15)
+                   << QPointF(c.x() + side * badge * 0.45, c.y() + r * 1.0)
+                   << QPointF(c.x() + side * badge * 0.25, c.y() + r * 1.2)
+                   << QPointF(c.x() - side * badge * 0.2, c.y());
+            p.drawPolygon(ribbon);
+        }
+    }
+    p.setPen(QPen(outer.darker(130), badge * 0.05));
+    p.setBrush(outer);
+    p.drawPolygon(rosette(c, badge, badge * 0.86, 16));
+    p.setPen(QPen(outer.lighter(140), badge * 0.06));
+    p.setBrush(inner);
+    p.drawEllipse(c, badge * 0.66, badge * 0.66);
+    QPen pen(mark, badge * 0.16);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(checkMark(c, badge * 0.62));
+}
+
+} // namespace
+
+void drawLogo(QPainter& p, const QRectF& box)
+{
+    const QRectF sq = square(box);
+    const qreal u = sq.width() / 120; // the drawing is made on a 120 x 120 grid
+    const auto at = [&](qreal x, qreal y) { return QPointF(sq.left() + x * u, sq.top() + y * u); };
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue(0x1d, 0x3c, 0x78), light(0x9f, 0xb3, 0xd9), red(0xd6, 0x2d, 0x20);
+    p.setPen(QPen(blue, 4 * u));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(at(22, 8), at(92, 100)), 6 * u, 6 * u);
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawPolygon(QPolygonF{at(72, 8), at(92, 28), at(72, 28)});
+    p.setBrush(light);
+    p.drawRect(QRectF(at(32, 40), at(82, 46)));
+    p.drawRect(QRectF(at(32, 52), at(82, 58)));
+    p.drawRect(QRectF(at(32, 64), at(68, 70)));
+    p.setBrush(red);
+    p.drawEllipse(at(84, 86), 26 * u, 26 * u);
+    QPen zPen(Qt::white, 6 * u);
+    zPen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(zPen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF{at(73, 74), at(95, 74), at(73, 98), at(95, 98)});
+}
+
+void drawSeloQualificada(QPainter& p, const QRectF& box)
+{
+    drawSeal(p, box, QColor(0xd4, 0xa0, 0x17), QColor(0xff, 0xf4, 0xd0), QColor(0x1d, 0x3c, 0x78),
+             true);
+}
+
+void drawSeloAvancada(QPainter& p, const QRectF& box)
+{
+    drawSeal(p, box, QColor(0x1b, 0x8a, 0x8f), QColor(0x2f, 0xb3, 0xb8), Qt::white, false);
+}

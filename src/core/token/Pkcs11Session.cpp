@@ -1,0 +1,215 @@
+#include "core/token/Pkcs11Session.h"
+
+#include "core/token/Pkcs11Modules.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/err.h>
+#include <openssl/ui.h>
+
+namespace {
+
+// PKCS#11 return values that libp11 puts into the OpenSSL error queue as the reason code.
+constexpr unsigned long kCkrPinIncorrect = 0xA0;
+constexpr unsigned long kCkrPinInvalid = 0xA1;
+constexpr unsigned long kCkrPinLenRange = 0xA2;
+constexpr unsigned long kCkrPinExpired = 0xA3;
+constexpr unsigned long kCkrPinLocked = 0xA4;
+
+TokenStatus loginFailure()
+{
+    unsigned long err = 0, e;
+    while ((e = ERR_get_error()) != 0)
+        err = e;
+    switch (ERR_GET_REASON(err)) {
+    case kCkrPinLocked:
+        return TokenStatus::PinLocked;
+    case kCkrPinIncorrect:
+    case kCkrPinInvalid:
+    case kCkrPinLenRange:
+    case kCkrPinExpired:
+    default:
+        return TokenStatus::WrongPin;
+    }
+}
+
+} // namespace
+
+const char* tokenStatusName(TokenStatus status)
+{
+    switch (status) {
+    case TokenStatus::Ok:
+        return "ok";
+    case TokenStatus::NoModule:
+        return "no PKCS#11 module";
+    case TokenStatus::NoToken:
+        return "no token";
+    case TokenStatus::Expired:
+        return "certificate expired";
+    case TokenStatus::NotFound:
+        return "certificate not found";
+    case TokenStatus::PinCancelled:
+        return "PIN prompt cancelled";
+    case TokenStatus::WrongPin:
+        return "wrong PIN";
+    case TokenStatus::PinLocked:
+        return "PIN locked";
+    case TokenStatus::NoKey:
+        return "private key not on the token";
+    }
+    return "?";
+}
+
+// The OpenSSL UI method libp11 uses when a key asks for the PIN again at each signature.
+struct Pkcs11Session::UiMethod
+{
+    UI_METHOD* method = nullptr;
+    ~UiMethod()
+    {
+        if (method)
+            UI_destroy_method(method);
+    }
+
+    static int read(UI* ui, UI_STRING* uis)
+    {
+        const auto type = UI_get_string_type(uis);
+        if (type != UIT_PROMPT && type != UIT_VERIFY)
+            return 1;
+        auto* self = static_cast<Pkcs11Session*>(UI_get0_user_data(ui));
+        if (!self || !self->uiPrompt_)
+            return 0;
+        SecretBytes pin;
+        if (!self->uiPrompt_->askPin(QString(), pin))
+            return -1;
+        return UI_set_result(ui, uis, pin.c_str()) == 0 ? 1 : 0;
+    }
+};
+
+void Pkcs11Session::CtxFree::operator()(PKCS11_CTX* ctx) const
+{
+    PKCS11_CTX_free(ctx);
+}
+
+Pkcs11Session::Pkcs11Session(QString modulePath)
+    : requestedPath_(std::move(modulePath)), ui_(std::make_unique<UiMethod>())
+{
+    ui_->method = UI_create_method("Zolvane token PIN");
+    if (ui_->method)
+        UI_method_set_reader(ui_->method, &UiMethod::read);
+}
+
+Pkcs11Session::~Pkcs11Session()
+{
+    unload();
+}
+
+bool Pkcs11Session::load(const QString& path)
+{
+    unload();
+    std::unique_ptr<PKCS11_CTX, CtxFree> ctx(PKCS11_CTX_new());
+    if (!ctx)
+        return false;
+    if (PKCS11_CTX_load(ctx.get(), QFile::encodeName(path).constData()) != 0) {
+        ERR_clear_error();
+        return false; // a failed load leaves nothing to unload
+    }
+    if (ui_->method)
+        PKCS11_set_ui_method(ctx.get(), ui_->method, this);
+    ctx_ = std::move(ctx);
+    loadedPath_ = path;
+    return true;
+}
+
+void Pkcs11Session::unload()
+{
+    if (!ctx_)
+        return;
+    for (PKCS11_SLOT* slot : tokenSlots()) {
+        int loggedIn = 0;
+        if (slot->token->loginRequired && PKCS11_is_logged_in(slot, 0, &loggedIn) == 0 && loggedIn)
+            PKCS11_logout(slot);
+    }
+    if (slots_)
+        PKCS11_release_all_slots(ctx_.get(), slots_, nslots_);
+    slots_ = nullptr;
+    nslots_ = 0;
+    PKCS11_CTX_unload(ctx_.get());
+    ctx_.reset();
+    loadedPath_.clear();
+    ERR_clear_error();
+}
+
+std::vector<PKCS11_SLOT*> Pkcs11Session::tokenSlots() const
+{
+    std::vector<PKCS11_SLOT*> out;
+    for (unsigned int i = 0; i < nslots_; ++i)
+        if (slots_[i].token && slots_[i].token->initialized)
+            out.push_back(&slots_[i]);
+    return out;
+}
+
+TokenStatus Pkcs11Session::refresh()
+{
+    if (ctx_) {
+        // A token still present answers; one pulled out fails to open a session. The slot
+        // list (and the login) is kept while every token answers, and read afresh otherwise.
+        bool allAnswer = !tokenSlots().empty();
+        for (PKCS11_SLOT* slot : tokenSlots()) {
+            PKCS11_CERT* certs = nullptr;
+            unsigned int n = 0;
+            if (PKCS11_enumerate_certs(slot->token, &certs, &n) != 0)
+                allAnswer = false;
+        }
+        ERR_clear_error();
+        if (allAnswer)
+            return TokenStatus::Ok;
+        unload();
+    }
+    QStringList candidates = installedPkcs11Modules();
+    if (!requestedPath_.isEmpty()) // a missing file is not handed to the loader (it prints)
+        candidates =
+            QFileInfo::exists(requestedPath_) ? QStringList{requestedPath_} : QStringList{};
+    bool anyLoaded = false;
+    for (const auto& path : candidates) {
+        if (!load(path))
+            continue;
+        anyLoaded = true;
+        if (PKCS11_enumerate_slots(ctx_.get(), &slots_, &nslots_) != 0) {
+            ERR_clear_error();
+            slots_ = nullptr;
+            nslots_ = 0;
+        }
+        if (!tokenSlots().empty())
+            return TokenStatus::Ok;
+        unload();
+    }
+    return anyLoaded ? TokenStatus::NoToken : TokenStatus::NoModule;
+}
+
+TokenStatus Pkcs11Session::login(PKCS11_SLOT* slot, TokenPinPrompt* prompt)
+{
+    if (!ctx_ || !slot || !slot->token)
+        return TokenStatus::NoToken;
+    uiPrompt_ = prompt;
+    if (!slot->token->loginRequired)
+        return TokenStatus::Ok;
+    int loggedIn = 0;
+    if (PKCS11_is_logged_in(slot, 0, &loggedIn) == 0 && loggedIn)
+        return TokenStatus::Ok;
+    ERR_clear_error();
+    if (slot->token->userPinLocked)
+        return TokenStatus::PinLocked;
+    int rc;
+    if (slot->token->secureLogin) {
+        rc = PKCS11_login(slot, 0, nullptr);
+    } else {
+        if (!prompt)
+            return TokenStatus::PinCancelled;
+        SecretBytes pin;
+        if (!prompt->askPin(QString::fromUtf8(slot->token->label).trimmed(), pin))
+            return TokenStatus::PinCancelled;
+        rc = PKCS11_login(slot, 0, pin.c_str());
+    }
+    return rc == 0 ? TokenStatus::Ok : loginFailure();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Checking the CMS (PKCS#7) signature held in a PDF signature's /Contents against the signed
+// byte ranges of the file.
+
+#include "core/signing/CmsHandles.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <vector>
+
+typedef struct evp_md_st EVP_MD;
+
+struct CmsCheck
+{
+    bool ok = false;
+    QString problem;    // why it is not valid (Portuguese); empty when ok
+    QString signerName; // common name of the signer's certificate, when found
+    // The digest is SHA-1: the bytes check, but the digest no longer proves they are the
+    // signed ones (the verdict cannot be "valid").
+    bool sha1 = false;
+
+    // What the CMS carries for judging trust, filled as far as it was read.
+    ssl::Cert signer;              // the (first) signer's certificate
+    ssl::CertStack certs;          // every certificate of the CMS
+    std::vector<ssl::Crl> crls;    // CRLs: RevocationInfoChoices and adbe-revocationInfoArchival
+    std::vector<QByteArray> ocsps; // DER OCSP responses of adbe-revocationInfoArchival
+    // The signer's signature value and its id-aa-signatureTimeStampToken (a DER ContentInfo),
+    // when it carries one: the time-stamp's imprint is over the signature value.
+    QByteArray signatureValue;
+    QByteArray timeStampToken;
+    // For a time-stamp token (the content is a TSTInfo): its genTime, UTC.
+    QDateTime genTime;
+};
+
+// Hashes the signed bytes of the file with `md` into `digest`; false when they cannot be read.
+using RangeHasher = std::function<bool(const EVP_MD* md, QByteArray& digest)>;
+
+// Checks `der`, a CMS SignedData (trailing zero padding allowed), against the signed bytes.
+// Every signer it holds (one, or the same one written twice by some signers; at most eight)
+// needs a SHA-2 digest algorithm (SHA-1 checks too, but sets `sha1`), the signer's certificate
+// among the certificates carried in the CMS, and
+// - detached content (adbe.pkcs7.detached, ETSI.CAdES.detached): with signed attributes, the
+//   messageDigest attribute equals the digest of the signed bytes and the signature over the
+//   attributes checks with the certificate's key; without them, the signature checks directly
+//   over that digest;
+// - a time-stamp token (ETSI.RFC3161 document time-stamps): its message imprint equals the
+//   digest of the signed bytes and its signer checks as above over the token.
+// Certificate trust, validity dates and purpose are not judged here; the certificates and
+// revocation data are handed back for that.
+CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges);
+
+// Checks `token`, an RFC 3161 time-stamp token (a CMS SignedData holding a TSTInfo), over
+// `stamped`: its imprint equals the digest of `stamped` and its signature checks. On success
+// `genTime` is set.
+CmsCheck checkTimeStampToken(const QByteArray& token, const QByteArray& stamped);
+
+// `time` as a UTC date and time; invalid when it cannot be read.
+QDateTime utcOf(const ASN1_TIME* time);

@@ -1,0 +1,136 @@
+#include "ui/common/Dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+
+QString Dialogs::caseInsensitiveFilter(const QString& filter)
+{
+    static const QRegularExpression masks(QStringLiteral("\\(([^)]*)\\)"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = masks.globalMatch(filter); it.hasNext();) {
+        const auto m = it.next();
+        out += filter.mid(last, m.capturedStart(1) - last);
+        for (const QChar c : m.captured(1)) {
+            if (c.isLetter() && c.toLower() != c.toUpper())
+                out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+            else
+                out += c;
+        }
+        last = m.capturedEnd(1);
+    }
+    return out + filter.mid(last);
+}
+
+namespace {
+
+// The file dialogs show only the types' names, so the letter sets of the masks stay out of
+// sight.
+class QtDialogs final : public Dialogs
+{
+public:
+    void message(QWidget* parent, const QString& title, const QString& text, Icon icon) override
+    {
+        QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+        comeForward(box);
+        box.exec();
+    }
+
+    bool question(QWidget* parent, const QString& title, const QString& text) override
+    {
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    }
+
+    QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
+                          const QString& folder, bool multiple) override
+    {
+        const QString masks = caseInsensitiveFilter(filter);
+        const auto options = QFileDialog::HideNameFilterDetails;
+        if (multiple)
+            return QFileDialog::getOpenFileNames(parent, title, folder, masks, nullptr, options);
+        const QString one =
+            QFileDialog::getOpenFileName(parent, title, folder, masks, nullptr, options);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
+
+    QString saveFile(QWidget* parent, const QString& title, const QString& filter,
+                     const QString& folder, const QString& defaultSuffix) override
+    {
+        QFileDialog dialog(parent, title, folder, caseInsensitiveFilter(filter));
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        dialog.setDefaultSuffix(defaultSuffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().first();
+    }
+
+    QString folder(QWidget* parent, const QString& title) override
+    {
+        // The folder picker starts at the desktop.
+        return QFileDialog::getExistingDirectory(
+            parent, title, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    }
+
+    std::optional<QString> secret(QWidget* parent, const QString& title,
+                                  const QString& label) override
+    {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setTextEchoMode(QLineEdit::Password);
+        comeForward(dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    }
+
+private:
+    // A dialog that a running job waits for must not open behind another window: once shown,
+    // it is raised and takes the focus.
+    static void comeForward(QDialog& dialog)
+    {
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            dialog.raise();
+            dialog.activateWindow();
+        });
+    }
+
+    static QMessageBox::Icon toQt(Icon icon)
+    {
+        switch (icon) {
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Critical:
+            return QMessageBox::Critical;
+        case Icon::None:
+            break;
+        }
+        return QMessageBox::NoIcon;
+    }
+};
+
+Dialogs* installed = nullptr;
+
+} // namespace
+
+Dialogs& Dialogs::instance()
+{
+    static QtDialogs qt;
+    return installed ? *installed : qt;
+}
+
+void Dialogs::install(Dialogs* dialogs)
+{
+    installed = dialogs;
+}

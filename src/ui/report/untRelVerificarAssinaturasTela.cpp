@@ -1,0 +1,78 @@
+#include "ui/report/untRelVerificarAssinaturasTela.h"
+
+#include "ui/common/Dialogs.h"
+#include "ui/window/untPrincipal.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/DesktopShell.h"
+
+#include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace {
+
+class QtPreview final : public RelatorioPreview
+{
+public:
+    void mostrar(QWidget* parent, TfrmRelVerificarAssinaturas& relatorio) override
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setDocName(TfrmRelVerificarAssinaturas::caption());
+        printer.setCreator(QStringLiteral("Zolvane"));
+        QPrintPreviewDialog dialog(&printer, parent);
+        dialog.setWindowTitle(TfrmRelVerificarAssinaturas::caption());
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&relatorio](QPrinter* p) { relatorio.imprimir(p); });
+        dialog.exec();
+    }
+};
+
+RelatorioPreview* installed = nullptr;
+
+} // namespace
+
+RelatorioPreview& RelatorioPreview::instance()
+{
+    static QtPreview qt;
+    return installed ? *installed : qt;
+}
+
+void RelatorioPreview::install(RelatorioPreview* preview)
+{
+    installed = preview;
+}
+
+void entregarRelatorio(QWidget* parent, const TabelasVerificacao& tabelas,
+                       const QString& relatoriopreview, const QString& caminhoarquivos,
+                       TSaveDialog& dialogo)
+{
+    if (relatoriopreview != QLatin1String("-1")) {
+        TfrmRelVerificarAssinaturas relatorio(tabelas);
+        RelatorioPreview::instance().mostrar(parent, relatorio);
+        return;
+    }
+    dialogo.pastaInicial = caminhoarquivos;
+    dialogo.nomeArquivo.clear();
+    const QString nome = dialogo.executar(parent);
+    if (nome.isEmpty()) {
+        Dialogs::instance().message(
+            parent, QStringLiteral("Aviso"),
+            QStringLiteral("Informe o nome do arquivo PDF com o conteúdo do relatório !"));
+        return;
+    }
+    if (QFileInfo(nome).suffix().toLower() != QLatin1String("pdf"))
+        return;
+    TfrmRelVerificarAssinaturas relatorio(tabelas);
+    QString erro;
+    if (!relatorio.salvarPdf(nome, &erro)) {
+        Dialogs::instance().message(parent, QStringLiteral("Aviso"),
+                                    QStringLiteral("ATENÇÃO! Ocorreram erros no processamento.\n"
+                                                   "O arquivo:") +
+                                        nome + QStringLiteral(" não pôde ser processado: ") + erro);
+        return;
+    }
+    DesktopShell::instance().openFolder(AppPaths::folderPart(nome));
+}
