@@ -97,22 +97,3 @@ bool xrefSectionIsStream(const QString& path, qint64 offset)
         ++i;
     return !head.mid(i).startsWith("xref") && looksLikeXrefStart(head);
 }
-
-QList<qint64> revisionEnds(const QByteArray& data)
-{
-    QList<qint64> out;
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype k = data.indexOf("%%EOF", from);
-        if (k < 0)
-            break;
-        qsizetype e = k + 5;
-        if (e < data.size() && data[e] == '\r')
-            ++e;
-        if (e < data.size() && data[e] == '\n')
-            ++e;
-        out << e;
-        from = k + 5;
-    }
-    return out;
-}

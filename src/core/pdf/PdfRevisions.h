@@ -4,7 +4,6 @@
 // bytes, so it sees what other readers see before any repair.
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <optional>
@@ -19,7 +18,3 @@ std::optional<qint64> lastStartXrefIn(const QByteArray& tail, qint64 tailOffset,
 // True when the cross-reference section at `offset` of the file is a stream ("n g obj")
 // rather than a table ("xref").
 bool xrefSectionIsStream(const QString& path, qint64 offset);
-
-// The offsets just past each "%%EOF" marker of `data` and the end of line after it, in file
-// order: the ends of the revisions of an incrementally updated file.
-QList<qint64> revisionEnds(const QByteArray& data);

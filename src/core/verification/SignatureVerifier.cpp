@@ -6,7 +6,7 @@
 #include "core/verification/VerifCertification.h"
 #include "core/verification/VerifChanges.h"
 #include "core/verification/VerifCms.h"
-#include "core/verification/VerifRevisions.h"
+#include "core/pdf/RevisionEnds.h"
 #include "core/verification/VerifTrust.h"
 #include "core/pdf/PdfInspection.h"
 

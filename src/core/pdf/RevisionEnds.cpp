@@ -1,4 +1,4 @@
-#include "core/verification/VerifRevisions.h"
+#include "core/pdf/RevisionEnds.h"
 
 #include <cstring>
 #include <string_view>
