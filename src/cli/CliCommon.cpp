@@ -2,7 +2,9 @@
 
 #include "cli/CliHost.h"
 #include "core/jobs/Job.h"
+#include "core/jobs/JobSupport.h"
 #include "core/jobs/JobRunner.h"
+#include "core/platform/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -16,13 +18,10 @@ int runJobToEnd(Job* job)
         failed = !job->report().succeeded();
         loop.quit();
     });
-    if (!JobRunner::start(job)) {
-        cliHost().releaseHeldMessages(true);
+    if (!JobRunner::start(job))
         return kExitUsage;
-    }
     loop.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    cliHost().releaseHeldMessages(failed);
     return failed ? kExitFailed : kExitOk;
 }
 
@@ -38,4 +37,21 @@ QString caixaSaidaPdf(const QString& output)
 {
     const QString path = QFileInfo(output).absoluteFilePath();
     return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : QString();
+}
+
+int refused(const Refusal& refusal)
+{
+    return refused(refusal.text);
+}
+
+int refused(const QString& text)
+{
+    cliError(text);
+    return kExitUsage;
+}
+
+QString folderOrBesideInput(const QString& pasta, const QString& input)
+{
+    return AppPaths::withTrailingSeparator(
+        QFileInfo(pasta.isEmpty() ? AppPaths::folderPart(input) : pasta).absoluteFilePath());
 }

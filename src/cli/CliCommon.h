@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class Job;
+struct Refusal;
 class CliHost;
 
 // Exit statuses: every file succeeded, some file failed, invalid use or a refused start.
@@ -27,6 +28,14 @@ struct Subcommand
 
 // Prints `usage` and a usage error; returns kExitUsage.
 int usageError(const Subcommand& cmd, const QString& problem);
+
+// Prints a refused start's text (or `text`) on standard error; returns kExitUsage.
+int refused(const Refusal& refusal);
+int refused(const QString& text);
+
+// The output folder of the single-input subcommands (dividir, exportar): `pasta` when given,
+// else the input's own folder; absolute, with a trailing separator.
+QString folderOrBesideInput(const QString& pasta, const QString& input);
 
 // The output name as the save dialog would leave it in the output box: the absolute path when
 // it ends in ".pdf" in any letter case, else empty.

@@ -6,7 +6,6 @@
 #include "cli/Subcommands.h"
 #include "core/jobs/untUnir.h"
 
-#include <QFileInfo>
 
 int cliUnir(const QStringList& args)
 {
@@ -16,21 +15,16 @@ int cliUnir(const QStringList& args)
                     {{"o"}, "SAIDA", QStringLiteral("Falta o arquivo de saída depois de -o.")}});
     if (const auto status = a.parse(args))
         return *status;
-    const bool pdfa = !a.isSet("sem-pdfa");
+    MergeRequest request;
+    request.pdfa = !a.isSet("sem-pdfa");
+    request.files = a.files();
+    if (auto r = request.validateFiles())
+        return refused(*r);
     const QString output = a.value("o");
-    const QStringList inputs = a.files();
-    if (auto r = validarQuantidadeUnir(int(inputs.size()))) {
-        cliError(r->text);
-        return kExitUsage;
-    }
-    if (output.isEmpty()) {
-        cliError(QStringLiteral("Informe o arquivo final PDF !"));
-        return kExitUsage;
-    }
-    const QString outBox = caixaSaidaPdf(output);
-    if (auto r = validarUnir(outBox, inputs)) {
-        cliError(r->text);
-        return kExitUsage;
-    }
-    return runJobToEnd(new TUnir(cliHost(), ParametrosUnir{outBox, inputs, pdfa}));
+    if (output.isEmpty())
+        return refused(QStringLiteral("Informe o arquivo final PDF !"));
+    request.output = caixaSaidaPdf(output);
+    if (auto r = request.validate())
+        return refused(*r);
+    return runJobToEnd(new TUnir(cliHost(), std::move(request)));
 }

@@ -11,7 +11,6 @@
 #include "cli/CliCommon.h"
 #include "cli/CliHost.h"
 #include "cli/Subcommands.h"
-#include "core/jobs/JobReport.h"
 #include "core/settings/TrustedRoots.h"
 #include "core/report/untRelVerificarAssinaturas.h"
 #include "core/jobs/untVerificarAssinaturas.h"
@@ -182,8 +181,6 @@ int cliVerificar(const QStringList& args)
     TabelasVerificacao tabelas;
     auto* job = new TVerificarAssinaturas(cliHost(), inputs, tabelas, {}, nullptr,
                                           TrustedRoots::anchors(raizes));
-    // The window's end message speaks of a report window the command line does not show.
-    job->setMensagemFinal(false);
     if (runJobToEnd(job) == kExitUsage)
         return kExitUsage;
 
@@ -196,8 +193,7 @@ int cliVerificar(const QStringList& args)
         QString erro;
         TfrmRelVerificarAssinaturas rel(tabelas);
         if (!rel.salvarPdf(relatorio, &erro)) {
-            cliError(QStringLiteral("O arquivo:") + relatorio +
-                     QStringLiteral(" não pôde ser processado: ") + erro);
+            cliError(QStringLiteral("zolvane-cli: ") + relatorio + QStringLiteral(": ") + erro);
             status = kExitFailed;
         }
     }

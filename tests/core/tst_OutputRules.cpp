@@ -3,7 +3,7 @@
 
 #include "Fixtures.h"
 #include "SmallDisk.h"
-#include "core/jobs/OutputRules.h"
+#include "core/jobs/JobSupport.h"
 #include "core/platform/SafeOutput.h"
 
 #include <QDir>

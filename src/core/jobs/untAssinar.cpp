@@ -5,8 +5,8 @@
 #include "core/token/TokenCertificate.h"
 #include "core/verification/VerifCertification.h"
 #include "core/jobs/FailureReasons.h"
-#include "core/jobs/OutputRules.h"
-#include "core/jobs/untOtimiza.h"
+#include "core/jobs/JobSupport.h"
+#include "core/jobs/GhostscriptJobSupport.h"
 #include "core/product/Version.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/platform/SafeOutput.h"
@@ -281,9 +281,8 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QStri
                                 int intTamanhoFonte)
 {
     JobReport report;
-    report.locationLines << linhaLocalAssinar(params_.caminhoarquivos);
     if (!params_.caminhoarquivos.trimmed().isEmpty())
-        report.folderToOpen = params_.caminhoarquivos;
+        report.outputFolder = params_.caminhoarquivos;
 
     const OpcoesCarimbo carimbo{strCarimbo,
                                 strPosicaoCarimboVertical,
@@ -297,12 +296,13 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QStri
     ui.setGaugeMax(int(files.size()));
     ui.setGaugePos(0);
 
-    // A failure shows its message at once (the progress window still open), naming the file
-    // and the reason, and ends the run.
+    // A failure ends the run; the stop carries the message naming the file and the reason.
     auto stopWith = [&](const QString& path, const QString& text, const QString& motivo) {
-        ui.showMessage(QStringLiteral("Aviso"), text);
         report.fail(path, motivo);
-        report.showEndMessage = false;
+        report.stop.kind = JobStop::Kind::SigningFailed;
+        report.stop.path = path;
+        report.stop.message = text;
+        report.stop.reason = motivo;
         return report;
     };
     auto stop = [&](const QString& path, const QString& message, const QString& motivo) {
@@ -375,7 +375,7 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QStri
                             ? motivoSemEspaco()
                             : motivoDocumento(input, doc.lastError()));
         written.insert(key, identity(input));
-        ++report.outputsWritten;
+        report.wrote(output);
     }
     return report;
 }

@@ -6,7 +6,7 @@
 #include "core/signing/SigningOptions.h"
 #include "core/token/TokenPinPrompt.h"
 #include "core/jobs/Job.h"
-#include "core/jobs/StartCheck.h"
+#include "core/jobs/JobSupport.h"
 
 #include <QStringList>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPictures.h"
-#include "core/jobs/OutputRules.h"
+#include "core/jobs/JobSupport.h"
 #include "core/pdf/WrittenPdf.h"
 #include "core/platform/SafeOutput.h"
 

@@ -817,17 +817,20 @@ void TfrmPrincipal::carregarConfiguracao()
         Dialogs::instance().message(this, QStringLiteral("Erro"), *erro, Dialogs::Icon::Critical);
 }
 
-bool TfrmPrincipal::iniciarJob(Job* job)
+bool TfrmPrincipal::iniciarJob(Job* job, JobPresenter presenter)
 {
     if (JobRunner::isBusy()) {
         delete job;
         return false;
     }
+    presenter_ = std::move(presenter);
     frmAviso = new TfrmAviso(this);
     frmAviso->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    desabilitacontrols();
     if (!JobRunner::start(job)) {
-        frmAviso->close();
+        closeProgress();
+        habilitacontrols();
         return false;
     }
     return true;
@@ -1036,14 +1039,11 @@ QWidget* TfrmPrincipal::parentForJobDialogs()
     return this;
 }
 
-void TfrmPrincipal::showMessage(const QString& title, const QString& text)
+void TfrmPrincipal::jobEnded(const JobReport& report)
 {
-    Dialogs::instance().message(parentForJobDialogs(), title, text);
-}
-
-void TfrmPrincipal::openFolder(const QString& folder)
-{
-    DesktopShell::instance().openFolder(folder);
+    closeProgress();
+    habilitacontrols();
+    presenter_.present(report, parentForJobDialogs());
 }
 
 // ---- Settings -----------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "core/files/FileListRules.h"
 #include "core/settings/SettingsStore.h"
 #include "core/jobs/untVerificarAssinaturas.h"
+#include "ui/common/JobPresenter.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -74,9 +75,10 @@ public:
     // does not convert is reported in a message box and the remaining steps are skipped.
     void carregarConfiguracao();
 
-    // The start sequence: shows the progress window and the hourglass and starts `job` (one
-    // job at a time). Returns false (nothing shown, job deleted) when another job runs.
-    bool iniciarJob(Job* job);
+    // The start sequence: locks the job-sensitive controls, shows the progress window and the
+    // hourglass and starts `job` (one job at a time); `presenter` says the end. Returns false
+    // (nothing shown, job deleted) when another job runs.
+    bool iniciarJob(Job* job, JobPresenter presenter = {});
 
     // The tab-change handling: panel placeholders, current list or edit, open-dialog options,
     // the token-model warning on the sign tab, the save dialog's folder and the focus.
@@ -235,19 +237,23 @@ public:
     // The verification's result tables (clntdtstArquivos, clntdtstArquivosAssinaturas).
     TabelasVerificacao tabelasVerificacao;
 
+    // Locks and unlocks the job-sensitive controls around a job.
+    void desabilitacontrols();
+    void habilitacontrols();
+    // Closes the progress window (and restores the default cursor).
+    void closeProgress();
+
     // ---- JobHost ----------------------------------------------------------------------
-    void desabilitacontrols() override;
-    void habilitacontrols() override;
     void setProgressText(const QString& text) override;
     void setProgressMax(int max) override;
     void setProgressPos(int pos) override;
     void repaintProgress() override;
-    void closeProgress() override;
-    void showMessage(const QString& title, const QString& text) override;
+    // Closes the progress window, unlocks the controls and presents the report with the
+    // presenter the job was started with.
+    void jobEnded(const JobReport& report) override;
     // The parent of a dialog a job raises: the progress window while it is shown (so the
     // dialog opens above it), else the main window.
     QWidget* parentForJobDialogs();
-    void openFolder(const QString& folder) override;
 
     // ---- SettingsStore::Target ----------------------------------------------------------
     // The save dialog's default folder and the folder edits of tabs 1 and 2.
@@ -495,5 +501,7 @@ private:
     QPointer<QWidget> ultimoReceptor_;
     bool selecionandoSemEvento_ = false;
     bool jobEmAndamento_ = false;
+    // The end of the running job.
+    JobPresenter presenter_;
     bool iniciarJPGDesejado_ = false;
 };

@@ -135,5 +135,6 @@ void TfrmPrincipal::btbtnAssinarClick()
     p.caminhoarquivos = dadosConfiguracao().caminhoarquivos;
     p.caminhocarimboassinatura = dadosConfiguracao().caminhocarimboassinatura;
     pinToken().janela = this;
-    iniciarJob(new TAssinar(*this, std::move(p), &pinToken()));
+    const JobPresenter presenter({linhaLocalAssinar(p.caminhoarquivos)});
+    iniciarJob(new TAssinar(*this, std::move(p), &pinToken()), presenter);
 }

@@ -149,32 +149,31 @@ void TfrmPrincipal::cmbxDivirPorPaginaClick()
 
 void TfrmPrincipal::btbtnDividirClick()
 {
-    EntradaDividir e;
-    e.arquivo = edtArquivoDividir->text();
-    e.diretorio = edtDiretorioDividir->text();
-    e.modoTamanho = grpbxDividirTamanhoMaximo->isEnabledTo(tbshtDividir);
-    e.tamanhoTexto = spndtTamanho->cleanText();
-    e.modopaginas = cmbxDivirPorPagina->currentIndex();
-    e.paginasTexto = cmbxPaginas->currentIndex() >= 0 ? cmbxPaginas->currentText() : QString();
+    SplitRequest request;
+    request.inputFile = edtArquivoDividir->text();
+    request.outDrct = edtDiretorioDividir->text();
+    request.modo = grpbxDividirTamanhoMaximo->isEnabledTo(tbshtDividir)
+                       ? SplitRequest::Modo::Tamanho
+                       : SplitRequest::Modo::Paginas;
+    // The spin box's text can be blank (no size) or, typed over, no number (size 0).
+    if (const QString tamanho = spndtTamanho->cleanText().trimmed(); !tamanho.isEmpty())
+        request.tamanho = tamanho.toInt();
+    request.modopaginas = cmbxDivirPorPagina->currentIndex();
+    if (cmbxPaginas->currentIndex() >= 0)
+        request.paginasporarquivo = cmbxPaginas->currentText().trimmed().toInt();
+    request.pdfa = chckbxDividircomPDFA->isChecked();
     CampoDividir foco = CampoDividir::Arquivo;
-    if (const auto r = validarDividir(e, &foco)) {
+    if (const auto r = request.validate(&foco)) {
         Dialogs::instance().message(this, r->title, r->text);
         QWidget* const alvo[] = {btbtnArquivoDividir, btbtnDiretorioDividir, spndtTamanho,
                                  cmbxDivirPorPagina};
         alvo[int(foco)]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    ParametrosDividir p;
-    p.outDrct = e.diretorio;
-    p.inputFile = e.arquivo;
-    p.diretorio = RunFolder::privateFolder();
-    p.pdfa = chckbxDividircomPDFA->isChecked();
-    p.porpagina = !e.modoTamanho;
-    p.tamanhomaximo = e.tamanhoTexto.trimmed().toInt();
-    p.modopaginas = e.modopaginas;
-    p.paginasporarquivo = e.paginasTexto.trimmed().toInt();
-    QDir().mkpath(p.diretorio);
-    iniciarJob(new TDividir(*this, p));
+    request.diretorio = RunFolder::privateFolder();
+    QDir().mkpath(request.diretorio);
+    const JobPresenter presenter = JobPresenter::pastaGerada(request.outDrct);
+    iniciarJob(new TDividir(*this, std::move(request)), presenter);
 }
 
 void TfrmPrincipal::edtArquivoDividirChange()
@@ -234,9 +233,12 @@ void TfrmPrincipal::rdbtnJPGClick()
 
 void TfrmPrincipal::btbtnExportarClick()
 {
+    ExportRequest request;
+    request.inputFile = edtArquivoExportar->text();
+    request.outDrct = edtDiretorioExportar->text();
+    request.pdfa = chckbxExportarcomPDFA->isChecked();
     CampoExportar foco = CampoExportar::Arquivo;
-    if (const auto r =
-            validarExportar(edtArquivoExportar->text(), edtDiretorioExportar->text(), &foco)) {
+    if (const auto r = request.validate(&foco)) {
         Dialogs::instance().message(this, r->title, r->text);
         (foco == CampoExportar::Arquivo ? btbtnArquivoExportar : btbtnDiretorioExportar)
             ->setFocus(Qt::OtherFocusReason);
@@ -248,14 +250,11 @@ void TfrmPrincipal::btbtnExportarClick()
                                                            {rdbtnPNG, "PNG"},
                                                            {rdbtnTXT, "TXT"},
                                                            {rdbtnTiff, "TIFF"}};
-    QString exportarpara;
     for (const auto& [botao, tipo] : tipos)
-        if (exportarpara.isEmpty() && botao->isChecked())
-            exportarpara = QString::fromLatin1(tipo);
-    iniciarJob(new TExportar(*this, ParametrosExportar{edtDiretorioExportar->text(),
-                                                       edtArquivoExportar->text(),
-                                                       RunFolder::privateFolder(), exportarpara,
-                                                       chckbxExportarcomPDFA->isChecked()}));
+        if (request.exportarpara.isEmpty() && botao->isChecked())
+            request.exportarpara = QString::fromLatin1(tipo);
+    const JobPresenter presenter = JobPresenter::pastaGerada(request.outDrct);
+    iniciarJob(new TExportar(*this, std::move(request)), presenter);
 }
 
 void TfrmPrincipal::edtArquivoExportarChange()

@@ -56,17 +56,18 @@ void TfrmPrincipal::chckbxQualidadePDFAClick()
 
 void TfrmPrincipal::btbtnOtimizarClick()
 {
-    const QStringList files = itens(lstbxArquivosOtimizar);
-    if (const auto r = validarOtimizar(files)) {
+    OptimizeRequest request{itens(lstbxArquivosOtimizar), chckbxQualidadePDFA->isChecked(),
+                            chckbxCompactarcomPDFA->isChecked(),
+                            cmbxNivelReducaoCompactar->currentIndex(),
+                            dadosConfiguracao().caminhoarquivos};
+    if (const auto r = request.validate()) {
         mostrar(this, *r);
-        if (files.isEmpty())
+        if (request.files.isEmpty())
             btbtnOtimizar->setFocus(Qt::OtherFocusReason);
         return;
     }
-    iniciarJob(new TOtimiza(*this, ParametrosOtimiza{files, chckbxQualidadePDFA->isChecked(),
-                                                     chckbxCompactarcomPDFA->isChecked(),
-                                                     cmbxNivelReducaoCompactar->currentIndex(),
-                                                     dadosConfiguracao().caminhoarquivos}));
+    const JobPresenter presenter({linhaLocalOtimiza(request.caminhoarquivos)});
+    iniciarJob(new TOtimiza(*this, std::move(request)), presenter);
 }
 
 void TfrmPrincipal::chckbxExibirSenhaClick()
@@ -83,35 +84,31 @@ void TfrmPrincipal::chckbxQualidadeProtegerPDFAClick()
 
 void TfrmPrincipal::btbtnProtegerClick()
 {
-    const QStringList files = itens(lstbxArquivosProteger);
-    if (const auto r = validarQuantidadeProteger(int(files.size()))) {
-        mostrar(this, *r);
-        btbtnProteger->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    ProtectRequest request;
+    request.files = itens(lstbxArquivosProteger);
+    request.pdfatamanho = chckbxQualidadeProtegerPDFA->isChecked();
     // The field's own text, shared and not copied; the job gets the one buffer it wipes.
-    const QString senha = mskdtSenha->text();
-    if (const auto r = validarSenhaProteger(senha)) {
+    request.senha = SecretBytes::fromText(mskdtSenha->text());
+    request.nivelreducao = cmbxNivelReducaoProteger->currentIndex();
+    request.caminhoarquivos = dadosConfiguracao().caminhoarquivos;
+    CampoProteger foco = CampoProteger::Nenhum;
+    if (const auto r = request.validate(&foco)) {
         mostrar(this, *r);
-        mskdtSenha->setFocus(Qt::OtherFocusReason);
+        if (foco == CampoProteger::Lista)
+            btbtnProteger->setFocus(Qt::OtherFocusReason);
+        else if (foco == CampoProteger::Senha)
+            mskdtSenha->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (const auto r = checkListedPdfs(files)) {
-        mostrar(this, *r);
-        return;
-    }
-    ParametrosProtege p;
-    p.files = files;
-    p.pdfatamanho = chckbxQualidadeProtegerPDFA->isChecked();
-    p.senha = SecretBytes::fromText(senha);
-    p.nivelreducao = cmbxNivelReducaoProteger->currentIndex();
-    p.caminhoarquivos = dadosConfiguracao().caminhoarquivos;
-    iniciarJob(new TProtege(*this, std::move(p)));
+    const JobPresenter presenter({linhaLocalProtege(request.caminhoarquivos)});
+    iniciarJob(new TProtege(*this, std::move(request)), presenter);
 }
 
 void TfrmPrincipal::btbtnSalvarPDFJPGClick()
 {
-    if (const auto r = validarQuantidadeJPG(lstbxArquivosJPG->count())) {
+    ImagesRequest request;
+    request.files = itens(lstbxArquivosJPG);
+    if (const auto r = request.validateFiles()) {
         mostrar(this, *r);
         btbtnIncluirJPG->setFocus(Qt::OtherFocusReason);
         return;
@@ -133,12 +130,12 @@ void TfrmPrincipal::btbtnSalvarPDFJPGClick()
 
 void TfrmPrincipal::converterJPG()
 {
-    if (const auto r = validarConverterJPG(edtArquivofinalJPG->text())) {
+    ImagesRequest request{itens(lstbxArquivosJPG), edtArquivofinalJPG->text(),
+                          chckbxPaginasSeparadas->isChecked(), RunFolder::privateFolder()};
+    if (const auto r = request.validate()) {
         mostrar(this, *r);
         return;
     }
-    iniciarJob(new TconverterJPG(*this, ParametrosConverterJPG{edtArquivofinalJPG->text(),
-                                                               itens(lstbxArquivosJPG),
-                                                               chckbxPaginasSeparadas->isChecked(),
-                                                               RunFolder::privateFolder()}));
+    const JobPresenter presenter = JobPresenter::arquivoFinal(request.output);
+    iniciarJob(new TconverterJPG(*this, std::move(request)), presenter);
 }

@@ -35,7 +35,10 @@ bool TfrmPrincipal::escolherArquivoPDFFinal(QLineEdit* saida)
 
 void TfrmPrincipal::btbtnSalvarPDFClick()
 {
-    if (const auto r = validarQuantidadeUnir(lstbxArquivos->count())) {
+    MergeRequest request;
+    for (int i = 0; i < lstbxArquivos->count(); ++i)
+        request.files << lstbxArquivos->item(i)->text();
+    if (const auto r = request.validateFiles()) {
         Dialogs::instance().message(this, r->title, r->text);
         btbtnIncluirPDF->setFocus(Qt::OtherFocusReason);
         return;
@@ -48,13 +51,15 @@ void TfrmPrincipal::btbtnSalvarPDFClick()
 
 void TfrmPrincipal::unir()
 {
-    QStringList files;
+    MergeRequest request;
     for (int i = 0; i < lstbxArquivos->count(); ++i)
-        files << lstbxArquivos->item(i)->text();
-    if (const auto r = validarUnir(edtArquivofinal->text(), files)) {
+        request.files << lstbxArquivos->item(i)->text();
+    request.output = edtArquivofinal->text();
+    request.pdfa = chckbxUnircomPDFA->isChecked();
+    if (const auto r = request.validate()) {
         Dialogs::instance().message(this, r->title, r->text);
         return;
     }
-    iniciarJob(new TUnir(
-        *this, ParametrosUnir{edtArquivofinal->text(), files, chckbxUnircomPDFA->isChecked()}));
+    const JobPresenter presenter = JobPresenter::arquivoFinal(request.output);
+    iniciarJob(new TUnir(*this, std::move(request)), presenter);
 }

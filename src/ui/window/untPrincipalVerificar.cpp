@@ -32,7 +32,8 @@ void TfrmPrincipal::btbtnVerificarAssinadosClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int cursores = 1;
     if (iniciarJob(new TVerificarAssinaturas(
-            *this, files, tabelasVerificacao, [this] { FinalizarThread(); }, this)))
+                       *this, files, tabelasVerificacao, [this] { FinalizarThread(); }, this),
+                   JobPresenter::comTextoDeSucesso(mensagemFimVerificacao())))
         ++cursores; // the start sequence's own hourglass
     while (cursores-- > 0)
         QApplication::restoreOverrideCursor();
