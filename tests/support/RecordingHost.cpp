@@ -39,3 +39,9 @@ QStringList RecordingHost::noteLines() const
                                                      : "maior: " + n.output);
     return lines;
 }
+
+QStringList RecordingHost::stopMessages() const
+{
+    const JobReport r = report();
+    return r.stopped() ? QStringList{r.stop.message} : QStringList{};
+}

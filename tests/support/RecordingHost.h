@@ -29,6 +29,8 @@ public:
     JobReport report() const { return reports.isEmpty() ? JobReport{} : reports.last(); }
     // The reasons of its failures, as "path: reason" lines.
     QStringList failureLines() const;
+    // The message its own stop carries (a failed signing), as a list of none or one.
+    QStringList stopMessages() const;
     // Its notes, as "cópia: input -> output" and "maior: output" lines.
     QStringList noteLines() const;
 
