@@ -36,11 +36,10 @@ using Principal = MainWindowTest;
 class JobEspera : public Job
 {
 public:
-    JobEspera(JobHost& host, std::atomic<bool>& liberar, bool pastaDeTrabalho)
-        : Job(host), liberar_(liberar), pastaDeTrabalho_(pastaDeTrabalho)
+    JobEspera(JobHost& host, std::atomic<bool>& liberar)
+        : Job(host), liberar_(liberar)
     {
     }
-    bool usesWorkFolder() const override { return pastaDeTrabalho_; }
 
 protected:
     JobReport work(JobUi&) override
@@ -52,24 +51,30 @@ protected:
 
 private:
     std::atomic<bool>& liberar_;
-    bool pastaDeTrabalho_;
 };
 
-// A job that asks a question of its user while the progress window is shown.
+// A job that asks a question of its user while the progress window is shown (as the sign
+// job asks for the PIN), then stops on its own with nothing more to say.
 class JobComAviso : public Job
 {
 public:
-    explicit JobComAviso(JobHost& host) : Job(host) {}
+    explicit JobComAviso(TfrmPrincipal& janela) : Job(janela, &janela), janela_(janela) {}
 
 protected:
     JobReport work(JobUi& ui) override
     {
         ui.setDescricao(QStringLiteral("Trabalhando."));
-        ui.showMessage(QStringLiteral("Aviso"), QStringLiteral("no meio do trabalho"));
+        ui.onHostThread([this] {
+            Dialogs::instance().message(janela_.parentForJobDialogs(), QStringLiteral("Aviso"),
+                                        QStringLiteral("no meio do trabalho"));
+        });
         JobReport r;
-        r.showEndMessage = false;
+        r.stop.kind = JobStop::Kind::SigningFailed;
         return r;
     }
+
+private:
+    TfrmPrincipal& janela_;
 };
 
 QString texto(QWidget* w)
@@ -394,7 +399,7 @@ TEST_F(Principal, ProgressWindowBlocksOnlyTheMainWindowAndJobDialogsComeAboveIt)
 {
     criar();
     mostrar();
-    ASSERT_TRUE(w->iniciarJob(new JobEspera(*w, liberar, false)));
+    ASSERT_TRUE(w->iniciarJob(new JobEspera(*w, liberar)));
     ASSERT_TRUE(w->frmAviso);
     // Modal to the main window, a window of its own above it, never above other programs.
     EXPECT_EQ(w->frmAviso->parentWidget(), w.get());
@@ -432,7 +437,7 @@ TEST_F(Principal, FiftyControlsLockedDuringAJobAndImagesStartHeldBack)
     w->chckbxExibirCarimboAssinatura->setChecked(false);
     w->chckbxExibirCarimboAssinaturaClick();
 
-    ASSERT_TRUE(w->iniciarJob(new JobEspera(*w, liberar, false)));
+    ASSERT_TRUE(w->iniciarJob(new JobEspera(*w, liberar)));
     EXPECT_TRUE(w->frmAviso);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->btbtnIncluirPDF->isEnabled(); }, 10000));
     for (QWidget* c : set)
@@ -449,7 +454,7 @@ TEST_F(Principal, FiftyControlsLockedDuringAJobAndImagesStartHeldBack)
     EXPECT_FALSE(w->btbtnSalvarPDFJPG->isEnabled());
     // A second start is refused while the first runs.
     std::atomic<bool> outra{true};
-    EXPECT_FALSE(w->iniciarJob(new JobEspera(*w, outra, false)));
+    EXPECT_FALSE(w->iniciarJob(new JobEspera(*w, outra)));
     // Changing the images list during the job keeps its start held back.
     w->lstbxArquivosJPG->addItem(outro("foto2.jpg"));
     w->atualizarContagem(ListTab::UnirJPG, ListAction::Add);
@@ -607,7 +612,7 @@ TEST_F(Principal, CtrlVLeavesLockedListsAloneWhileAJobRuns)
     mostrar();
     const QString a = pdf("a.pdf");
     w->lstbxArquivos->addItem(a);
-    ASSERT_TRUE(w->iniciarJob(new JobEspera(*w, liberar, false)));
+    ASSERT_TRUE(w->iniciarJob(new JobEspera(*w, liberar)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->lstbxArquivos->isEnabled(); }, 10000));
     copiar({pdf("b.pdf"), pdf("c.pdf")});
     QTest::keyClick(w->pgcntrlPrincipal, Qt::Key_V, Qt::ControlModifier);
