@@ -38,9 +38,7 @@ QString linhaLocal(const QString& caminhoarquivos, const QString& palavraOrigina
 
 } // namespace
 
-JobPresenter::JobPresenter(QStringList locationLines) : locationLines_(std::move(locationLines))
-{
-}
+JobPresenter::JobPresenter(QStringList locationLines) : locationLines_(std::move(locationLines)) {}
 
 JobPresenter JobPresenter::arquivoFinal(const QString& outPdf)
 {
@@ -98,6 +96,11 @@ QString JobPresenter::folderToOpen(const JobReport& report) const
     if (report.failures.isEmpty() || !report.written.isEmpty())
         return report.outputFolder;
     return {};
+}
+
+bool JobPresenter::comesOverProgress(const JobReport& report) const
+{
+    return report.stop.kind == JobStop::Kind::SigningFailed;
 }
 
 void JobPresenter::present(const JobReport& report, QWidget* parent) const

@@ -33,6 +33,10 @@ public:
     // was written (or nothing failed) and the job did not stop on its own.
     QString folderToOpen(const JobReport& report) const;
 
+    // Whether the end message comes while the progress window is still open (a failed
+    // signing's own message, as the sign tab has always shown it), else after it closed.
+    bool comesOverProgress(const JobReport& report) const;
+
     // Shows the end message in a message box over `parent` ("Aviso"), then opens the folder.
     void present(const JobReport& report, QWidget* parent) const;
 

@@ -4,21 +4,21 @@
 
 #include "ui/window/untPrincipal.h"
 
-#include "ui/common/ClickableLabel.h"
-#include "ui/common/Dialogs.h"
 #include "core/jobs/Job.h"
 #include "core/jobs/JobRunner.h"
-#include "ui/common/untAviso.h"
-#include "core/product/MakerAddresses.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/DesktopShell.h"
 #include "core/platform/FileOps.h"
 #include "core/platform/RunFolder.h"
+#include "core/product/MakerAddresses.h"
+#include "core/settings/TDadosConfiguracao.h"
+#include "ui/about/untSobre.h"
+#include "ui/common/ClickableLabel.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/untAviso.h"
 #include "ui/settings/AvisoToken.h"
 #include "ui/settings/Styles.h"
-#include "core/settings/TDadosConfiguracao.h"
 #include "ui/settings/untConfigurar.h"
-#include "ui/about/untSobre.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -824,10 +824,10 @@ bool TfrmPrincipal::iniciarJob(Job* job, JobPresenter presenter)
         return false;
     }
     presenter_ = std::move(presenter);
+    desabilitacontrols();
     frmAviso = new TfrmAviso(this);
     frmAviso->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    desabilitacontrols();
     if (!JobRunner::start(job)) {
         closeProgress();
         habilitacontrols();
@@ -1028,8 +1028,11 @@ void TfrmPrincipal::repaintProgress()
 
 void TfrmPrincipal::closeProgress()
 {
-    if (frmAviso)
+    if (frmAviso && frmAviso->isVisible()) {
         frmAviso->close();
+        // The main window is active again, as the progress window leaves it.
+        activateWindow();
+    }
 }
 
 QWidget* TfrmPrincipal::parentForJobDialogs()
@@ -1041,9 +1044,12 @@ QWidget* TfrmPrincipal::parentForJobDialogs()
 
 void TfrmPrincipal::jobEnded(const JobReport& report)
 {
+    if (presenter_.comesOverProgress(report))
+        presenter_.present(report, parentForJobDialogs());
     closeProgress();
     habilitacontrols();
-    presenter_.present(report, parentForJobDialogs());
+    if (!presenter_.comesOverProgress(report))
+        presenter_.present(report, parentForJobDialogs());
 }
 
 // ---- Settings -----------------------------------------------------------------------------

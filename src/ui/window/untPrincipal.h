@@ -6,10 +6,10 @@
 // untPrincipal.cpp (creation, tabs, control states), untPrincipalListas.cpp (file lists and
 // paste), untPrincipalPainel.cpp (information panel) and untPrincipalTeclado.cpp (keys).
 
-#include "core/jobs/JobHost.h"
 #include "core/files/FileListRules.h"
-#include "core/settings/SettingsStore.h"
+#include "core/jobs/JobHost.h"
 #include "core/jobs/untVerificarAssinaturas.h"
+#include "core/settings/SettingsStore.h"
 #include "ui/common/JobPresenter.h"
 
 #include <QPointer>
