@@ -384,7 +384,7 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     }
     for (auto it = unidas.rbegin(); it != unidas.rend(); ++it) {
         if (replaceFile(it->first, it->second))
-            report.wrote(it->second);
+            report.written.prepend(it->second); // listed in the parts' own order
         else
             report.fail(it->second, QStringLiteral("não foi possível gravar o arquivo de destino"));
     }
