@@ -102,28 +102,6 @@ QString cancelada()
 }
 } // namespace MensagensAssinar
 
-QString motivoToken(TokenStatus status)
-{
-    static const struct
-    {
-        TokenStatus status;
-        const char* reason;
-    } reasons[] = {
-        {TokenStatus::NoModule, "nenhum módulo de Token (PKCS#11) foi encontrado neste computador"},
-        {TokenStatus::NoToken, "nenhum Token com certificado de assinatura foi encontrado"},
-        {TokenStatus::Expired, "o certificado do Token está fora do prazo de validade"},
-        {TokenStatus::NotFound, "o certificado escolhido não está mais no Token"},
-        {TokenStatus::PinCancelled, "o PIN do Token não foi informado"},
-        {TokenStatus::WrongPin, "o Token recusou o PIN informado"},
-        {TokenStatus::PinLocked, "o PIN do Token está bloqueado"},
-        {TokenStatus::NoKey, "a chave privada do certificado não está no Token"},
-    };
-    for (const auto& r : reasons)
-        if (r.status == status)
-            return QString::fromUtf8(r.reason);
-    return {};
-}
-
 QString mensagemFalhaAssinar(const QString& mensagem, const QString& arquivo, const QString& motivo)
 {
     QString texto = mensagem + QStringLiteral("\nArquivo: ") + arquivo;
@@ -212,7 +190,7 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
     auto stopToken = [&](const QString& path, TokenStatus status, const QString& message) {
         if (status == TokenStatus::PinCancelled)
             return stop(path, MensagensAssinar::cancelada(), QString());
-        return stop(path, message, motivoToken(status));
+        return stop(path, message, tokenStatusReason(status));
     };
 
     // One token session for the run: the module is loaded once and the token, once logged in,

@@ -71,9 +71,6 @@ QString assinar();                        // the signing itself failed
 QString cancelada();
 } // namespace MensagensAssinar
 
-// The Portuguese reason for a token step that did not succeed ("" for Ok).
-QString motivoToken(TokenStatus status);
-
 // The message of a failed signing: the job's `mensagem`, then "Arquivo: " + `arquivo`, then
 // "Motivo: " + `motivo` (left out when empty), one line each.
 QString mensagemFalhaAssinar(const QString& mensagem, const QString& arquivo,
