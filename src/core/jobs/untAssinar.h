@@ -15,7 +15,7 @@
 
 // ---- The request ----
 
-// Which start check refused: the sign tab puts the focus on the control it names.
+// Which start check refused (a front end can point the user at what to mend).
 enum class SignCheck
 {
     FileList,  // no file listed: the sign button
