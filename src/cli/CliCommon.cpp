@@ -2,7 +2,6 @@
 
 #include "cli/CliHost.h"
 #include "core/jobs/Job.h"
-#include "core/jobs/JobSupport.h"
 #include "core/jobs/JobRunner.h"
 #include "core/platform/AppPaths.h"
 
@@ -50,8 +49,15 @@ int refused(const QString& text)
     return kExitUsage;
 }
 
-QString folderOrBesideInput(const QString& pasta, const QString& input)
+int readSingleInput(const QStringList& inputs, const QString& pasta, QString& input,
+                    QString& outDrct)
 {
-    return AppPaths::withTrailingSeparator(
+    if (inputs.size() != 1)
+        return refused(QStringLiteral("Informe o arquivo PDF !"));
+    input = inputs.first();
+    outDrct = AppPaths::withTrailingSeparator(
         QFileInfo(pasta.isEmpty() ? AppPaths::folderPart(input) : pasta).absoluteFilePath());
+    if (auto r = validarArquivoEscolhido(input))
+        return refused(*r);
+    return kExitOk;
 }

@@ -18,14 +18,8 @@ int cliConverterJpg(const QStringList& args)
         return *status;
     ImagesRequest request;
     request.files = a.files();
-    if (auto r = request.validateFiles())
-        return refused(*r);
-    const QString output = a.value("o");
-    if (output.isEmpty())
-        return refused(QStringLiteral("Informe o arquivo final PDF !"));
-    request.output = caixaSaidaPdf(output);
-    if (auto r = request.validate())
-        return refused(*r);
+    if (const int status = readListOutput(request, a.value("o")); status != kExitOk)
+        return status;
     // A work folder of this run's own: several conversions started by a script at once, or
     // the windowed program emptying its work folder, must not touch each other's copies.
     QTemporaryDir pasta;

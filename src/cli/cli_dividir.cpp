@@ -6,10 +6,7 @@
 #include "cli/CliHost.h"
 #include "cli/Subcommands.h"
 #include "core/jobs/untDividir.h"
-#include "core/platform/AppPaths.h"
 #include "core/platform/RunFolder.h"
-
-#include <QFileInfo>
 
 int cliDividir(const QStringList& args)
 {
@@ -44,13 +41,9 @@ int cliDividir(const QStringList& args)
     if (modos != 1)
         return usageError(cmd, QStringLiteral("Informe uma forma de dividir: --tamanho, --cada "
                                               "ou --pares-impares."));
-    // The file is judged by its content (validarArquivoEscolhido), not by its name.
-    if (inputs.size() != 1)
-        return refused(QStringLiteral("Informe o arquivo PDF !"));
-    request.inputFile = inputs.first();
-    request.outDrct = folderOrBesideInput(pasta, request.inputFile);
-    if (auto r = validarArquivoEscolhido(request.inputFile))
-        return refused(*r);
+    if (const int status = readSingleInput(inputs, pasta, request.inputFile, request.outDrct);
+        status != kExitOk)
+        return status;
     // The tab's size spin goes from 1 to 10 megabytes.
     if (request.modo == SplitRequest::Modo::Tamanho && request.tamanho.value_or(0) > 10)
         return refused(QStringLiteral("Informe um valor válido para o tamanho final máximo para "

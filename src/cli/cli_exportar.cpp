@@ -4,12 +4,8 @@
 #include "cli/CliCommon.h"
 #include "cli/CliHost.h"
 #include "cli/Subcommands.h"
-#include "core/jobs/JobSupport.h"
 #include "core/jobs/untExportar.h"
-#include "core/platform/AppPaths.h"
 #include "core/platform/RunFolder.h"
-
-#include <QFileInfo>
 
 int cliExportar(const QStringList& args)
 {
@@ -26,13 +22,9 @@ int cliExportar(const QStringList& args)
     const QStringList inputs = a.files();
     if (!tipoExportacao(request.exportarpara))
         return usageError(cmd, QStringLiteral("Informe o tipo: pdf, jpg, png, tiff ou txt."));
-    // The file is judged by its content (validarArquivoEscolhido), not by its name.
-    if (inputs.size() != 1)
-        return refused(QStringLiteral("Informe o arquivo PDF !"));
-    request.inputFile = inputs.first();
-    request.outDrct = folderOrBesideInput(pasta, request.inputFile);
-    if (auto r = validarArquivoEscolhido(request.inputFile))
-        return refused(*r);
+    if (const int status = readSingleInput(inputs, pasta, request.inputFile, request.outDrct);
+        status != kExitOk)
+        return status;
     if (auto r = request.validate())
         return refused(*r);
     request.pdfa = request.pdfa && request.exportarpara == QLatin1String("PDF");

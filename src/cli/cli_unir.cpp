@@ -6,7 +6,6 @@
 #include "cli/Subcommands.h"
 #include "core/jobs/untUnir.h"
 
-
 int cliUnir(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("unir");
@@ -18,13 +17,7 @@ int cliUnir(const QStringList& args)
     MergeRequest request;
     request.pdfa = !a.isSet("sem-pdfa");
     request.files = a.files();
-    if (auto r = request.validateFiles())
-        return refused(*r);
-    const QString output = a.value("o");
-    if (output.isEmpty())
-        return refused(QStringLiteral("Informe o arquivo final PDF !"));
-    request.output = caixaSaidaPdf(output);
-    if (auto r = request.validate())
-        return refused(*r);
+    if (const int status = readListOutput(request, a.value("o")); status != kExitOk)
+        return status;
     return runJobToEnd(new TUnir(cliHost(), std::move(request)));
 }

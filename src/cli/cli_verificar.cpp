@@ -11,9 +11,9 @@
 #include "cli/CliCommon.h"
 #include "cli/CliHost.h"
 #include "cli/Subcommands.h"
-#include "core/settings/TrustedRoots.h"
-#include "core/report/untRelVerificarAssinaturas.h"
 #include "core/jobs/untVerificarAssinaturas.h"
+#include "core/report/untRelVerificarAssinaturas.h"
+#include "core/settings/TrustedRoots.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -96,11 +96,7 @@ TEST(CliAssinar, PinAndTokenFailuresEndWithStatusOne)
         bool withModule;
         const char* message;
     } cases[] = {
-        {"wrong PIN",
-         {"assinar", a},
-         "111111\n",
-         true,
-         "a.pdf: o Token recusou o PIN informado"},
+        {"wrong PIN", {"assinar", a}, "111111\n", true, "a.pdf: o Token recusou o PIN informado"},
         {"no PIN given",
          {"assinar", a},
          "",

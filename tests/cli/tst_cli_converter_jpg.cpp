@@ -33,8 +33,8 @@ TEST(CliConverterJpg, ConvertsAndRefuses)
     const auto bad = cli(
         {"converter-jpg", "-o", dir.filePath("x.pdf"), a, dir.filePath("falsa.jpg")}, home.path());
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.err, "zolvane-cli: " + dir.filePath("falsa.jpg") +
-                           ": arquivo danificado ou ilegível\n");
+    EXPECT_EQ(bad.err,
+              "zolvane-cli: " + dir.filePath("falsa.jpg") + ": arquivo danificado ou ilegível\n");
     EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.pdf")));
 

@@ -102,8 +102,8 @@ protected:
     RecordingHost run(const QString& out, const QStringList& images)
     {
         RecordingHost host;
-        EXPECT_TRUE(runJobToEnd(
-            new TconverterJPG(host, ImagesRequest{images, out, true, trabalho})));
+        EXPECT_TRUE(
+            runJobToEnd(new TconverterJPG(host, ImagesRequest{images, out, true, trabalho})));
         return host;
     }
     QStringList workFiles() const

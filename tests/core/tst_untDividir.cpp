@@ -30,7 +30,6 @@ std::vector<std::vector<int>> paginas(const PlanoDividir& plano)
     return out;
 }
 
-
 TEST(Strzero, PadsWithZerosAndNeverCuts)
 {
     const struct
@@ -543,8 +542,7 @@ TEST_F(DividirTest, Validation)
          "Informe o diretório (pasta) para os arquivos PDFs a serem gerados !",
          CampoDividir::Diretorio},
         {pedido(path("pequeno.pdf"), "/s/", true, std::nullopt, 0, 1),
-         "Informe o tamanho final máximo para cada arquivo gerado !",
-         CampoDividir::Tamanho},
+         "Informe o tamanho final máximo para cada arquivo gerado !", CampoDividir::Tamanho},
         {pedido(path("pequeno.pdf"), "/s/", true, 0, 0, 1),
          "Informe um valor válido para o tamanho final máximo para cada arquivo a ser gerado !",
          CampoDividir::Tamanho},
@@ -556,11 +554,9 @@ TEST_F(DividirTest, Validation)
         // Pages mode checks no size, but wants pages per part for the first two rules.
         {pedido(path("pequeno.pdf"), "/s/", false, 1, 1, 2), nullptr, CampoDividir::Arquivo},
         {pedido(path("pequeno.pdf"), "/s/", false, 1, 0, std::nullopt),
-         "Informe a quantidade de páginas por arquivo !",
-         CampoDividir::Paginas},
+         "Informe a quantidade de páginas por arquivo !", CampoDividir::Paginas},
         {pedido(path("pequeno.pdf"), "/s/", false, 1, 1, 0),
-         "Informe a quantidade de páginas por arquivo !",
-         CampoDividir::Paginas},
+         "Informe a quantidade de páginas por arquivo !", CampoDividir::Paginas},
         {pedido(path("pequeno.pdf"), "/s/", false, 1, 2, std::nullopt), nullptr,
          CampoDividir::Arquivo},
     };

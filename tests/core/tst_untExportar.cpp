@@ -114,8 +114,8 @@ protected:
                            const QString& out = {})
     {
         RecordingHost host;
-        EXPECT_TRUE(runJobToEnd(new TExportar(
-            host, ExportRequest{input, out.isEmpty() ? saida() : out, kind, pdfa})));
+        EXPECT_TRUE(runJobToEnd(
+            new TExportar(host, ExportRequest{input, out.isEmpty() ? saida() : out, kind, pdfa})));
         return host;
     }
     QStringList arquivos() const
@@ -231,9 +231,8 @@ TEST_F(ExportarTest, ReplacesEarlierExportAndReportsProgress)
     QFile f(saida() + "Manual-Pagina00002.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()).simplified(), QString("Man pagina 2"));
-    EXPECT_EQ(host.calls,
-              (QStringList{"texto:Exportando o arquivo.", "max:100", "pos:10", "pos:30", "pos:50",
-                           "pos:70", "pos:80", "pos:90", "pos:100", "fim"}));
+    EXPECT_EQ(host.calls, (QStringList{"texto:Exportando o arquivo.", "max:100", "pos:10", "pos:30",
+                                       "pos:50", "pos:70", "pos:80", "pos:90", "pos:100", "fim"}));
     EXPECT_EQ(host.report().written.value(1), saida() + "Manual-Pagina00002.txt");
 }
 

@@ -27,7 +27,6 @@ int countPrefix(const std::vector<std::string>& v, const std::string& prefix)
                              [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
 }
 
-
 TEST(OtimizaReducao, OneArgumentPerBoxAndLevel)
 {
     const struct

@@ -221,7 +221,8 @@ TEST_F(ProtegeTest, AnUnusableWorkFolderFailsCleanly)
     p.senha = SecretBytes::fromText("segredo");
     p.pastaTrabalho = bloqueio + "/Temp";
     EXPECT_TRUE(runJobToEnd(new TProtege(host, std::move(p))));
-    EXPECT_TRUE(host.failureLines().value(0).contains("não foi possível gravar na pasta de trabalho"));
+    EXPECT_TRUE(
+        host.failureLines().value(0).contains("não foi possível gravar na pasta de trabalho"));
     EXPECT_FALSE(QFileInfo::exists(path("a-Protegido.pdf")));
 }
 

@@ -14,8 +14,8 @@ const QString kFim = "Sempre verifique os arquivos gerados antes de utilizá-los
 const QString kOtimizadosEmSaida = "O(s) Arquivo(s) otimizado(s) foram gerados no diretório "
                                    "(pasta) /saida/ com sufixo -Otimizado.";
 
-JobReport relatorio(QStringList written, QList<JobFailure> failures = {},
-                    QList<JobNote> notes = {}, QString folder = "/saida/")
+JobReport relatorio(QStringList written, QList<JobFailure> failures = {}, QList<JobNote> notes = {},
+                    QString folder = "/saida/")
 {
     JobReport r;
     r.written = std::move(written);
@@ -42,13 +42,10 @@ TEST(JobPresenter, EndMessagesAndTheFolderToOpen)
         QString message;
         QString folder;
     } cases[] = {
-        {"merge",
-         JobPresenter::arquivoFinal("/saida/x.pdf"),
-         relatorio({"/saida/x.pdf"}),
+        {"merge", JobPresenter::arquivoFinal("/saida/x.pdf"), relatorio({"/saida/x.pdf"}),
          "Processamento concluído.\n" + kFim + "\nO Arquivo final foi salvo como :\n/saida/x.pdf",
          "/saida/"},
-        {"notes before the check line",
-         JobPresenter({linhaLocalOtimiza("/saida/")}),
+        {"notes before the check line", JobPresenter({linhaLocalOtimiza("/saida/")}),
          relatorio({"/saida/a-Otimizado.pdf", "/saida/b-Otimizado.pdf"}, {},
                    {{JobNote::Kind::Grew, "/e/a.pdf", "/saida/a-Otimizado.pdf"},
                     {JobNote::Kind::PlainCopy, "/e/b.pdf", "/saida/b-Otimizado.pdf"}}),
@@ -57,14 +54,12 @@ TEST(JobPresenter, EndMessagesAndTheFolderToOpen)
          "compacto; o arquivo /saida/b-Otimizado.pdf é uma cópia dele, sem alterações.\n" +
              kFim + "\n" + kOtimizadosEmSaida,
          "/saida/"},
-        {"failures with nothing written",
-         JobPresenter::arquivoFinal("/saida/x.pdf"),
+        {"failures with nothing written", JobPresenter::arquivoFinal("/saida/x.pdf"),
          relatorio({}, {{"/e/a.pdf", "arquivo danificado ou ilegível"}}),
          "ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:/e/a.pdf não pôde ser "
          "processado: arquivo danificado ou ilegível",
          ""},
-        {"failures beside outputs",
-         JobPresenter({linhaLocalOtimiza("/saida/")}),
+        {"failures beside outputs", JobPresenter({linhaLocalOtimiza("/saida/")}),
          relatorio({"/saida/a-Otimizado.pdf"}, {{"/e/t.pdf", "arquivo bloqueado por senha"}},
                    {{JobNote::Kind::PlainCopy, "/e/a.pdf", "/saida/a-Otimizado.pdf"}}),
          "ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:/e/t.pdf não pôde ser "
@@ -72,24 +67,17 @@ TEST(JobPresenter, EndMessagesAndTheFolderToOpen)
          "arquivo /saida/a-Otimizado.pdf é uma cópia dele, sem alterações.\n" +
              kFim + "\n" + kOtimizadosEmSaida,
          "/saida/"},
-        {"a page above the limit",
-         JobPresenter::pastaGerada("/saida/"),
-         parada,
+        {"a page above the limit", JobPresenter::pastaGerada("/saida/"), parada,
          "ATENÇÃO! Erro ao unir partes do arquivo.\nOs arquivos não foram gerados pois há "
          "páginas do arquivo original maiores que o limite estipulado para os arquivos finais! "
          "Tente um tamanho maior para os arquivos finais.!\nO arquivo:/saida/G-Parte2.pdf não "
          "pôde ser processado: sem espaço",
          ""},
-        {"a failed signing says only its own message",
-         JobPresenter({"linha"}),
-         assinatura,
-         "ATENÇÃO! PIN incorreto.\nArquivo: /e/b.pdf",
-         ""},
+        {"a failed signing says only its own message", JobPresenter({"linha"}), assinatura,
+         "ATENÇÃO! PIN incorreto.\nArquivo: /e/b.pdf", ""},
         {"a success text of its own",
          JobPresenter::comTextoDeSucesso("Processamento concluído.\nClique em OK"),
-         relatorio({}, {}, {}, {}),
-         "Processamento concluído.\nClique em OK",
-         ""},
+         relatorio({}, {}, {}, {}), "Processamento concluído.\nClique em OK", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

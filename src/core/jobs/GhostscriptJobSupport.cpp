@@ -1,5 +1,6 @@
 #include "core/jobs/GhostscriptJobSupport.h"
 
+#include "core/ghostscript/PdfA.h"
 #include "core/jobs/FailureReasons.h"
 #include "core/jobs/JobSupport.h"
 #include "core/pdf/PdfInspection.h"
@@ -76,6 +77,15 @@ GsOutcome runGhostscriptToPdf(
     outcome.ok = true;
     outcome.pages = written.pages;
     return outcome;
+}
+
+void adicionarOpcoesPdfa(std::vector<std::string>& v, bool compatibility)
+{
+    v.push_back("-dPDFA=2");
+    if (compatibility)
+        v.push_back("-dPDFACompatibilityPolicy=1");
+    for (auto& a : pdfaOptionArgs())
+        v.push_back(a);
 }
 
 std::vector<std::string> utf8Args(const QStringList& items)

@@ -3,8 +3,8 @@
 // checked after, a failed output removed, a temporary name until the output is complete; the
 // reduction levels; the opening stages and the final run of the single-output jobs.
 
-#include "core/jobs/Job.h"
 #include "core/ghostscript/GhostscriptRun.h"
+#include "core/jobs/Job.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,6 +60,10 @@ private:
     std::unique_ptr<QTemporaryDir> copies_;
     int count_ = 0;
 };
+
+// Appends the PDF/A-2 options to a Ghostscript vector: "-dPDFA=2", with `compatibility`
+// "-dPDFACompatibilityPolicy=1", then the colour and profile options.
+void adicionarOpcoesPdfa(std::vector<std::string>& v, bool compatibility = true);
 
 // Converts a list of paths to UTF-8 vector elements.
 std::vector<std::string> utf8Args(const QStringList& items);

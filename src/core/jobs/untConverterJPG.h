@@ -65,7 +65,6 @@ class TconverterJPG : public Job
 public:
     TconverterJPG(JobHost& host, ImagesRequest request, QObject* hostContext = nullptr);
 
-
     // The work method: copies every image into the work folder, checks each copy, and runs
     // Ghostscript once; the output is checked (one page per image) and moved into place. When
     // any image cannot be used, nothing is written and each such image is reported.

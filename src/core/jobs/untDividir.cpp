@@ -1,9 +1,9 @@
 #include "core/jobs/untDividir.h"
 
+#include "core/ghostscript/PdfA.h"
 #include "core/jobs/FailureReasons.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
-#include "core/ghostscript/PdfA.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/FileOps.h"
@@ -27,13 +27,8 @@ std::vector<std::string> vetorJuntar(const QString& parte, const QStringList& pa
     std::vector<std::string> v{"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET"};
     if (!ultima)
         v.push_back("-dBATCH");
-    if (pdfa) {
-        v.push_back("-dPDFA=2");
-        if (!ultima)
-            v.push_back("-dPDFACompatibilityPolicy=1");
-        for (auto& a : pdfaOptionArgs())
-            v.push_back(a);
-    }
+    if (pdfa)
+        adicionarOpcoesPdfa(v, !ultima);
     if (ultima)
         v.push_back("-dBATCH");
     v.push_back(gsOutputFileArg(parte));

@@ -123,15 +123,15 @@ struct SplitRequest
         Tamanho, // grpbxDividirTamanhoMaximo: parts up to a size
         Paginas, // grpbxDividirQuantidadePaginas: parts by the page rule
     };
-    QString inputFile;            // edtArquivoDividir
-    QString outDrct;              // edtDiretorioDividir
+    QString inputFile; // edtArquivoDividir
+    QString outDrct;   // edtDiretorioDividir
     Modo modo = Modo::Tamanho;
     // spndtTamanho in megabytes: empty when its text is blank, 0 when it is no number.
     std::optional<int> tamanho;
-    int modopaginas = kCadaPagina; // cmbxDivirPorPagina's index
+    int modopaginas = kCadaPagina;        // cmbxDivirPorPagina's index
     std::optional<int> paginasporarquivo; // cmbxPaginas' choice; empty when the list is empty
-    bool pdfa = true;             // chckbxDividircomPDFA
-    QString diretorio;            // the work folder, without a trailing separator
+    bool pdfa = true;                     // chckbxDividircomPDFA
+    QString diretorio;                    // the work folder, without a trailing separator
     // Delete the run's page files when the job ends (front ends that never empty the work
     // folder, such as zolvane-cli). The windows leave them to the emptying on activation.
     bool apagarPaginasAoFinal = false;

@@ -1,9 +1,9 @@
 #include "core/jobs/untExportar.h"
 
+#include "core/ghostscript/PdfA.h"
 #include "core/jobs/FailureReasons.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
-#include "core/ghostscript/PdfA.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/pdf/WrittenPdf.h"
 #include "core/platform/AppPaths.h"
@@ -113,12 +113,8 @@ std::vector<std::string> vetorExportar(const QString& base, const QString& input
     std::vector<std::string> v{"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", tipo->dispositivo};
     for (const char* e : tipo->extras)
         v.push_back(e);
-    if (comPdfa) {
-        v.push_back("-dPDFA=2");
-        v.push_back("-dPDFACompatibilityPolicy=1");
-        for (auto& a : pdfaOptionArgs())
-            v.push_back(a);
-    }
+    if (comPdfa)
+        adicionarOpcoesPdfa(v);
     v.push_back("-dBATCH");
     v.push_back("-dFirstPage=1");
     v.push_back(gsOutputFilePatternArg(base, QString::fromLatin1(tipo->terminacao)));

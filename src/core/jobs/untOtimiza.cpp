@@ -1,8 +1,8 @@
 #include "core/jobs/untOtimiza.h"
 
+#include "core/ghostscript/PdfA.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
-#include "core/ghostscript/PdfA.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/platform/AppPaths.h"
 
@@ -25,12 +25,8 @@ std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& inpu
                                "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET"};
     if (auto reducao = argumentoReducao(pdfatamanho, nivelreducao))
         v.push_back(*reducao);
-    if (pdfa) {
-        v.push_back("-dPDFA=2");
-        v.push_back("-dPDFACompatibilityPolicy=1");
-        for (auto& a : pdfaOptionArgs())
-            v.push_back(a);
-    }
+    if (pdfa)
+        adicionarOpcoesPdfa(v);
     v.push_back(gsOutputFileArg(outPdf));
     if (pdfa && !pdfaDefinition.isEmpty())
         v.push_back(pdfaDefinition.toStdString());

@@ -53,4 +53,3 @@ private:
     OptimizeRequest request_;
     QString pastaPadrao_; // the default folder, trimmed
 };
-

@@ -190,8 +190,8 @@ TProtege::TProtege(JobHost& host, ProtectRequest request, QObject* hostContext)
 
 JobReport TProtege::work(JobUi& ui)
 {
-    JobReport report =
-        ProtegePdfs(ui, request_.files, request_.pdfatamanho, request_.senha, request_.nivelreducao);
+    JobReport report = ProtegePdfs(ui, request_.files, request_.pdfatamanho, request_.senha,
+                                   request_.nivelreducao);
     request_.senha.clear();
     return report;
 }

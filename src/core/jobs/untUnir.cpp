@@ -1,8 +1,8 @@
 #include "core/jobs/untUnir.h"
 
+#include "core/ghostscript/PdfA.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
-#include "core/ghostscript/PdfA.h"
 #include "core/platform/AppPaths.h"
 
 #include <QFileInfo>
@@ -40,12 +40,8 @@ std::vector<std::string> vetorUnir(const QString& outPdf, const QStringList& fil
                                "-q",
                                "-sDEVICE=pdfwrite",
                                "-dAutoRotatePages=/None"};
-    if (pdfa) {
-        v.push_back("-dPDFA=2");
-        v.push_back("-dPDFACompatibilityPolicy=1");
-        for (auto& a : pdfaOptionArgs())
-            v.push_back(a);
-    }
+    if (pdfa)
+        adicionarOpcoesPdfa(v);
     v.push_back(gsOutputFileArg(outPdf));
     if (pdfa && !pdfaDefinition.isEmpty())
         v.push_back(pdfaDefinition.toStdString());

@@ -4,9 +4,9 @@
 #include "ui/common/Dialogs.h"
 #include "ui/window/untPrincipal.h"
 
+#include "core/files/FileListRules.h"
 #include "core/jobs/untDividir.h"
 #include "core/jobs/untExportar.h"
-#include "core/files/FileListRules.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/RunFolder.h"
