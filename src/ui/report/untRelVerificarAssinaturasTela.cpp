@@ -1,7 +1,7 @@
 #include "ui/report/untRelVerificarAssinaturasTela.h"
 
 #include "ui/common/Dialogs.h"
-#include "ui/window/untPrincipal.h"
+#include "ui/common/FileDialogs.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/DesktopShell.h"
 

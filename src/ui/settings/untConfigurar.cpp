@@ -2,7 +2,7 @@
 
 #include "ui/settings/Styles.h"
 #include "ui/common/Dialogs.h"
-#include "ui/window/untPrincipal.h"
+#include "ui/common/FileDialogs.h"
 #include "core/platform/AppPaths.h"
 #include "core/settings/TDadosConfiguracao.h"
 #include "core/settings/TrustedRoots.h"
@@ -295,7 +295,7 @@ void TfrmConfigurar::chckbxPastaPadraoClick()
 void TfrmConfigurar::btbtnPastaPadraoClick()
 {
     QString chosen;
-    if (!TfrmPrincipal::BrowseForFolder(chosen, QStringLiteral("Informe o diretório (pasta)"),
+    if (!BrowseForFolder(chosen, QStringLiteral("Informe o diretório (pasta)"),
                                         this)) {
         Dialogs::instance().message(
             this, kAviso,
