@@ -3,18 +3,18 @@
 // README). Usage: zolvane-screenshots <output folder>. Runs on any Qt platform, normally
 // "offscreen"; it reads and writes no settings of the user (a temporary ZOLVANE_HOME is used).
 
-#include "ui/common/untAviso.h"
 #include "core/files/FileListRules.h"
+#include "ui/common/untAviso.h"
 #include "ui/tabs/FileListPanel.h"
 #include "ui/window/untPrincipal.h"
 
-#include <QLineEdit>
-#include <QTabWidget>
+#include "core/settings/TDadosConfiguracao.h"
 #include "ui/about/untSobre.h"
 #include "ui/settings/Styles.h"
-#include "core/settings/TDadosConfiguracao.h"
 #include "ui/settings/untAvisoToken.h"
 #include "ui/settings/untConfigurar.h"
+#include <QLineEdit>
+#include <QTabWidget>
 
 #include <QApplication>
 #include <QCheckBox>

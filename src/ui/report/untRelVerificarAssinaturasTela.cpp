@@ -1,9 +1,9 @@
 #include "ui/report/untRelVerificarAssinaturasTela.h"
 
-#include "ui/common/Dialogs.h"
-#include "ui/common/FileDialogs.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/DesktopShell.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/FileDialogs.h"
 
 #include <QFileInfo>
 #include <QPrintPreviewDialog>

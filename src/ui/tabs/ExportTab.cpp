@@ -28,29 +28,30 @@ ExportTab::ExportTab(TabHost& host)
                      QStringLiteral("Informe o diretório (pasta) para os arquivos a serem "
                                     "exportados !"))
 {
-    grpbxExportarEscolherTipoArquivo = named(
-        new QGroupBox(QStringLiteral("Informe o tipo final de arquivo a ser gerado"), this),
-        QStringLiteral("grpbxExportarEscolherTipoArquivo"));
+    grpbxExportarEscolherTipoArquivo =
+        named(new QGroupBox(QStringLiteral("Informe o tipo final de arquivo a ser gerado"), this),
+              QStringLiteral("grpbxExportarEscolherTipoArquivo"));
     auto* tipos = new QHBoxLayout(grpbxExportarEscolherTipoArquivo);
     tipos->setContentsMargins(12, 6, 12, 8);
     tipos->setSpacing(12);
-    const std::pair<QRadioButton**, const char*> radios[] = {
-        {&rdbtnPDF, "PDF"}, {&rdbtnJPG, "JPEG"}, {&rdbtnPNG, "PNG"}, {&rdbtnTiff, "TIFF"},
-        {&rdbtnTXT, "TXT"}};
+    const std::pair<QRadioButton**, const char*> radios[] = {{&rdbtnPDF, "PDF"},
+                                                             {&rdbtnJPG, "JPEG"},
+                                                             {&rdbtnPNG, "PNG"},
+                                                             {&rdbtnTiff, "TIFF"},
+                                                             {&rdbtnTXT, "TXT"}};
     const char* nomes[] = {"rdbtnPDF", "rdbtnJPG", "rdbtnPNG", "rdbtnTiff", "rdbtnTXT"};
     for (int i = 0; i < 5; ++i) {
-        *radios[i].first = named(new QRadioButton(QStringLiteral("Exportar para ") +
-                                                      QLatin1String(radios[i].second),
-                                                  grpbxExportarEscolherTipoArquivo),
-                                 QLatin1String(nomes[i]));
+        *radios[i].first = named(
+            new QRadioButton(QStringLiteral("Exportar para ") + QLatin1String(radios[i].second),
+                             grpbxExportarEscolherTipoArquivo),
+            QLatin1String(nomes[i]));
         tipos->addWidget(*radios[i].first);
     }
     tipos->addStretch();
     rdbtnPDF->setChecked(true);
 
-    chckbxExportarcomPDFA =
-        named(new QCheckBox(QStringLiteral("Exportar gerando em PDF/A"), this),
-              QStringLiteral("chckbxExportarcomPDFA"));
+    chckbxExportarcomPDFA = named(new QCheckBox(QStringLiteral("Exportar gerando em PDF/A"), this),
+                                  QStringLiteral("chckbxExportarcomPDFA"));
     chckbxExportarcomPDFA->setChecked(true);
     btbtnExportar = botao(QStringLiteral("Exportar &Arquivo PDF"), QStringLiteral("btbtnExportar"));
     btbtnExportar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -67,8 +68,8 @@ ExportTab::ExportTab(TabHost& host)
 
 std::vector<QWidget*> ExportTab::controlesDoJob() const
 {
-    return {botaoArquivo_, botaoPasta_, rdbtnPDF,     rdbtnJPG,      rdbtnPNG,
-            rdbtnTXT,      rdbtnTiff,   chckbxExportarcomPDFA, btbtnExportar, visualizar_};
+    return {botaoArquivo_, botaoPasta_,           rdbtnPDF,      rdbtnJPG,   rdbtnPNG, rdbtnTXT,
+            rdbtnTiff,     chckbxExportarcomPDFA, btbtnExportar, visualizar_};
 }
 
 void ExportTab::aposJob()
@@ -109,8 +110,7 @@ void ExportTab::btbtnExportarClick()
         if (exportarpara.isEmpty() && botao->isChecked())
             exportarpara = QString::fromLatin1(tipo);
     host_.iniciarJob(new TExportar(
-        host_.jobHost(),
-        ParametrosExportar{edicaoPasta()->text(), edicaoArquivo()->text(),
-                           RunFolder::privateFolder(), exportarpara,
-                           chckbxExportarcomPDFA->isChecked()}));
+        host_.jobHost(), ParametrosExportar{edicaoPasta()->text(), edicaoArquivo()->text(),
+                                            RunFolder::privateFolder(), exportarpara,
+                                            chckbxExportarcomPDFA->isChecked()}));
 }

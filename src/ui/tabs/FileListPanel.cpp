@@ -29,8 +29,8 @@ FileListPanel::FileListPanel(TabHost& host, TabPage& page, ListTab tab, const Na
     if (!names.up.isEmpty()) {
         up_ = page.botaoLateral(QStringLiteral("&Subir"), QStringLiteral("Subir PDF na lista"),
                                 names.up);
-        down_ = page.botaoLateral(QStringLiteral("&Descer"),
-                                  QStringLiteral("Descer PDF na lista"), names.down);
+        down_ = page.botaoLateral(QStringLiteral("&Descer"), QStringLiteral("Descer PDF na lista"),
+                                  names.down);
     }
     remove_ = page.botaoLateral(QStringLiteral("&Remover"),
                                 QStringLiteral("Remover item selecionado"), names.remove);

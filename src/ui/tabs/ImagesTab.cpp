@@ -9,8 +9,8 @@
 #include "ui/tabs/TabHost.h"
 
 #include <QCheckBox>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>

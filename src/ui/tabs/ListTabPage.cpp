@@ -3,9 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-ListTabPage::ListTabPage(TabHost& host, const QString& objectName,
-                         const QString& descriptionName, const QString& description, ListTab tab,
-                         const FileListPanel::Names& names)
+ListTabPage::ListTabPage(TabHost& host, const QString& objectName, const QString& descriptionName,
+                         const QString& description, ListTab tab, const FileListPanel::Names& names)
     : TabPage(host, objectName, descriptionName, description)
 {
     painel_ = new FileListPanel(host, *this, tab, names);

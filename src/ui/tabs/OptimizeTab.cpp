@@ -6,24 +6,23 @@
 #include "ui/tabs/TabHost.h"
 
 #include <QCheckBox>
-#include <QListWidget>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
 OptimizeTab::OptimizeTab(TabHost& host)
-    : ListTabPage(host, QStringLiteral("tbshtOtimizar"), QStringLiteral("stctxtDescricaoCONVERTER"),
-                  QStringLiteral("Utilize para otimizar um  ou mais arquivos PDFs (Enter : Abre "
-                                 "arquivo, Del : Deleta da lista , F1: Informações)"),
-                  ListTab::Otimizar,
-                  {QStringLiteral("lstbxArquivosOtimizar"),
-                   QStringLiteral("btbtnIncluirPDFOtimizar"),
-                   QStringLiteral("&Escolher Arquivos PDFs"),
-                   QStringLiteral("btbtnLimparOtimizar"), QStringLiteral("grpbxConverterBotoesPDFs"),
-                   QString(), QString(), QStringLiteral("spdbtnDeletarOtimizar"),
-                   QStringLiteral("spdbtnVisualizarConverter"),
-                   QStringLiteral("stctxtTotalOtimizado")})
+    : ListTabPage(
+          host, QStringLiteral("tbshtOtimizar"), QStringLiteral("stctxtDescricaoCONVERTER"),
+          QStringLiteral("Utilize para otimizar um  ou mais arquivos PDFs (Enter : Abre "
+                         "arquivo, Del : Deleta da lista , F1: Informações)"),
+          ListTab::Otimizar,
+          {QStringLiteral("lstbxArquivosOtimizar"), QStringLiteral("btbtnIncluirPDFOtimizar"),
+           QStringLiteral("&Escolher Arquivos PDFs"), QStringLiteral("btbtnLimparOtimizar"),
+           QStringLiteral("grpbxConverterBotoesPDFs"), QString(), QString(),
+           QStringLiteral("spdbtnDeletarOtimizar"), QStringLiteral("spdbtnVisualizarConverter"),
+           QStringLiteral("stctxtTotalOtimizado")})
 {
     chckbxCompactarcomPDFA =
         named(new QCheckBox(QStringLiteral("Compactar gerando em PDF/A"), this),
@@ -33,8 +32,8 @@ OptimizeTab::OptimizeTab(TabHost& host)
     btbtnOtimizar =
         botao(QStringLiteral("&Converter Arquivos PDFs"), QStringLiteral("btbtnOtimizar"));
     btbtnOtimizar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    layoutPrincipal()->addLayout(linha(
-        {chckbxCompactarcomPDFA, reducao_.forcar, reducao_.nivel, nullptr, btbtnOtimizar}));
+    layoutPrincipal()->addLayout(
+        linha({chckbxCompactarcomPDFA, reducao_.forcar, reducao_.nivel, nullptr, btbtnOtimizar}));
 
     painel_->setIniciar({btbtnOtimizar});
     connect(btbtnOtimizar, &QPushButton::clicked, this, &OptimizeTab::btbtnOtimizarClick);

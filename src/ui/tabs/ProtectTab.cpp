@@ -6,33 +6,32 @@
 #include "ui/tabs/TabHost.h"
 
 #include <QCheckBox>
-#include <QListWidget>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
 ProtectTab::ProtectTab(TabHost& host)
-    : ListTabPage(host, QStringLiteral("tbshtProteger"), QStringLiteral("stctxtDescricaoPROTEGER"),
-                  QStringLiteral("Utilize para proteger com senha de abertura um ou mais arquivos "
-                                 "PDFs  (Enter : Abre arquivo, Del : Deleta da lista , F1: "
-                                 "Informações)"),
-                  ListTab::Proteger,
-                  {QStringLiteral("lstbxArquivosProteger"),
-                   QStringLiteral("btbtnIncluirPDFProteger"),
-                   QStringLiteral("&Escolher Arquivos PDFs"),
-                   QStringLiteral("btbtnLimparProteger"), QStringLiteral("grpbxProtegerBotoesPDFs"),
-                   QString(), QString(), QStringLiteral("spdbtnDeletarProteger"),
-                   QStringLiteral("spdbtnVisualizarProteger"),
-                   QStringLiteral("stctxtTotalProteger")})
+    : ListTabPage(
+          host, QStringLiteral("tbshtProteger"), QStringLiteral("stctxtDescricaoPROTEGER"),
+          QStringLiteral("Utilize para proteger com senha de abertura um ou mais arquivos "
+                         "PDFs  (Enter : Abre arquivo, Del : Deleta da lista , F1: "
+                         "Informações)"),
+          ListTab::Proteger,
+          {QStringLiteral("lstbxArquivosProteger"), QStringLiteral("btbtnIncluirPDFProteger"),
+           QStringLiteral("&Escolher Arquivos PDFs"), QStringLiteral("btbtnLimparProteger"),
+           QStringLiteral("grpbxProtegerBotoesPDFs"), QString(), QString(),
+           QStringLiteral("spdbtnDeletarProteger"), QStringLiteral("spdbtnVisualizarProteger"),
+           QStringLiteral("stctxtTotalProteger")})
 {
-    grpbxProtegerSenha = named(
-        new QGroupBox(QStringLiteral("Informe a SENHA (palavras acentuadas não são suportadas)"),
-                      this),
-        QStringLiteral("grpbxProtegerSenha"));
+    grpbxProtegerSenha =
+        named(new QGroupBox(
+                  QStringLiteral("Informe a SENHA (palavras acentuadas não são suportadas)"), this),
+              QStringLiteral("grpbxProtegerSenha"));
     mskdtSenha = named(new QLineEdit(grpbxProtegerSenha), QStringLiteral("mskdtSenha"));
     mskdtSenha->setMaxLength(kSenhaMaxCaracteres);
     mskdtSenha->setEchoMode(QLineEdit::Password);
@@ -51,8 +50,10 @@ ProtectTab::ProtectTab(TabHost& host)
     btbtnProteger =
         botao(QStringLiteral("&Proteger Arquivos PDFs"), QStringLiteral("btbtnProteger"));
     btbtnProteger->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    layoutPrincipal()->addLayout(
-        linha({grpbxProtegerSenha, reducao_.forcar, reducao_.nivel, nullptr, btbtnProteger}));
+    // The reduction choice above the password and the start: side by side they would not
+    // fit the window's width.
+    layoutPrincipal()->addLayout(linha({reducao_.forcar, reducao_.nivel, nullptr}));
+    layoutPrincipal()->addLayout(linha({grpbxProtegerSenha, nullptr, btbtnProteger}));
 
     painel_->setIniciar({btbtnProteger});
     connect(chckbxExibirSenha, &QCheckBox::clicked, this, &ProtectTab::chckbxExibirSenhaClick);

@@ -11,5 +11,4 @@ struct ReductionOptions
     QComboBox* nivel = nullptr; // "Alto", "Médio", "Baixo"; enabled while the box is checked
 };
 
-ReductionOptions criarOpcoesDeReducao(QWidget* parent, const char* boxName,
-                                      const char* levelName);
+ReductionOptions criarOpcoesDeReducao(QWidget* parent, const char* boxName, const char* levelName);

@@ -35,8 +35,8 @@ public:
     bool askPin(const QString&, SecretBytes& pin) override
     {
         std::optional<QString> texto = Dialogs::instance().secret(
-            vivo && host ? host->parentForJobDialogs() : nullptr,
-            QStringLiteral("Zolvane - Token"), QStringLiteral("Informe o PIN do Token:"));
+            vivo && host ? host->parentForJobDialogs() : nullptr, QStringLiteral("Zolvane - Token"),
+            QStringLiteral("Informe o PIN do Token:"));
         if (!texto)
             return false;
         pin = SecretBytes::fromText(*texto);
@@ -70,8 +70,7 @@ SignTab::SignTab(TabHost& host)
                                  "(Enter : Abre arquivo, Del : Deleta da lista , F1: "
                                  "Informações)"),
                   ListTab::Assinar,
-                  {QStringLiteral("lstbxArquivosAssinar"),
-                   QStringLiteral("btbtnIncluirPDFAssinar"),
+                  {QStringLiteral("lstbxArquivosAssinar"), QStringLiteral("btbtnIncluirPDFAssinar"),
                    QStringLiteral("&Escolher Arquivos PDFs"), QStringLiteral("btbtnLimparAssinar"),
                    QStringLiteral("grpbxAssinarBotoesPDFs"), QString(), QString(),
                    QStringLiteral("spdbtnDeletarAssinar"),
@@ -84,15 +83,20 @@ SignTab::SignTab(TabHost& host)
     criarPosicionamento();
     btbtnAssinar = botao(QStringLiteral("&Assinar Arquivos PDFs"), QStringLiteral("btbtnAssinar"));
     btbtnAssinar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    btbtnVerificarAssinados = botao(QStringLiteral("&Provar Assinaturas "),
-                                    QStringLiteral("btbtnVerificarAssinados"));
+    btbtnVerificarAssinados =
+        botao(QStringLiteral("&Provar Assinaturas "), QStringLiteral("btbtnVerificarAssinados"));
     btbtnVerificarAssinados->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
 
+    auto* carimbo = new QVBoxLayout;
+    carimbo->addWidget(chckbxExibirCarimboAssinatura);
+    carimbo->addWidget(grpbxPosicionamentoAssinatura);
     auto* iniciar = new QVBoxLayout;
+    iniciar->addStretch();
     iniciar->addWidget(btbtnAssinar);
     iniciar->addWidget(btbtnVerificarAssinados);
-    auto* baixo = linha({chckbxExibirCarimboAssinatura, grpbxPosicionamentoAssinatura, nullptr});
-    baixo->setAlignment(chckbxExibirCarimboAssinatura, Qt::AlignTop);
+    auto* baixo = new QHBoxLayout;
+    baixo->addLayout(carimbo);
+    baixo->addStretch();
     baixo->addLayout(iniciar);
     layoutPrincipal()->addLayout(baixo);
 
@@ -129,9 +133,9 @@ void SignTab::criarPosicionamento()
     rdbtnUltimaPagina->setFont(normal);
     cmbxPosicaoVertical = lista(QStringLiteral("cmbxPosicaoVertical"),
                                 {QStringLiteral("Topo"), QStringLiteral("Rodapé")}, 1);
-    cmbxPosicaoHorizontal = lista(
-        QStringLiteral("cmbxPosicaoHorizontal"),
-        {QStringLiteral("Esquerda"), QStringLiteral("Meio"), QStringLiteral("Direita")}, 2);
+    cmbxPosicaoHorizontal =
+        lista(QStringLiteral("cmbxPosicaoHorizontal"),
+              {QStringLiteral("Esquerda"), QStringLiteral("Meio"), QStringLiteral("Direita")}, 2);
     cmbxPosicaoCarimbo = lista(QStringLiteral("cmbxPosicaoCarimbo"),
                                {QStringLiteral("Esquerda"), QStringLiteral("Direita")}, 0);
     nmbrOpacidade = named(new QSpinBox(g), QStringLiteral("nmbrOpacidade"));
@@ -139,9 +143,9 @@ void SignTab::criarPosicionamento()
     nmbrOpacidade->setValue(85);
     nmbrOpacidade->setButtonSymbols(QAbstractSpinBox::NoButtons);
     nmbrOpacidade->setMinimumWidth(50);
-    cmbxFonte = lista(QStringLiteral("cmbxFonte"),
-                      {QStringLiteral("Pequena"), QStringLiteral("Média"), QStringLiteral("Grande")},
-                      1);
+    cmbxFonte =
+        lista(QStringLiteral("cmbxFonte"),
+              {QStringLiteral("Pequena"), QStringLiteral("Média"), QStringLiteral("Grande")}, 1);
 
     auto* grade = new QGridLayout(g);
     grade->setContentsMargins(10, 2, 10, 6);

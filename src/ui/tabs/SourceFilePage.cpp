@@ -47,19 +47,18 @@ SourceFilePage::SourceFilePage(TabHost& host, const QString& objectName,
                                const QString& prefix, const QString& folderCancelMessage)
     : TabPage(host, objectName, descriptionName, description), cancelPasta_(folderCancelMessage)
 {
-    grupoArquivo_ = grupo(*this, QStringLiteral("Informe o arquivo a ser dividido"),
-                          "grpbx" + prefix + "EscolherArquivo",
-                          QStringLiteral("&Escolha o Arquivo PDF"), "btbtnArquivo" + prefix,
-                          "edtArquivo" + prefix, botaoArquivo_, edtArquivo_);
+    grupoArquivo_ =
+        grupo(*this, QStringLiteral("Informe o arquivo a ser dividido"),
+              "grpbx" + prefix + "EscolherArquivo", QStringLiteral("&Escolha o Arquivo PDF"),
+              "btbtnArquivo" + prefix, "edtArquivo" + prefix, botaoArquivo_, edtArquivo_);
     edtArquivo_->setStyleSheet(QStringLiteral("background: #d4d4d4; color: black;"));
-    grupoPasta_ =
-        grupo(*this, QStringLiteral("Informe o diretório para salvar os arquivos a serem gerados "),
-              "grpbx" + prefix + "EscolherDiretorio",
-              QStringLiteral("Escolha o &Diretório (pasta)"), "btbtnDiretorio" + prefix,
-              "edtDiretorio" + prefix, botaoPasta_, edtPasta_);
-    visualizar_ = botaoLateral(QStringLiteral("&Visualizar"),
-                               QStringLiteral("Visualizar arquivo PDF"),
-                               "spdbtnVisualizar" + prefix);
+    grupoPasta_ = grupo(
+        *this, QStringLiteral("Informe o diretório para salvar os arquivos a serem gerados "),
+        "grpbx" + prefix + "EscolherDiretorio", QStringLiteral("Escolha o &Diretório (pasta)"),
+        "btbtnDiretorio" + prefix, "edtDiretorio" + prefix, botaoPasta_, edtPasta_);
+    visualizar_ =
+        botaoLateral(QStringLiteral("&Visualizar"), QStringLiteral("Visualizar arquivo PDF"),
+                     "spdbtnVisualizar" + prefix);
     visualizar_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
     grade_ = new QGridLayout(this);

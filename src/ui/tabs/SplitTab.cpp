@@ -41,8 +41,9 @@ SplitTab::SplitTab(TabHost& host)
     spndtTamanho->setToolTip(QStringLiteral("Infome o tamanho para cada arquivo gerado"));
     spndtTamanho->setMinimumWidth(70);
     spndtTamanho->findChild<QLineEdit*>()->setReadOnly(true); // arrows only
-    stctxtMegaBytes = named(new QLabel(QStringLiteral("MB (Mega Bytes)"), grpbxDividirTamanhoMaximo),
-                            QStringLiteral("stctxtMegaBytes"));
+    stctxtMegaBytes =
+        named(new QLabel(QStringLiteral("MB (Mega Bytes)"), grpbxDividirTamanhoMaximo),
+              QStringLiteral("stctxtMegaBytes"));
     auto* tamanho = new QHBoxLayout(grpbxDividirTamanhoMaximo);
     tamanho->setContentsMargins(12, 6, 12, 8);
     tamanho->addWidget(spndtTamanho);

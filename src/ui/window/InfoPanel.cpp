@@ -33,9 +33,8 @@ void TfrmPrincipal::criarPainel()
         l->setFocusPolicy(Qt::StrongFocus);
         return l;
     };
-    QLabel* rotuloPasta =
-        texto(QStringLiteral("stctxtRotuloDiretorioArquivo"), QStringLiteral("Pasta do arquivo:"),
-              false);
+    QLabel* rotuloPasta = texto(QStringLiteral("stctxtRotuloDiretorioArquivo"),
+                                QStringLiteral("Pasta do arquivo:"), false);
     stctxtDiretorioArquivo = texto(QStringLiteral("stctxtDiretorioArquivo"), QString(), true);
     grade->addWidget(rotuloPasta, 0, 0);
     grade->addWidget(stctxtDiretorioArquivo, 0, 1, 1, 5);

@@ -147,8 +147,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     layout->addLayout(topo);
     layout->addWidget(pgcntrlPrincipal, 1);
     layout->addLayout(baixo);
-    // The arrangement is drawn for 1075 x 584: never smaller, larger when the text needs it.
-    setMinimumSize(layout->minimumSize().expandedTo(QSize(1075, 584)));
+    ajustarTamanhoMinimo();
     resize(minimumSize());
 
     connect(btbtnConfigurar, &QPushButton::clicked, this, &TfrmPrincipal::btbtnConfigurarClick);
@@ -178,6 +177,21 @@ TfrmPrincipal::~TfrmPrincipal()
         delete frmSobre.data();
     if (frmConfigurar)
         delete frmConfigurar.data();
+}
+
+bool TfrmPrincipal::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        ajustarTamanhoMinimo();
+    return handled;
+}
+
+void TfrmPrincipal::ajustarTamanhoMinimo()
+{
+    // The arrangement is drawn for 1075 x 584: never smaller, larger when the text needs it
+    // (a larger font, a scaled desktop).
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(1075, 584)));
 }
 
 // ---- Creation -----------------------------------------------------------------------------

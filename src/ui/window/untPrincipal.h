@@ -141,8 +141,10 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void ajustarTamanhoMinimo();
     void criarBarraSuperior();
     void criarPainel();
     void criarAbas();
