@@ -122,8 +122,9 @@ TEST_F(LabelFit, EveryCaptionFitsOnEveryTab)
     // drawn size and grows only as far as its captions need.
     EXPECT_GE(w->width(), 1075);
     EXPECT_GE(w->height(), 584);
-    if (escala == 1.0)
+    if (escala == 1.0) {
         EXPECT_EQ(w->size(), QSize(1075, 584));
+    }
 }
 
 // Checks the check itself: a caption squeezed into a narrow control is found.

@@ -17,26 +17,67 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-FileListPanel::FileListPanel(TabHost& host, TabPage& page, ListTab tab, const Names& names)
+namespace {
+
+// The object names of the panel's controls on each list tab (no up and down: no moving).
+struct Names
+{
+    ListTab tab;
+    const char *list, *add, *addCaption, *clear, *group, *up, *down, *remove, *preview, *count;
+};
+
+const Names kNames[] = {
+    {ListTab::Unir, "lstbxArquivos", "btbtnIncluirPDF", "&Escolher Arquivos PDFs", "btbtnLimpar",
+     "grpbxUnirBotoesPDFs", "spdbtnSubir", "spdbtnDescer", "spdbtnDeletar", "spdbtnVisualizarUnir",
+     "stctxtlblTotal"},
+    {ListTab::Otimizar, "lstbxArquivosOtimizar", "btbtnIncluirPDFOtimizar",
+     "&Escolher Arquivos PDFs", "btbtnLimparOtimizar", "grpbxConverterBotoesPDFs", nullptr, nullptr,
+     "spdbtnDeletarOtimizar", "spdbtnVisualizarConverter", "stctxtTotalOtimizado"},
+    {ListTab::Proteger, "lstbxArquivosProteger", "btbtnIncluirPDFProteger",
+     "&Escolher Arquivos PDFs", "btbtnLimparProteger", "grpbxProtegerBotoesPDFs", nullptr, nullptr,
+     "spdbtnDeletarProteger", "spdbtnVisualizarProteger", "stctxtTotalProteger"},
+    {ListTab::Assinar, "lstbxArquivosAssinar", "btbtnIncluirPDFAssinar", "&Escolher Arquivos PDFs",
+     "btbtnLimparAssinar", "grpbxAssinarBotoesPDFs", nullptr, nullptr, "spdbtnDeletarAssinar",
+     "spdbtnVisualizarAssinar", "stctxtTotalAssinar"},
+    {ListTab::UnirJPG, "lstbxArquivosJPG", "btbtnIncluirJPG", "&Escolher Arquivos JPGs",
+     "btbtnLimparJPG", "grpbxUnirBotoesJPGs", "spdbtnSubirJPG", "spdbtnDescerJPG",
+     "spdbtnDeletarJPG", "spdbtnVisualizarJPG", "stctxtTotalJPG"},
+};
+
+const Names& namesOf(ListTab tab)
+{
+    for (const Names& n : kNames)
+        if (n.tab == tab)
+            return n;
+    return kNames[0];
+}
+
+} // namespace
+
+FileListPanel::FileListPanel(TabHost& host, TabPage& page, ListTab tab)
     : QWidget(&page), host_(host), tab_(tab)
 {
-    add_ = page.botao(names.addCaption, names.add);
-    clear_ = page.botao(QStringLiteral("&Limpar Lista"), names.clear);
-    list_ = named(new QListWidget(this), names.list);
+    const Names& names = namesOf(tab);
+    add_ = page.botao(QString::fromUtf8(names.addCaption), QLatin1String(names.add));
+    clear_ = page.botao(QStringLiteral("&Limpar Lista"), QLatin1String(names.clear));
+    list_ = named(new QListWidget(this), QLatin1String(names.list));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setMinimumHeight(120);
-    group_ = named(new QGroupBox(QStringLiteral("PDFs"), this), names.group);
-    if (!names.up.isEmpty()) {
+    group_ = named(new QGroupBox(QStringLiteral("PDFs"), this), QLatin1String(names.group));
+    if (names.up) {
         up_ = page.botaoLateral(QStringLiteral("&Subir"), QStringLiteral("Subir PDF na lista"),
-                                names.up);
+                                QLatin1String(names.up));
         down_ = page.botaoLateral(QStringLiteral("&Descer"), QStringLiteral("Descer PDF na lista"),
-                                  names.down);
+                                  QLatin1String(names.down));
     }
-    remove_ = page.botaoLateral(QStringLiteral("&Remover"),
-                                QStringLiteral("Remover item selecionado"), names.remove);
-    preview_ = page.botaoLateral(QStringLiteral("&Visualizar"),
-                                 QStringLiteral("Visualizar arquivo PDF"), names.preview);
-    count_ = named(new QLabel(QStringLiteral("Nenhum arquivo selecionado"), this), names.count);
+    remove_ =
+        page.botaoLateral(QStringLiteral("&Remover"), QStringLiteral("Remover item selecionado"),
+                          QLatin1String(names.remove));
+    preview_ =
+        page.botaoLateral(QStringLiteral("&Visualizar"), QStringLiteral("Visualizar arquivo PDF"),
+                          QLatin1String(names.preview));
+    count_ = named(new QLabel(QStringLiteral("Nenhum arquivo selecionado"), this),
+                   QLatin1String(names.count));
     count_->setAlignment(Qt::AlignCenter);
 
     auto* side = new QVBoxLayout(group_);

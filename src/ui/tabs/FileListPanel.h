@@ -20,13 +20,9 @@ class TabPage;
 class FileListPanel : public QWidget
 {
 public:
-    // The object names of the panel's controls on one tab (up and down empty: no moving).
-    struct Names
-    {
-        QString list, add, addCaption, clear, group, up, down, remove, preview, count;
-    };
-    // The buttons are created through `page`, so they join its accelerator order.
-    FileListPanel(TabHost& host, TabPage& page, ListTab tab, const Names& names);
+    // The panel of list tab `tab`, its controls named as that tab names them. The buttons are
+    // created through `page`, so they join its accelerator order.
+    FileListPanel(TabHost& host, TabPage& page, ListTab tab);
 
     ListTab aba() const { return tab_; }
     QListWidget* lista() const { return list_; }

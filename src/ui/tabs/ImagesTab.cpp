@@ -20,12 +20,7 @@ ImagesTab::ImagesTab(TabHost& host)
                   QStringLiteral("Utilize para converter em um arquivo PDF um ou mais arquivos "
                                  "JPG/JPEG. (Enter : Abre arquivo, Del : Deleta da lista , F1: "
                                  "Informações)"),
-                  ListTab::UnirJPG,
-                  {QStringLiteral("lstbxArquivosJPG"), QStringLiteral("btbtnIncluirJPG"),
-                   QStringLiteral("&Escolher Arquivos JPGs"), QStringLiteral("btbtnLimparJPG"),
-                   QStringLiteral("grpbxUnirBotoesJPGs"), QStringLiteral("spdbtnSubirJPG"),
-                   QStringLiteral("spdbtnDescerJPG"), QStringLiteral("spdbtnDeletarJPG"),
-                   QStringLiteral("spdbtnVisualizarJPG"), QStringLiteral("stctxtTotalJPG")})
+                  ListTab::UnirJPG)
 {
     setFocusPolicy(Qt::StrongFocus);
     chckbxPaginasSeparadas =

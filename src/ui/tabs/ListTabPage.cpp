@@ -4,10 +4,10 @@
 #include <QVBoxLayout>
 
 ListTabPage::ListTabPage(TabHost& host, const QString& objectName, const QString& descriptionName,
-                         const QString& description, ListTab tab, const FileListPanel::Names& names)
+                         const QString& description, ListTab tab)
     : TabPage(host, objectName, descriptionName, description)
 {
-    painel_ = new FileListPanel(host, *this, tab, names);
+    painel_ = new FileListPanel(host, *this, tab);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(8, 2, 8, 6);
     layout_->setSpacing(6);

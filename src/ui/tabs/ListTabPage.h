@@ -12,7 +12,7 @@ class ListTabPage : public TabPage
 {
 public:
     ListTabPage(TabHost& host, const QString& objectName, const QString& descriptionName,
-                const QString& description, ListTab tab, const FileListPanel::Names& names);
+                const QString& description, ListTab tab);
 
     FileListPanel* painel() const { return painel_; }
     void colar() override;

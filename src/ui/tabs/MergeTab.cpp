@@ -20,12 +20,7 @@ MergeTab::MergeTab(TabHost& host)
           host, QStringLiteral("tbshtUnir"), QStringLiteral("stctxtDescricaoUNIR"),
           QStringLiteral("Utilize para unir em um arquivo PDF dois ou mais arquivos PDFs. (Enter : "
                          "Abre arquivo, Del : Deleta da lista , F1: Informações)"),
-          ListTab::Unir,
-          {QStringLiteral("lstbxArquivos"), QStringLiteral("btbtnIncluirPDF"),
-           QStringLiteral("&Escolher Arquivos PDFs"), QStringLiteral("btbtnLimpar"),
-           QStringLiteral("grpbxUnirBotoesPDFs"), QStringLiteral("spdbtnSubir"),
-           QStringLiteral("spdbtnDescer"), QStringLiteral("spdbtnDeletar"),
-           QStringLiteral("spdbtnVisualizarUnir"), QStringLiteral("stctxtlblTotal")})
+          ListTab::Unir)
 {
     chckbxUnircomPDFA = named(new QCheckBox(QStringLiteral("Unir gerando em PDF/A"), this),
                               QStringLiteral("chckbxUnircomPDFA"));

@@ -13,16 +13,10 @@
 #include <QVBoxLayout>
 
 OptimizeTab::OptimizeTab(TabHost& host)
-    : ListTabPage(
-          host, QStringLiteral("tbshtOtimizar"), QStringLiteral("stctxtDescricaoCONVERTER"),
-          QStringLiteral("Utilize para otimizar um  ou mais arquivos PDFs (Enter : Abre "
-                         "arquivo, Del : Deleta da lista , F1: Informações)"),
-          ListTab::Otimizar,
-          {QStringLiteral("lstbxArquivosOtimizar"), QStringLiteral("btbtnIncluirPDFOtimizar"),
-           QStringLiteral("&Escolher Arquivos PDFs"), QStringLiteral("btbtnLimparOtimizar"),
-           QStringLiteral("grpbxConverterBotoesPDFs"), QString(), QString(),
-           QStringLiteral("spdbtnDeletarOtimizar"), QStringLiteral("spdbtnVisualizarConverter"),
-           QStringLiteral("stctxtTotalOtimizado")})
+    : ListTabPage(host, QStringLiteral("tbshtOtimizar"), QStringLiteral("stctxtDescricaoCONVERTER"),
+                  QStringLiteral("Utilize para otimizar um  ou mais arquivos PDFs (Enter : Abre "
+                                 "arquivo, Del : Deleta da lista , F1: Informações)"),
+                  ListTab::Otimizar)
 {
     chckbxCompactarcomPDFA =
         named(new QCheckBox(QStringLiteral("Compactar gerando em PDF/A"), this),

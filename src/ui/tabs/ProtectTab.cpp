@@ -16,17 +16,11 @@
 #include <QVBoxLayout>
 
 ProtectTab::ProtectTab(TabHost& host)
-    : ListTabPage(
-          host, QStringLiteral("tbshtProteger"), QStringLiteral("stctxtDescricaoPROTEGER"),
-          QStringLiteral("Utilize para proteger com senha de abertura um ou mais arquivos "
-                         "PDFs  (Enter : Abre arquivo, Del : Deleta da lista , F1: "
-                         "Informações)"),
-          ListTab::Proteger,
-          {QStringLiteral("lstbxArquivosProteger"), QStringLiteral("btbtnIncluirPDFProteger"),
-           QStringLiteral("&Escolher Arquivos PDFs"), QStringLiteral("btbtnLimparProteger"),
-           QStringLiteral("grpbxProtegerBotoesPDFs"), QString(), QString(),
-           QStringLiteral("spdbtnDeletarProteger"), QStringLiteral("spdbtnVisualizarProteger"),
-           QStringLiteral("stctxtTotalProteger")})
+    : ListTabPage(host, QStringLiteral("tbshtProteger"), QStringLiteral("stctxtDescricaoPROTEGER"),
+                  QStringLiteral("Utilize para proteger com senha de abertura um ou mais arquivos "
+                                 "PDFs  (Enter : Abre arquivo, Del : Deleta da lista , F1: "
+                                 "Informações)"),
+                  ListTab::Proteger)
 {
     grpbxProtegerSenha =
         named(new QGroupBox(

@@ -69,12 +69,7 @@ SignTab::SignTab(TabHost& host)
                   QStringLiteral("Utilize para assinar digitalmente um ou mais arquivos PDFs  "
                                  "(Enter : Abre arquivo, Del : Deleta da lista , F1: "
                                  "Informações)"),
-                  ListTab::Assinar,
-                  {QStringLiteral("lstbxArquivosAssinar"), QStringLiteral("btbtnIncluirPDFAssinar"),
-                   QStringLiteral("&Escolher Arquivos PDFs"), QStringLiteral("btbtnLimparAssinar"),
-                   QStringLiteral("grpbxAssinarBotoesPDFs"), QString(), QString(),
-                   QStringLiteral("spdbtnDeletarAssinar"),
-                   QStringLiteral("spdbtnVisualizarAssinar"), QStringLiteral("stctxtTotalAssinar")})
+                  ListTab::Assinar)
 {
     chckbxExibirCarimboAssinatura =
         named(new QCheckBox(QStringLiteral("Exibir carimbo assinatura"), this),
