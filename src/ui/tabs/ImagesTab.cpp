@@ -15,12 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-ImagesTab::ImagesTab(TabHost& host)
-    : ListTabPage(host, QStringLiteral("tbshtUnirJPG"), QStringLiteral("stctxtDescricaoUNIRJPG"),
-                  QStringLiteral("Utilize para converter em um arquivo PDF um ou mais arquivos "
-                                 "JPG/JPEG. (Enter : Abre arquivo, Del : Deleta da lista , F1: "
-                                 "Informações)"),
-                  ListTab::UnirJPG)
+ImagesTab::ImagesTab(TabHost& host) : ListTabPage(host, ListTab::UnirJPG)
 {
     setFocusPolicy(Qt::StrongFocus);
     chckbxPaginasSeparadas =

@@ -11,8 +11,8 @@ class QVBoxLayout;
 class ListTabPage : public TabPage
 {
 public:
-    ListTabPage(TabHost& host, const QString& objectName, const QString& descriptionName,
-                const QString& description, ListTab tab);
+    // The page of list tab `tab`, with its name and description.
+    ListTabPage(TabHost& host, ListTab tab);
 
     FileListPanel* painel() const { return painel_; }
     void colar() override;

@@ -15,12 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-MergeTab::MergeTab(TabHost& host)
-    : ListTabPage(
-          host, QStringLiteral("tbshtUnir"), QStringLiteral("stctxtDescricaoUNIR"),
-          QStringLiteral("Utilize para unir em um arquivo PDF dois ou mais arquivos PDFs. (Enter : "
-                         "Abre arquivo, Del : Deleta da lista , F1: Informações)"),
-          ListTab::Unir)
+MergeTab::MergeTab(TabHost& host) : ListTabPage(host, ListTab::Unir)
 {
     chckbxUnircomPDFA = named(new QCheckBox(QStringLiteral("Unir gerando em PDF/A"), this),
                               QStringLiteral("chckbxUnircomPDFA"));

@@ -12,11 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-OptimizeTab::OptimizeTab(TabHost& host)
-    : ListTabPage(host, QStringLiteral("tbshtOtimizar"), QStringLiteral("stctxtDescricaoCONVERTER"),
-                  QStringLiteral("Utilize para otimizar um  ou mais arquivos PDFs (Enter : Abre "
-                                 "arquivo, Del : Deleta da lista , F1: Informações)"),
-                  ListTab::Otimizar)
+OptimizeTab::OptimizeTab(TabHost& host) : ListTabPage(host, ListTab::Otimizar)
 {
     chckbxCompactarcomPDFA =
         named(new QCheckBox(QStringLiteral("Compactar gerando em PDF/A"), this),

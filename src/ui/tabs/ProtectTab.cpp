@@ -15,12 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-ProtectTab::ProtectTab(TabHost& host)
-    : ListTabPage(host, QStringLiteral("tbshtProteger"), QStringLiteral("stctxtDescricaoPROTEGER"),
-                  QStringLiteral("Utilize para proteger com senha de abertura um ou mais arquivos "
-                                 "PDFs  (Enter : Abre arquivo, Del : Deleta da lista , F1: "
-                                 "Informações)"),
-                  ListTab::Proteger)
+ProtectTab::ProtectTab(TabHost& host) : ListTabPage(host, ListTab::Proteger)
 {
     grpbxProtegerSenha =
         named(new QGroupBox(

@@ -64,12 +64,7 @@ void selecionarItem(QComboBox* c, int index)
 
 } // namespace
 
-SignTab::SignTab(TabHost& host)
-    : ListTabPage(host, QStringLiteral("tbshtAssinar"), QStringLiteral("stctxtDescricaoASSINAR"),
-                  QStringLiteral("Utilize para assinar digitalmente um ou mais arquivos PDFs  "
-                                 "(Enter : Abre arquivo, Del : Deleta da lista , F1: "
-                                 "Informações)"),
-                  ListTab::Assinar)
+SignTab::SignTab(TabHost& host) : ListTabPage(host, ListTab::Assinar)
 {
     chckbxExibirCarimboAssinatura =
         named(new QCheckBox(QStringLiteral("Exibir carimbo assinatura"), this),
