@@ -142,8 +142,8 @@ void SignTab::criarPosicionamento()
     grade->setHorizontalSpacing(6);
     grade->setVerticalSpacing(6);
     grade->addWidget(rotulo(QStringLiteral("Página:")), 0, 0);
-    grade->addWidget(rdbtnPrimeiraPagina, 0, 1, 1, 3);
-    grade->addWidget(rdbtnUltimaPagina, 0, 4, 1, 2);
+    grade->addWidget(rdbtnPrimeiraPagina, 0, 1, 1, 2);
+    grade->addWidget(rdbtnUltimaPagina, 0, 3, 1, 3);
     grade->addWidget(rotulo(QStringLiteral("Vertical:")), 0, 6);
     grade->addWidget(cmbxPosicaoVertical, 0, 7);
     grade->addWidget(rotulo(QStringLiteral("Horizontal:")), 0, 8);
