@@ -7,13 +7,13 @@
 #include "Fixtures.h"
 #include "TestToken.h"
 #include "VerifFixtures.h"
-#include "core/token/Pkcs11Session.h"
-#include "core/verification/SignatureVerifier.h"
+#include "core/jobs/untAssinar.h"
 #include "core/signing/SigningDocument.h"
+#include "core/token/Pkcs11Session.h"
 #include "core/token/TokenCertificate.h"
+#include "core/verification/SignatureVerifier.h"
 #include "core/verification/VerifCertification.h"
 #include "core/verification/VerifChanges.h"
-#include "core/jobs/untAssinar.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -133,8 +133,14 @@ struct OwnSigner
         SigningDocument doc;
         if (!doc.loadFile(in) || !doc.setSigningCert(*tc))
             return false;
-        const OpcoesCarimbo carimbo = mapearCarimbo(true, true, 0, 0, 0, 80, 0);
-        const bool ok = doc.signPdf(opcoesAssinatura(carimbo, 1, {}), out);
+        StampOptions stamp;
+        stamp.show = true;
+        stamp.page = StampPage::First;
+        stamp.vertical = StampVertical::Top;
+        stamp.horizontal = StampHorizontal::Left;
+        stamp.opacityPercent = 80;
+        stamp.size = StampSize::Small;
+        const bool ok = doc.signPdf(stamp, out);
         if (!ok)
             ADD_FAILURE() << doc.lastError().toStdString();
         return ok;
@@ -745,7 +751,9 @@ TEST_F(VerifChangesTest, SigningACertifiedDocument)
             EXPECT_TRUE(second.valid) << second.reason.toStdString();
             EXPECT_TRUE(second.result.coversWholeFile);
         }
-        const auto refusal = validarArquivosAssinar({certified});
+        SignRequest request;
+        request.files = {certified};
+        const auto refusal = request.validate();
         EXPECT_EQ(refusal.has_value(), p == 1);
         if (refusal) {
             EXPECT_EQ(refusal->text, "Atenção!\nO arquivo: " + certified +
