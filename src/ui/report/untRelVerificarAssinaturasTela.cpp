@@ -1,9 +1,10 @@
 #include "ui/report/untRelVerificarAssinaturasTela.h"
 
-#include "ui/common/Dialogs.h"
-#include "ui/window/untPrincipal.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/DesktopShell.h"
+#include "core/platform/Replaceable.h"
+#include "ui/common/Dialogs.h"
+#include "ui/window/untPrincipal.h"
 
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
@@ -30,19 +31,18 @@ public:
     }
 };
 
-RelatorioPreview* installed = nullptr;
+using Preview = Replaceable<RelatorioPreview, QtPreview>;
 
 } // namespace
 
 RelatorioPreview& RelatorioPreview::instance()
 {
-    static QtPreview qt;
-    return installed ? *installed : qt;
+    return Preview::instance();
 }
 
 void RelatorioPreview::install(RelatorioPreview* preview)
 {
-    installed = preview;
+    Preview::installed() = preview;
 }
 
 void entregarRelatorio(QWidget* parent, const TabelasVerificacao& tabelas,

@@ -2,7 +2,7 @@
 // The verification report on screen: its modal print preview, and the delivery after a pass
 // (a PDF file through the save dialog, or the preview) as the setting relatoriopreview says.
 
-#include "core/report/untRelVerificarAssinaturas.h"
+#include "core/verification/VerificationReport.h"
 
 #include <QString>
 
