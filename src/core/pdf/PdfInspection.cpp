@@ -1,5 +1,6 @@
 #include "core/pdf/PdfInspection.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -46,21 +47,21 @@ int fastPageCount(QPDF& pdf)
 
 } // namespace
 
-PdfInfo inspectPdf(const QString& path)
+PdfInfo inspectWith(const std::function<void(QPDF&)>& open, bool strict)
 {
     PdfInfo info;
-    const QFileInfo fi(path);
-    if (!fi.exists() || !fi.isFile()) {
-        info.state = PdfState::Missing;
-        return info;
-    }
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(path).constData(), "");
-        int pages = fastPageCount(pdf);
+        open(pdf);
+        int pages = strict ? -1 : fastPageCount(pdf);
         if (pages < 0)
             pages = int(QPDFPageDocumentHelper(pdf).getAllPages().size());
+        if (strict && pdf.anyWarnings()) {
+            info.state = PdfState::Damaged;
+            info.detail = QStringLiteral("the file needed repair");
+            return info;
+        }
         if (pages <= 0) {
             info.state = PdfState::Damaged;
             info.detail = QStringLiteral("no pages");
@@ -73,13 +74,22 @@ PdfInfo inspectPdf(const QString& path)
         info.state = e.getErrorCode() == qpdf_e_password ? PdfState::Locked : PdfState::Damaged;
         info.detail = QString::fromUtf8(e.what());
     } catch (const QPDFSystemError& e) {
-        info.state = PdfState::Missing;
+        info.state = strict ? PdfState::Damaged : PdfState::Missing;
         info.detail = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         info.state = PdfState::Damaged;
         info.detail = QString::fromUtf8(e.what());
     }
     return info;
+}
+
+PdfInfo inspectPdf(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile())
+        return PdfInfo{};
+    const QByteArray name = QFile::encodeName(path);
+    return inspectWith([&](QPDF& pdf) { pdf.processFile(name.constData(), ""); }, false);
 }
 
 bool verificaExistenciaBloqueio(const QString& NomeArquivoPDF)

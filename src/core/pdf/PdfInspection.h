@@ -3,6 +3,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QPDF;
+
 enum class PdfState
 {
     Ok,      // opens without a password and its pages can be read
@@ -14,9 +18,9 @@ enum class PdfState
 struct PdfInfo
 {
     PdfState state = PdfState::Missing;
-    int pages = 0;  // 0 unless state is Ok
+    int pages = 0;          // 0 unless state is Ok
     bool encrypted = false; // opens without a password but is encrypted (owner password only)
-    QString detail; // the library's own message when the file did not open
+    QString detail;         // the library's own message when the file did not open
 
     bool ok() const { return state == PdfState::Ok; }
 };
@@ -25,6 +29,11 @@ struct PdfInfo
 // Owner-password-only files open. The count comes from the page tree's /Count where the tree's
 // top level agrees with it, otherwise from walking every page.
 PdfInfo inspectPdf(const QString& path);
+
+// Reads a PDF that `open` loads into a fresh qpdf document; never throws. `strict` is the
+// check of a file the program has written: a file qpdf can only read by repairing it is
+// Damaged, and every page is counted instead of trusting /Count.
+PdfInfo inspectWith(const std::function<void(QPDF&)>& open, bool strict);
 
 // True when the PDF file cannot be opened without a password, or cannot be opened at all.
 bool verificaExistenciaBloqueio(const QString& NomeArquivoPDF);

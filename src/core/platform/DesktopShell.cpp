@@ -19,17 +19,9 @@ public:
     void openUrl(const QString& url) override { QDesktopServices::openUrl(QUrl(url)); }
 };
 
-DesktopShell* installed = nullptr;
-
 } // namespace
 
 DesktopShell& DesktopShell::instance()
 {
-    static SystemShell system;
-    return installed ? *installed : system;
-}
-
-void DesktopShell::install(DesktopShell* shell)
-{
-    installed = shell;
+    return current<SystemShell>();
 }

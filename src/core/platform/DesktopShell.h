@@ -2,9 +2,11 @@
 // The desktop's shell: open a folder in the file manager, a file with its default program,
 // a web or mail link. Tests install a recorder instead of opening windows.
 
+#include "core/platform/Replaceable.h"
+
 #include <QString>
 
-class DesktopShell
+class DesktopShell : public Replaceable<DesktopShell>
 {
 public:
     virtual ~DesktopShell() = default;
@@ -14,6 +16,4 @@ public:
 
     // The shell in use (the desktop's by default).
     static DesktopShell& instance();
-    // Replaces the shell in use (tests); nullptr restores the desktop's.
-    static void install(DesktopShell* shell);
 };

@@ -1,21 +1,28 @@
 #pragma once
-// A front-end service with a built-in implementation that tests replace by their own (a
-// recorder, scripted answers): one slot for the installed one, the built-in made on first use.
+// A service with one production implementation that tests replace (the desktop shell, the
+// dialogs, the report preview): `Service` derives from Replaceable<Service> and its instance()
+// returns current<Production>().
 
-template <class Interface, class BuiltIn> struct Replaceable
+template <class Service>
+class Replaceable
 {
-    // The installed implementation; nullptr for the built-in one.
-    static Interface*& installed()
+public:
+    // Replaces the implementation in use (tests); nullptr restores the production one.
+    static void install(Service* replacement) { slot() = replacement; }
+
+protected:
+    // The installed replacement, else the one `Production` object, made on first use.
+    template <class Production>
+    static Service& current()
     {
-        static Interface* slot = nullptr;
-        return slot;
+        static Production production;
+        return slot() ? *slot() : production;
     }
 
-    // The installed implementation, or the built-in one.
-    static Interface& instance()
+private:
+    static Service*& slot()
     {
-        static BuiltIn builtIn;
-        Interface* replacement = installed();
-        return replacement ? *replacement : builtIn;
+        static Service* installed = nullptr;
+        return installed;
     }
 };

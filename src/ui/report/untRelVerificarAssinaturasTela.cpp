@@ -2,7 +2,6 @@
 
 #include "core/platform/AppPaths.h"
 #include "core/platform/DesktopShell.h"
-#include "core/platform/Replaceable.h"
 #include "ui/common/Dialogs.h"
 #include "ui/window/untPrincipal.h"
 
@@ -31,18 +30,11 @@ public:
     }
 };
 
-using Preview = Replaceable<RelatorioPreview, QtPreview>;
-
 } // namespace
 
 RelatorioPreview& RelatorioPreview::instance()
 {
-    return Preview::instance();
-}
-
-void RelatorioPreview::install(RelatorioPreview* preview)
-{
-    Preview::installed() = preview;
+    return current<QtPreview>();
 }
 
 void entregarRelatorio(QWidget* parent, const TabelasVerificacao& tabelas,
