@@ -7,11 +7,11 @@
 
 #include "core/ghostscript/GhostscriptRun.h"
 #include "core/jobs/JobRunner.h"
-#include "core/signing/CmsHandles.h"
-#include "core/token/Pkcs11Session.h"
-#include "core/signing/SigningDocument.h"
-#include "core/token/TokenCertificate.h"
 #include "core/jobs/untAssinar.h"
+#include "core/signing/CmsHandles.h"
+#include "core/signing/SigningDocument.h"
+#include "core/token/Pkcs11Session.h"
+#include "core/token/TokenCertificate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,7 +162,8 @@ int main(int argc, char** argv)
         const qint64 size = QFileInfo(input).size();
 
         for (bool stamp : {false, true}) {
-            const OpcoesCarimbo carimbo = mapearCarimbo(stamp, false, 1, 2, 0, 85, 1);
+            StampOptions carimbo;
+            carimbo.show = stamp;
 
             // The whole job, `files` files per run.
             QStringList list;
@@ -173,9 +174,9 @@ int main(int argc, char** argv)
                 list << f;
             }
             QuietHost host;
-            ParametrosAssinar p{list, carimbo, QString(), QString(), module};
+            SignRequest p{list, carimbo, QString(), module, &prompt};
             QEventLoop loop;
-            auto* job = new TAssinar(host, p, &prompt);
+            auto* job = new TAssinar(host, p);
             QObject::connect(job, &QObject::destroyed, &loop, &QEventLoop::quit);
             QElapsedTimer jt;
             jt.start();
@@ -202,7 +203,6 @@ int main(int argc, char** argv)
                 t.start();
                 SigningDocument doc;
                 doc.loadFile(input);
-                const SigningOptions options = opcoesAssinatura(carimbo, doc.numPages(), {});
                 tLoad.push_back(ms(t));
                 t.restart();
                 TokenCertificate found(session, &prompt);
@@ -212,7 +212,7 @@ int main(int argc, char** argv)
                 tCert.push_back(ms(t));
                 doc.setSigningCert(cert);
                 t.restart();
-                if (!doc.signPdf(options, dir.filePath(QStringLiteral("out.pdf")))) {
+                if (!doc.signPdf(carimbo, dir.filePath(QStringLiteral("out.pdf")))) {
                     std::fprintf(stderr, "falhou: %s\n", qPrintable(doc.lastError()));
                     return 1;
                 }

@@ -9,8 +9,8 @@
 #include "cli/CliCommon.h"
 #include "cli/CliHost.h"
 #include "cli/Subcommands.h"
-#include "core/platform/AppPaths.h"
 #include "core/jobs/untAssinar.h"
+#include "core/platform/AppPaths.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -29,59 +29,65 @@ public:
     }
 };
 
-// The index of `value` among `names` (letter case and accents ignored), or -1.
-int indexOf(const QString& value, const QStringList& names)
+// One word of an option that picks one of a few values.
+template <typename E> struct Word
 {
-    auto plain = [](QString s) {
-        s = s.normalized(QString::NormalizationForm_D).toLower();
-        s.remove(QRegularExpression(QStringLiteral("\\p{Mn}")));
-        return s.trimmed();
-    };
-    for (int i = 0; i < names.size(); ++i)
-        if (plain(value) == plain(names[i]))
-            return i;
-    return -1;
+    const char* word;
+    E value;
+};
+
+// `value` compared with a word: letter case and accents ignored.
+bool sameWord(const QString& value, const char* word)
+{
+    QString s = value.normalized(QString::NormalizationForm_D).toLower();
+    s.remove(QRegularExpression(QStringLiteral("\\p{Mn}")));
+    return s.trimmed() == QLatin1String(word);
 }
+
+// Reads option `option`, when given, into `target` from its words. False when the value is
+// none of them.
+template <typename E, size_t N>
+bool readWord(const CliArguments& a, const char* option, const Word<E> (&words)[N], E& target)
+{
+    const QString name = QString::fromLatin1(option);
+    if (!a.isSet(name))
+        return true;
+    for (const auto& w : words)
+        if (sameWord(a.value(name), w.word)) {
+            target = w.value;
+            return true;
+        }
+    return false;
+}
+
+constexpr Word<StampPage> kPages[] = {{"primeira", StampPage::First}, {"ultima", StampPage::Last}};
+constexpr Word<StampVertical> kVertical[] = {{"topo", StampVertical::Top},
+                                             {"rodape", StampVertical::Bottom}};
+constexpr Word<StampHorizontal> kHorizontal[] = {{"esquerda", StampHorizontal::Left},
+                                                 {"meio", StampHorizontal::Middle},
+                                                 {"direita", StampHorizontal::Right}};
+constexpr Word<StampImageSide> kSide[] = {{"esquerda", StampImageSide::Left},
+                                          {"direita", StampImageSide::Right}};
+constexpr Word<StampSize> kSize[] = {
+    {"pequena", StampSize::Small}, {"media", StampSize::Medium}, {"grande", StampSize::Large}};
 
 } // namespace
 
 int cliAssinar(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("assinar");
-    ParametrosAssinar p;
-    int pagina = -1; // 0 first, 1 last; -1 no stamp
-    int vertical = 1, horizontal = 2, lado = 0, opacidade = 85, tamanho = 1;
-    bool opcaoDeCarimbo = false;
-    // The options that pick one of a few words; --carimbo turns the stamp on, the others shape
-    // it (and need --carimbo).
-    const struct
-    {
-        const char* option;
-        QStringList words;
-        int* target;
-        const char* problem;
-    } escolhas[] = {
-        {"carimbo", {"primeira", "ultima"}, &pagina, "Informe a página: primeira ou ultima."},
-        {"vertical", {"topo", "rodape"}, &vertical, "Informe a posição vertical: topo ou rodape."},
-        {"horizontal",
-         {"esquerda", "meio", "direita"},
-         &horizontal,
-         "Informe a posição horizontal: esquerda, meio ou direita."},
-        {"lado-imagem",
-         {"esquerda", "direita"},
-         &lado,
-         "Informe o lado da imagem: esquerda ou direita."},
-        {"tamanho",
-         {"pequena", "media", "grande"},
-         &tamanho,
-         "Informe o tamanho: pequena, media ou grande."},
-    };
+    const QString pagina = QStringLiteral("Informe a página: primeira ou ultima.");
+    const QString vertical = QStringLiteral("Informe a posição vertical: topo ou rodape.");
+    const QString horizontal =
+        QStringLiteral("Informe a posição horizontal: esquerda, meio ou direita.");
+    const QString lado = QStringLiteral("Informe o lado da imagem: esquerda ou direita.");
+    const QString tamanho = QStringLiteral("Informe o tamanho: pequena, media ou grande.");
     const QString opacidadeErrada = QStringLiteral("Informe a opacidade de 0 a 100.");
-    CliArguments a(cmd, {{{"carimbo"}, "PAGINA", QString::fromUtf8(escolhas[0].problem)},
-                         {{"vertical"}, "POSICAO", QString::fromUtf8(escolhas[1].problem)},
-                         {{"horizontal"}, "POSICAO", QString::fromUtf8(escolhas[2].problem)},
-                         {{"lado-imagem"}, "LADO", QString::fromUtf8(escolhas[3].problem)},
-                         {{"tamanho"}, "TAMANHO", QString::fromUtf8(escolhas[4].problem)},
+    CliArguments a(cmd, {{{"carimbo"}, "PAGINA", pagina},
+                         {{"vertical"}, "POSICAO", vertical},
+                         {{"horizontal"}, "POSICAO", horizontal},
+                         {{"lado-imagem"}, "LADO", lado},
+                         {{"tamanho"}, "TAMANHO", tamanho},
                          {{"opacidade"}, "0-100", opacidadeErrada},
                          {{"imagem-carimbo"},
                           "ARQUIVO",
@@ -92,47 +98,45 @@ int cliAssinar(const QStringList& args)
                          {{"d"}, "PASTA", QStringLiteral("Falta a pasta depois de -d.")}});
     if (const auto status = a.parse(args))
         return *status;
-    for (const auto& e : escolhas) {
-        const QString option = QString::fromLatin1(e.option);
-        if (!a.isSet(option))
-            continue;
-        if ((*e.target = indexOf(a.value(option), e.words)) < 0)
-            return a.usageError(QString::fromUtf8(e.problem));
-        if (e.target != &pagina)
-            opcaoDeCarimbo = true;
-    }
+
+    // --carimbo turns the stamp on; the other stamp options shape it (and need --carimbo).
+    SignRequest request;
+    StampOptions& stamp = request.stamp;
+    stamp.show = a.isSet("carimbo");
+    if (!readWord(a, "carimbo", kPages, stamp.page))
+        return a.usageError(pagina);
+    if (!readWord(a, "vertical", kVertical, stamp.vertical))
+        return a.usageError(vertical);
+    if (!readWord(a, "horizontal", kHorizontal, stamp.horizontal))
+        return a.usageError(horizontal);
+    if (!readWord(a, "lado-imagem", kSide, stamp.imageSide))
+        return a.usageError(lado);
+    if (!readWord(a, "tamanho", kSize, stamp.size))
+        return a.usageError(tamanho);
     if (a.isSet("opacidade")) {
-        opcaoDeCarimbo = true;
         bool ok = false;
-        opacidade = a.value("opacidade").toInt(&ok);
-        if (!ok || opacidade < 0 || opacidade > 100)
+        stamp.opacityPercent = a.value("opacidade").toInt(&ok);
+        if (!ok || stamp.opacityPercent < 0 || stamp.opacityPercent > 100)
             return a.usageError(opacidadeErrada);
     }
-    if (a.isSet("imagem-carimbo")) {
-        opcaoDeCarimbo = true;
-        p.caminhocarimboassinatura = QFileInfo(a.value("imagem-carimbo")).absoluteFilePath();
-    }
-    if (a.isSet("modulo-pkcs11"))
-        p.moduloPkcs11 = QFileInfo(a.value("modulo-pkcs11")).absoluteFilePath();
-    if (a.isSet("d"))
-        p.caminhoarquivos =
-            AppPaths::withTrailingSeparator(QFileInfo(a.value("d")).absoluteFilePath());
-    p.files = a.files();
-    if (opcaoDeCarimbo && pagina < 0)
+    if (a.isSet("imagem-carimbo"))
+        stamp.imagePath = QFileInfo(a.value("imagem-carimbo")).absoluteFilePath();
+    const bool shaped = a.isSet("vertical") || a.isSet("horizontal") || a.isSet("lado-imagem") ||
+                        a.isSet("tamanho") || a.isSet("opacidade") || a.isSet("imagem-carimbo");
+    if (shaped && !stamp.show)
         return a.usageError(QStringLiteral("As opções do carimbo valem só com --carimbo "
                                            "(primeira|ultima)."));
-    if (auto r = validarListaAssinar(int(p.files.size()))) {
+    if (a.isSet("modulo-pkcs11"))
+        request.pkcs11Module = QFileInfo(a.value("modulo-pkcs11")).absoluteFilePath();
+    if (a.isSet("d"))
+        request.outputFolder =
+            AppPaths::withTrailingSeparator(QFileInfo(a.value("d")).absoluteFilePath());
+    request.files = a.files();
+    if (const auto r = request.validate()) {
         cliError(r->text);
         return kExitUsage;
     }
-    if (auto r = validarArquivosAssinar(p.files)) {
-        cliError(r->text);
-        return kExitUsage;
-    }
-    p.carimbo =
-        mapearCarimbo(pagina >= 0, pagina == 0, vertical, horizontal, lado, opacidade, tamanho);
-    if (pagina < 0)
-        p.caminhocarimboassinatura.clear();
     static CliPinPrompt prompt;
-    return runJobToEnd(new TAssinar(cliHost(), std::move(p), &prompt));
+    request.pinPrompt = &prompt;
+    return runJobToEnd(new TAssinar(cliHost(), std::move(request)));
 }

@@ -5,13 +5,33 @@
 #include "TestToken.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRectF>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 using namespace fixtures;
 
 namespace {
+
+// The page (from 1) and /Rect of the signature widget of `path` (page 0 when there is none).
+std::pair<int, QRectF> signatureWidget(const QString& path)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(path).constData());
+    auto pages = pdf.getAllPages();
+    for (size_t i = 0; i < pages.size(); ++i)
+        for (auto annot : pages[i].getKey("/Annots").aitems())
+            if (annot.getKey("/FT").isNameAndEquals("/Sig")) {
+                const auto r = annot.getKey("/Rect").getArrayAsRectangle();
+                return {int(i) + 1, QRectF(QPointF(r.llx, r.lly), QPointF(r.urx, r.ury))};
+            }
+    return {0, {}};
+}
 
 struct Cli
 {
@@ -51,6 +71,13 @@ TEST(CliAssinar, SignsWithAStampIntoAFolder)
     for (const QString& out : {saida + "/contrato-Assinado.pdf", saida + "/anexo-Assinado.pdf"})
         EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."}) << out.toStdString();
     EXPECT_TRUE(pdfText(saida + "/contrato-Assinado.pdf", 3).contains("JOÃO DA SILVA"));
+    // The last page, at the top; "grande" is 648 points wide, shrunk to the A4 page's 595.
+    const auto [page, rect] = signatureWidget(saida + "/contrato-Assinado.pdf");
+    EXPECT_EQ(page, 3);
+    EXPECT_NEAR(rect.left(), 0, 0.01);
+    EXPECT_NEAR(rect.right(), 595, 0.01);
+    EXPECT_NEAR(rect.bottom(), 842, 0.01);
+    EXPECT_NEAR(rect.top(), 842 - 72 * 595.0 / 648, 0.01);
 }
 
 TEST(CliAssinar, PinAndTokenFailuresEndWithStatusOne)

@@ -52,41 +52,33 @@ struct Signer
     TokenStatus status = TokenStatus::NoToken;
 };
 
-SigningOptions baseOptions()
+// An invisible signature.
+StampOptions baseOptions()
 {
-    SigningOptions o;
-    o.updateInt("contentType", 1);
-    o.updateInt("messageDigest", 1);
-    o.updateInt("signingCertificateV2", 1);
-    o.updateBool("ltvOcsp", true);
-    o.updateString("lockAfterSigning", "false");
-    o.updateString("docMDP.add", "false");
-    o.updateString("docMDP.accessPermissions", "1");
+    return StampOptions{};
+}
+
+// A stamp on page `page` ("first" or "last" of a document the tests know the size of), at
+// `y`/`x`, `size` wide; `jpeg` set: the custom image.
+StampOptions stampOptions(StampPage page, StampVertical y, StampHorizontal x, StampSize size,
+                          bool jpeg = false, int opacity = 85)
+{
+    StampOptions o;
+    o.show = true;
+    o.page = page;
+    o.vertical = y;
+    o.horizontal = x;
+    o.size = size;
+    o.imageSide = StampImageSide::Left;
+    o.opacityPercent = opacity;
+    o.imagePath = jpeg ? QStringLiteral("carimbo.jpg") : QString();
+    o.lines =
+        QStringList{"Assinado digitalmente por: cert_cn", "Data e hora da assinatura: current_dt",
+                    "Serial do certificado: cert_serial_hex", "Zolvane v 4.0"};
     return o;
 }
 
-SigningOptions stampOptions(int page, const QString& y, const QString& x, int width,
-                            const QString& image = "green-check-green-circle",
-                            const QString& opacity = "85")
-{
-    SigningOptions o = baseOptions();
-    o.updateInt("page", page);
-    o.updateString("appearance.y", y);
-    o.updateString("appearance.x", x);
-    o.updateString("appearance.margin_y", "0");
-    o.updateInt("appearance.width", width);
-    o.updateInt("appearance.height", 72);
-    o.updateString("appearance.text[0]", "Assinado digitalmente por: cert_cn");
-    o.updateString("appearance.text[1]", "Data e hora da assinatura: current_dt");
-    o.updateString("appearance.text[2]", "Serial do certificado: cert_serial_hex");
-    o.updateString("appearance.text[3]", "Zolvane v 4.0");
-    o.updateString("appearance.image", image);
-    o.updateString("appearance.imagePlacement", "left");
-    o.updateString("appearance.imageOpacity", opacity);
-    return o;
-}
-
-bool sign(Signer& s, const QString& in, const QString& out, const SigningOptions& o,
+bool sign(Signer& s, const QString& in, const QString& out, const StampOptions& o,
           const QByteArray& jpeg = {}, const QDateTime& when = {})
 {
     SigningDocument doc;
@@ -104,6 +96,11 @@ bool sign(Signer& s, const QString& in, const QString& out, const SigningOptions
 }
 
 } // namespace
+
+using enum StampPage;
+using enum StampVertical;
+using enum StampHorizontal;
+using enum StampSize;
 
 TEST(SigningDocument, InvisibleSignatureIsValidAndKeepsTheInput)
 {
@@ -140,7 +137,7 @@ TEST(SigningDocument, VisibleStampSignatureIsValid)
     makePdf(in, 2);
     const QString out = dir.filePath("a-Assinado.pdf");
     const QDateTime when(QDate(2025, 3, 7), QTime(9, 5, 3), QTimeZone(-3 * 3600));
-    ASSERT_TRUE(sign(s, in, out, stampOptions(2, "bottom", "right", 432), {}, when));
+    ASSERT_TRUE(sign(s, in, out, stampOptions(Last, Bottom, Right, Medium), {}, when));
     EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
     EXPECT_TRUE(qpdfClean(out));
     // The four lines with the placeholders replaced: name, time with its offset, serial.
@@ -252,7 +249,7 @@ TEST(SigningDocument, ValidOnInputsOfEveryStructure)
         QTemporaryDir dir;
         const QString in = makeVariant(kind, dir.path());
         const QString out = dir.filePath("assinado.pdf");
-        ASSERT_TRUE(sign(s, in, out, stampOptions(2, "top", "left", 216)));
+        ASSERT_TRUE(sign(s, in, out, stampOptions(Last, Top, Left, Small)));
         EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
         const auto r = runTool("qpdf", {"--check", out});
         EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
@@ -359,21 +356,23 @@ TEST(SigningDocument, WidgetPlacementPageAndSize)
     makePdf(in, 3);
     const struct
     {
+        StampPage choice;
         int page;
-        const char* y;
-        const char* x;
-        int width;
+        StampVertical y;
+        StampHorizontal x;
+        StampSize size;
         QRectF rect;
     } cases[] = {
-        {1, "top", "left", 216, QRectF(QPointF(0, 770), QPointF(216, 842))},
-        {3, "bottom", "middle", 432, QRectF(QPointF(81.5, 0), QPointF(513.5, 72))},
-        {3, "bottom", "right", 216, QRectF(QPointF(379, 0), QPointF(595, 72))},
-        {1, "top", "right", 648, QRectF(QPointF(0, 842 - 72 * 595.0 / 648), QPointF(595, 842))},
+        {First, 1, Top, Left, Small, QRectF(QPointF(0, 770), QPointF(216, 842))},
+        {Last, 3, Bottom, Middle, Medium, QRectF(QPointF(81.5, 0), QPointF(513.5, 72))},
+        {Last, 3, Bottom, Right, Small, QRectF(QPointF(379, 0), QPointF(595, 72))},
+        {First, 1, Top, Right, Large,
+         QRectF(QPointF(0, 842 - 72 * 595.0 / 648), QPointF(595, 842))},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.y) + " " + c.x + " " + std::to_string(c.width));
+        SCOPED_TRACE(c.rect.left());
         const QString out = dir.filePath("out.pdf");
-        ASSERT_TRUE(sign(s, in, out, stampOptions(c.page, c.y, c.x, c.width)));
+        ASSERT_TRUE(sign(s, in, out, stampOptions(c.choice, c.y, c.x, c.size)));
         QPDF pdf;
         Widget w = lastWidget(pdf, out);
         EXPECT_EQ(w.page, c.page);
@@ -383,7 +382,7 @@ TEST(SigningDocument, WidgetPlacementPageAndSize)
         EXPECT_NEAR(w.rect.bottom(), c.rect.bottom(), 0.01);
         // The appearance keeps the stamp's own size; the reader scales it into the rectangle.
         const auto bbox = w.appearance.getDict().getKey("/BBox").getArrayAsRectangle();
-        EXPECT_DOUBLE_EQ(bbox.urx, c.width);
+        EXPECT_DOUBLE_EQ(bbox.urx, 216 * int(c.size));
         EXPECT_DOUBLE_EQ(bbox.ury, 72);
         EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
     }
@@ -415,8 +414,8 @@ TEST(SigningDocument, StampStandsUprightOnRotatedAndCroppedPages)
             const QString out = dir.filePath("r" + rotation + "-" + corner + ".pdf");
             const bool bottomRight = corner == "bottom-right";
             ASSERT_TRUE(sign(s, in, out,
-                             stampOptions(1, bottomRight ? "bottom" : "top",
-                                          bottomRight ? "right" : "left", 432)));
+                             stampOptions(First, bottomRight ? Bottom : Top,
+                                          bottomRight ? Right : Left, Medium)));
             EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
             // The page as poppler shows it to the reader: the stamp's ink in the chosen corner,
             // wider than high (upright), with its green check mark at its left end.
@@ -449,7 +448,7 @@ TEST(SigningDocument, StampStandsUprightOnRotatedAndCroppedPages)
     auto r = runTool("qpdf", {dir.filePath("crop-src.pdf"), cropped});
     ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 3) << r.err.toStdString();
     const QString out = dir.filePath("crop-assinado.pdf");
-    ASSERT_TRUE(sign(s, cropped, out, stampOptions(1, "bottom", "right", 216)));
+    ASSERT_TRUE(sign(s, cropped, out, stampOptions(First, Bottom, Right, Small)));
     QPDF pdf;
     Widget w = lastWidget(pdf, out);
     EXPECT_NEAR(w.rect.right(), 545, 0.01);
@@ -472,7 +471,7 @@ TEST(SigningDocument, JpegStampIsEmbeddedAsItIsWithItsOpacity)
     const QByteArray jpeg = jf.readAll();
 
     const QString out = dir.filePath("assinado.pdf");
-    ASSERT_TRUE(sign(s, in, out, stampOptions(1, "bottom", "left", 432, "custom-jpg", "40"), jpeg));
+    ASSERT_TRUE(sign(s, in, out, stampOptions(First, Bottom, Left, Medium, true, 40), jpeg));
     EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
     QPDF pdf;
     Widget w = lastWidget(pdf, out);
@@ -523,13 +522,13 @@ TEST(SigningDocument, SignaturesOfAnotherSignerStayValidBothWays)
     r = runTool("pdfsig", {"-add-signature", "-nssdir", nss, "-nick", "outro", in, theirs});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString both = dir.filePath("deles-nossa.pdf");
-    ASSERT_TRUE(sign(s, theirs, both, stampOptions(2, "bottom", "right", 216)));
+    ASSERT_TRUE(sign(s, theirs, both, stampOptions(Last, Bottom, Right, Small)));
     EXPECT_EQ(pdfsigVerdicts(both), (QStringList{"Signature is Valid.", "Signature is Valid."}));
     EXPECT_EQ(runTool("qpdf", {"--check", both}).exitCode, 0);
 
     // Ours first, then theirs on top of our update.
     const QString ours = dir.filePath("nossa.pdf");
-    ASSERT_TRUE(sign(s, in, ours, stampOptions(1, "top", "left", 432)));
+    ASSERT_TRUE(sign(s, in, ours, stampOptions(First, Top, Left, Medium)));
     const QString after = dir.filePath("nossa-deles.pdf");
     r = runTool("pdfsig", {"-add-signature", "-nssdir", nss, "-nick", "outro", ours, after});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -547,6 +546,6 @@ TEST(SigningDocument, EllipticCurveKeysSignToo)
     const QString in = dir.filePath("a.pdf");
     makePdf(in, 1);
     const QString out = dir.filePath("ec.pdf");
-    ASSERT_TRUE(sign(s, in, out, stampOptions(1, "bottom", "left", 216)));
+    ASSERT_TRUE(sign(s, in, out, stampOptions(First, Bottom, Left, Small)));
     EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
 }

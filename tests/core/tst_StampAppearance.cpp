@@ -28,38 +28,39 @@ void expectRect(const QRectF& r, double x0, double y0, double x1, double y1)
 
 } // namespace
 
+using enum StampVertical;
+using enum StampHorizontal;
+
 TEST(StampPlacement, EdgesAndCornersOfAnUprightPage)
 {
     const struct
     {
-        const char* y;
-        const char* x;
+        StampVertical y;
+        StampHorizontal x;
         double x0, y0;
     } cases[] = {
-        {"bottom", "left", 0, 0}, {"bottom", "middle", 189.5, 0}, {"bottom", "right", 379, 0},
-        {"top", "left", 0, 770},  {"top", "middle", 189.5, 770},  {"top", "right", 379, 770},
+        {Bottom, Left, 0, 0}, {Bottom, Middle, 189.5, 0}, {Bottom, Right, 379, 0},
+        {Top, Left, 0, 770},  {Top, Middle, 189.5, 770},  {Top, Right, 379, 770},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.y) + " " + c.x);
+        SCOPED_TRACE(int(c.y) * 10 + int(c.x));
         const StampPlacement p = placeStamp(kA4, QRectF(), 0, 216, 72, c.y, c.x);
         expectRect(p.rect, c.x0, c.y0, c.x0 + 216, c.y0 + 72);
         EXPECT_EQ(p.matrix, (std::array<double, 6>{1, 0, 0, 1, 0, 0}));
         EXPECT_DOUBLE_EQ(p.scale, 1.0);
     }
     // Margins move the box inwards.
-    expectRect(placeStamp(kA4, QRectF(), 0, 216, 72, "top", "right", 10, 20).rect, 369, 750, 585,
-               822);
+    expectRect(placeStamp(kA4, QRectF(), 0, 216, 72, Top, Right, 10, 20).rect, 369, 750, 585, 822);
 }
 
 TEST(StampPlacement, AWideStampShrinksToThePage)
 {
-    const StampPlacement p = placeStamp(kA4, QRectF(), 0, 648, 72, "bottom", "right");
+    const StampPlacement p = placeStamp(kA4, QRectF(), 0, 648, 72, Bottom, Right);
     EXPECT_NEAR(p.scale, 595.0 / 648.0, 1e-9);
     expectRect(p.rect, 0, 0, 595, 72 * 595.0 / 648.0);
     // On a landscape page it fits as it is.
     const QRectF landscape(QPointF(0, 0), QPointF(842, 595));
-    expectRect(placeStamp(landscape, QRectF(), 0, 648, 72, "bottom", "right").rect, 194, 0, 842,
-               72);
+    expectRect(placeStamp(landscape, QRectF(), 0, 648, 72, Bottom, Right).rect, 194, 0, 842, 72);
 }
 
 TEST(StampPlacement, RotatedPagesAndCropBoxes)
@@ -69,29 +70,30 @@ TEST(StampPlacement, RotatedPagesAndCropBoxes)
     const struct
     {
         int rotate;
-        const char* y;
-        const char* x;
+        StampVertical y;
+        StampHorizontal x;
         double x0, y0, x1, y1;
         std::array<double, 6> matrix;
     } cases[] = {
-        {90, "bottom", "right", 523, 626, 595, 842, {0, 1, -1, 0, 0, 0}},
-        {90, "top", "left", 0, 0, 72, 216, {0, 1, -1, 0, 0, 0}},
-        {180, "bottom", "right", 0, 770, 216, 842, {-1, 0, 0, -1, 0, 0}},
-        {180, "top", "left", 379, 0, 595, 72, {-1, 0, 0, -1, 0, 0}},
-        {270, "bottom", "right", 0, 0, 72, 216, {0, -1, 1, 0, 0, 0}},
-        {-90, "bottom", "right", 0, 0, 72, 216, {0, -1, 1, 0, 0, 0}},
-        {450, "top", "left", 0, 0, 72, 216, {0, 1, -1, 0, 0, 0}},
+        {90, Bottom, Right, 523, 626, 595, 842, {0, 1, -1, 0, 0, 0}},
+        {90, Top, Left, 0, 0, 72, 216, {0, 1, -1, 0, 0, 0}},
+        {180, Bottom, Right, 0, 770, 216, 842, {-1, 0, 0, -1, 0, 0}},
+        {180, Top, Left, 379, 0, 595, 72, {-1, 0, 0, -1, 0, 0}},
+        {270, Bottom, Right, 0, 0, 72, 216, {0, -1, 1, 0, 0, 0}},
+        {-90, Bottom, Right, 0, 0, 72, 216, {0, -1, 1, 0, 0, 0}},
+        {450, Top, Left, 0, 0, 72, 216, {0, 1, -1, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.rotate) + " " + c.y + " " + c.x);
+        SCOPED_TRACE(std::to_string(c.rotate) + " " + std::to_string(int(c.y)) + " " +
+                     std::to_string(int(c.x)));
         const StampPlacement p = placeStamp(kA4, QRectF(), c.rotate, 216, 72, c.y, c.x);
         expectRect(p.rect, c.x0, c.y0, c.x1, c.y1);
         EXPECT_EQ(p.matrix, c.matrix);
     }
     // A crop box clipped to the media box is the visible page.
     const QRectF crop(QPointF(100, 100), QPointF(700, 742));
-    expectRect(placeStamp(kA4, crop, 0, 216, 72, "bottom", "right").rect, 379, 100, 595, 172);
-    expectRect(placeStamp(kA4, crop, 0, 216, 72, "top", "left").rect, 100, 670, 316, 742);
+    expectRect(placeStamp(kA4, crop, 0, 216, 72, Bottom, Right).rect, 379, 100, 595, 172);
+    expectRect(placeStamp(kA4, crop, 0, 216, 72, Top, Left).rect, 100, 670, 316, 742);
 }
 
 TEST(StampText, WinAnsiBytesWidthsAndPlaceholders)

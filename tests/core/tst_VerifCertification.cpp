@@ -275,7 +275,9 @@ TEST_F(VerifChangesTest, SigningACertifiedDocument)
             EXPECT_TRUE(second.valid) << second.reason.toStdString();
             EXPECT_TRUE(second.result.coversWholeFile);
         }
-        const auto refusal = validarArquivosAssinar({certified});
+        SignRequest request;
+        request.files = {certified};
+        const auto refusal = request.validate();
         EXPECT_EQ(refusal.has_value(), p == 1);
         if (refusal) {
             EXPECT_EQ(refusal->text, "Atenção!\nO arquivo: " + certified +

@@ -1,18 +1,16 @@
-// Sign job: start checks, the stamp mapping, output names, the options object, and real runs
+// Sign job: start checks, the stamp options, output names, and real runs
 // with a SoftHSM2 token, judged by pdfsig and qpdf.
 
 #include "Fixtures.h"
 #include "RecordingHost.h"
 #include "TestToken.h"
-#include "core/product/Version.h"
 #include "VerifFixtures.h"
 #include "core/jobs/untAssinar.h"
+#include "core/product/Version.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -42,12 +40,13 @@ struct SignRun
         return p;
     }
 
-    RecordingHost run(ParametrosAssinar p, TokenPinPrompt* prompt)
+    RecordingHost run(SignRequest p, TokenPinPrompt* prompt)
     {
-        if (p.moduloPkcs11.isEmpty())
-            p.moduloPkcs11 = TestToken::modulePath();
+        if (p.pkcs11Module.isEmpty())
+            p.pkcs11Module = TestToken::modulePath();
+        p.pinPrompt = prompt;
         RecordingHost host;
-        EXPECT_TRUE(runJobToEnd(new TAssinar(host, std::move(p), prompt)));
+        EXPECT_TRUE(runJobToEnd(new TAssinar(host, std::move(p))));
         return host;
     }
 };
@@ -56,65 +55,91 @@ struct SignRun
 
 TEST(AssinarInicio, ChecksInOrderWithTheirMessages)
 {
-    EXPECT_EQ(validarListaAssinar(0)->text,
-              "Informe um ou mais arquivos PDFs para serem assinados !");
-    EXPECT_EQ(validarListaAssinar(0)->title, "Aviso");
-    EXPECT_FALSE(validarListaAssinar(1));
-
-    const QString pagina = "Informe em qual página dos arquivos deseja que seja apresentado o "
-                           "carimbo de assinatura !";
-    EXPECT_EQ(validarPaginaCarimbo(true, false, false)->text, pagina);
-    EXPECT_FALSE(validarPaginaCarimbo(false, false, false)) << "no stamp: the page is not checked";
-    EXPECT_FALSE(validarPaginaCarimbo(true, true, false));
-    EXPECT_FALSE(validarPaginaCarimbo(true, false, true));
-
     QTemporaryDir dir;
     const QString ok = dir.filePath("ok.pdf");
     const QString locked = dir.filePath("trancado.pdf");
+    const QString missing = dir.filePath("nao-existe.pdf");
     makePdf(ok, 1);
     makeLockedPdf(ok, locked);
-    const auto r = validarArquivosAssinar({ok, locked, dir.filePath("nao-existe.pdf")});
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->title, "ALERTA");
-    EXPECT_EQ(r->text, "Atenção!\nO arquivo:" + locked +
-                           " está bloqueado por senha. Desbloqueie o arquivo ou remova-o da lista "
-                           "antes de prosseguir.");
-    EXPECT_EQ(validarArquivosAssinar({ok, dir.filePath("nao-existe.pdf")})->text,
-              "O arquivo:" + dir.filePath("nao-existe.pdf") +
-                  " está danificado ou não foi encontrado. Corrija o arquivo ou remova-o da "
-                  "lista antes de prosseguir.");
+    const QString lista = "Informe um ou mais arquivos PDFs para serem assinados !";
+    const QString pagina = "Informe em qual página dos arquivos deseja que seja apresentado o "
+                           "carimbo de assinatura !";
+    const QString trancado = "Atenção!\nO arquivo:" + locked +
+                             " está bloqueado por senha. Desbloqueie o arquivo ou remova-o da "
+                             "lista antes de prosseguir.";
+    const QString danificado = "O arquivo:" + missing +
+                               " está danificado ou não foi encontrado. Corrija o arquivo ou "
+                               "remova-o da lista antes de prosseguir.";
+    const struct
+    {
+        QStringList files;
+        bool show;
+        StampPage page;
+        std::optional<SignCheck> check; // nothing: the run may start
+        QString title, text;
+        bool hookRuns; // the step between the page check and the file checks
+    } cases[] = {
+        {{}, true, StampPage::Unchosen, SignCheck::FileList, "Aviso", lista, false},
+        {{ok}, true, StampPage::Unchosen, SignCheck::StampPage, "Aviso", pagina, false},
+        {{ok, locked, missing},
+         false,
+         StampPage::Unchosen,
+         SignCheck::Files,
+         "ALERTA",
+         trancado,
+         true},
+        {{ok, missing}, true, StampPage::First, SignCheck::Files, "ALERTA", danificado, true},
+        {{ok}, true, StampPage::Last, std::nullopt, "", "", true},
+        {{ok}, false, StampPage::Unchosen, std::nullopt, "", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        SignRequest request;
+        request.files = c.files;
+        request.stamp.show = c.show;
+        request.stamp.page = c.page;
+        bool hookRan = false;
+        const auto r = request.validate([&] { hookRan = true; });
+        EXPECT_EQ(hookRan, c.hookRuns);
+        ASSERT_EQ(r.has_value(), c.check.has_value());
+        if (!r)
+            continue;
+        EXPECT_EQ(r->check, *c.check);
+        EXPECT_EQ(r->title, c.title);
+        EXPECT_EQ(r->text, c.text);
+    }
 }
 
-TEST(AssinarCarimbo, ControlsMapToTheJobParameters)
+TEST(AssinarCarimbo, PageSizeAndImageOfTheStamp)
 {
     const struct
     {
-        bool exibir, primeira;
-        int vertical, horizontal, lado, opacidade, fonte;
-        OpcoesCarimbo expected;
+        StampPage page;
+        StampSize size;
+        QString imagePath;
+        int pageOf12, width;
+        bool custom;
     } cases[] = {
-        {false, true, 0, 0, 0, 40, 2, {"", "", "", "", "", 1}},
-        {true, true, 0, 0, 0, 85, 0, {"Primeira", "top", "left", "left", "85", 1}},
-        {true, false, 1, 1, 1, 40, 1, {"Última", "bottom", "middle", "right", "40", 2}},
-        {true, false, 7, 2, 5, 0, 2, {"Última", "bottom", "right", "right", "0", 3}},
-        {true, false, -1, -1, -1, 100, 2, {"Última", "bottom", "right", "right", "100", 3}},
+        {StampPage::Last, StampSize::Small, "", 12, 216, false},
+        {StampPage::First, StampSize::Medium, "  ", 1, 432, false},
+        {StampPage::Last, StampSize::Large, "/img/carimbo.jpg", 12, 648, true},
     };
     for (const auto& c : cases) {
-        const OpcoesCarimbo o = mapearCarimbo(c.exibir, c.primeira, c.vertical, c.horizontal,
-                                              c.lado, c.opacidade, c.fonte);
-        SCOPED_TRACE(o.strCarimbo.toStdString() + " " +
-                     o.strPosicaoCarimboHorizontal.toStdString());
-        EXPECT_EQ(o.strCarimbo, c.expected.strCarimbo);
-        EXPECT_EQ(o.strPosicaoCarimboVertical, c.expected.strPosicaoCarimboVertical);
-        EXPECT_EQ(o.strPosicaoCarimboHorizontal, c.expected.strPosicaoCarimboHorizontal);
-        EXPECT_EQ(o.strPosicaoImagemCarimbo, c.expected.strPosicaoImagemCarimbo);
-        EXPECT_EQ(o.strOpacidade, c.expected.strOpacidade);
-        EXPECT_EQ(o.intTamanhoFonte, c.expected.intTamanhoFonte);
+        StampOptions o;
+        o.page = c.page;
+        o.size = c.size;
+        o.imagePath = c.imagePath;
+        EXPECT_EQ(o.pageNumber(12), c.pageOf12);
+        EXPECT_EQ(o.width(), c.width);
+        EXPECT_EQ(o.customImage(), c.custom);
     }
-    EXPECT_EQ(itensPosicaoVertical(), (QStringList{"Topo", "Rodapé"}));
-    EXPECT_EQ(itensPosicaoHorizontal(), (QStringList{"Esquerda", "Meio", "Direita"}));
-    EXPECT_EQ(itensLadoImagem(), (QStringList{"Esquerda", "Direita"}));
-    EXPECT_EQ(itensTamanhoFonte(), (QStringList{"Pequena", "Média", "Grande"}));
+    EXPECT_EQ(StampOptions::kHeight, 72);
+    const StampOptions defaults;
+    EXPECT_FALSE(defaults.show) << "no stamp unless asked";
+    EXPECT_EQ(defaults.lines, (QStringList{"Assinado digitalmente por: cert_cn",
+                                           "Data e hora da assinatura: current_dt",
+                                           "Serial do certificado: cert_serial_hex",
+                                           QStringLiteral("Zolvane v") + ZolvaneVersion::kText}));
 }
 
 TEST(AssinarSaida, NamesAndLocationLine)
@@ -131,70 +156,13 @@ TEST(AssinarSaida, NamesAndLocationLine)
                                             "diretório (pasta) /saida/ com sufixo -ASSINADO.");
 }
 
-TEST(AssinarOpcoes, MembersAndJsonTypes)
-{
-    // Stamp off: exactly seven members, no page and no appearance.
-    const SigningOptions off = opcoesAssinatura(mapearCarimbo(false, true, 0, 0, 0, 85, 1), 12, "");
-    const QJsonObject o = off.object();
-    EXPECT_EQ(o.keys(), (QStringList{"contentType", "docMDP", "lockAfterSigning", "ltvOcsp",
-                                     "messageDigest", "signingCertificateV2"}));
-    EXPECT_EQ(o["docMDP"].toObject().keys(), (QStringList{"accessPermissions", "add"}));
-    for (const char* k : {"contentType", "messageDigest", "signingCertificateV2"}) {
-        EXPECT_TRUE(o[k].isDouble()) << k;
-        EXPECT_EQ(o[k].toInt(), 1) << k;
-    }
-    EXPECT_TRUE(o["ltvOcsp"].isBool());
-    EXPECT_TRUE(o["ltvOcsp"].toBool());
-    EXPECT_EQ(o["lockAfterSigning"], QJsonValue("false"));
-    EXPECT_EQ(o["docMDP"].toObject()["add"], QJsonValue("false"));
-    EXPECT_EQ(o["docMDP"].toObject()["accessPermissions"], QJsonValue("1"));
-
-    // Stamp on: page, the appearance members with their types, width from the size.
-    const struct
-    {
-        bool primeira;
-        int fonte;
-        QString imagem;
-        int page, width;
-        QString image;
-    } cases[] = {
-        {false, 0, "", 12, 216, "green-check-green-circle"},
-        {true, 1, "  ", 1, 432, "green-check-green-circle"},
-        {false, 2, "/img/carimbo.jpg", 12, 648, "custom-jpg"},
-    };
-    for (const auto& c : cases) {
-        const SigningOptions on =
-            opcoesAssinatura(mapearCarimbo(true, c.primeira, 0, 1, 1, 40, c.fonte), 12, c.imagem);
-        const QJsonObject j = on.object();
-        const QJsonObject a = j["appearance"].toObject();
-        EXPECT_TRUE(j["page"].isDouble());
-        EXPECT_EQ(j["page"].toInt(), c.page);
-        EXPECT_TRUE(a["width"].isDouble());
-        EXPECT_EQ(a["width"].toInt(), c.width);
-        EXPECT_TRUE(a["height"].isDouble());
-        EXPECT_EQ(a["height"].toInt(), 72);
-        EXPECT_EQ(a["y"], QJsonValue("top"));
-        EXPECT_EQ(a["x"], QJsonValue("middle"));
-        EXPECT_EQ(a["margin_y"], QJsonValue("0"));
-        EXPECT_EQ(a["image"], QJsonValue(c.image));
-        EXPECT_EQ(a["imagePlacement"], QJsonValue("right"));
-        EXPECT_EQ(a["imageOpacity"], QJsonValue("40"));
-        EXPECT_EQ(a["text"].toArray(),
-                  (QJsonArray{"Assinado digitalmente por: cert_cn",
-                              "Data e hora da assinatura: current_dt",
-                              "Serial do certificado: cert_serial_hex",
-                              QStringLiteral("Zolvane v") + ZolvaneVersion::kText}));
-        EXPECT_EQ(j.keys().size(), 8);
-    }
-}
-
 TEST(TAssinar, SignsEveryFileBesideItsInput)
 {
     SignRun s;
     ASSERT_TRUE(s.token.ok()) << s.token.error().toStdString();
     const QString a = s.pdf("a.pdf", 2), b = s.pdf("b.pdf", 3);
     ScriptedPinPrompt prompt;
-    ParametrosAssinar p;
+    SignRequest p;
     p.files = {a, b};
     const RecordingHost host = s.run(p, &prompt);
 
@@ -222,10 +190,11 @@ TEST(TAssinar, StampOnTheLastPageIntoTheDefaultFolder)
     const QString saida = s.dir.filePath("saida") + "/";
     QDir().mkpath(saida);
     ScriptedPinPrompt prompt;
-    ParametrosAssinar p;
+    SignRequest p;
     p.files = {a};
-    p.caminhoarquivos = saida;
-    p.carimbo = mapearCarimbo(true, false, 1, 2, 0, 85, 1);
+    p.outputFolder = saida;
+    p.stamp.show = true;
+    p.stamp.page = StampPage::Last;
     const RecordingHost host = s.run(p, &prompt);
 
     const QString out = saida + "a-Assinado.pdf";
@@ -282,19 +251,20 @@ TEST(TAssinar, EachFailureShowsItsMessageAndWritesNothing)
         makePdf(b, 1);
         ScriptedPinPrompt prompt(name == "wrong PIN" ? QByteArray("000000") : TestToken::pin(),
                                  name == "cancelled PIN");
-        ParametrosAssinar p;
+        SignRequest p;
         p.files = {a, b};
-        p.moduloPkcs11 = TestToken::modulePath();
+        p.pkcs11Module = TestToken::modulePath();
         if (name.startsWith("image")) {
-            p.carimbo = mapearCarimbo(true, true, 0, 0, 0, 85, 0);
-            p.caminhocarimboassinatura = dir.filePath("carimbo.jpg");
+            p.stamp.show = true;
+            p.stamp.page = StampPage::First;
+            p.stamp.imagePath = dir.filePath("carimbo.jpg");
             if (name == "image not a JPEG")
-                writeFile(p.caminhocarimboassinatura, "isto nao e um JPEG");
+                writeFile(p.stamp.imagePath, "isto nao e um JPEG");
         }
+        p.pinPrompt = &prompt;
         RecordingHost host;
-        ASSERT_TRUE(runJobToEnd(new TAssinar(host, p, &prompt)));
-        QString expected =
-            c.message + "\nArquivo: " + (c.aboutImage ? p.caminhocarimboassinatura : a);
+        ASSERT_TRUE(runJobToEnd(new TAssinar(host, p)));
+        QString expected = c.message + "\nArquivo: " + (c.aboutImage ? p.stamp.imagePath : a);
         if (!c.reason.isEmpty())
             expected += "\nMotivo: " + c.reason;
         EXPECT_EQ(host.messages, QStringList{expected});
@@ -319,7 +289,7 @@ TEST(TAssinar, AnUnreadableFileEndsTheRunThere)
     const QString b = s.dir.filePath("b.pdf");
     makeTruncatedPdf(a, b, 40);
     ScriptedPinPrompt prompt;
-    ParametrosAssinar p;
+    SignRequest p;
     p.files = {a, b, c};
     const RecordingHost host = s.run(p, &prompt);
     EXPECT_EQ(pdfsigVerdicts(s.dir.filePath("a-Assinado.pdf")), QStringList{"Signature is Valid."});
@@ -341,7 +311,7 @@ TEST(TAssinar, ACertificationWithoutChangesEndsTheRunThere)
     const QString plain = s.pdf("simples.pdf");
     ASSERT_TRUE(verif::signUpdate(verif::readAll(plain), b, verif::signatureUpdate(plain, 1)));
     ScriptedPinPrompt prompt;
-    ParametrosAssinar p;
+    SignRequest p;
     p.files = {a, b, c};
     const RecordingHost host = s.run(p, &prompt);
     EXPECT_TRUE(QFileInfo::exists(s.dir.filePath("a-Assinado.pdf")));
@@ -358,12 +328,21 @@ TEST(TAssinar, SigningASignedFileKeepsBothSignaturesValid)
     ASSERT_TRUE(s.token.ok()) << s.token.error().toStdString();
     const QString a = s.pdf("a.pdf", 2);
     ScriptedPinPrompt prompt;
-    ParametrosAssinar p;
+    SignRequest p;
     p.files = {a};
-    p.carimbo = mapearCarimbo(true, true, 0, 0, 0, 85, 0);
+    p.stamp.show = true;
+    p.stamp.page = StampPage::First;
+    p.stamp.vertical = StampVertical::Top;
+    p.stamp.horizontal = StampHorizontal::Left;
+    p.stamp.size = StampSize::Small;
     s.run(p, &prompt);
     p.files = {s.dir.filePath("a-Assinado.pdf")};
-    p.carimbo = mapearCarimbo(true, false, 1, 2, 1, 50, 1);
+    p.stamp.page = StampPage::Last;
+    p.stamp.vertical = StampVertical::Bottom;
+    p.stamp.horizontal = StampHorizontal::Right;
+    p.stamp.imageSide = StampImageSide::Right;
+    p.stamp.opacityPercent = 50;
+    p.stamp.size = StampSize::Medium;
     s.run(p, &prompt);
     const QString twice = s.dir.filePath("a-Assinado-Assinado.pdf");
     EXPECT_EQ(pdfsigVerdicts(twice), (QStringList{"Signature is Valid.", "Signature is Valid."}));
@@ -383,9 +362,9 @@ TEST(TAssinar, AnOutputNeverReplacesAnInputOrAnotherOutput)
     makePdf(x, 1, "X");
     makePdf(y, 1, "Y");
     ScriptedPinPrompt prompt;
-    ParametrosAssinar p;
+    SignRequest p;
     p.files = {x, y};
-    p.caminhoarquivos = saida;
+    p.outputFolder = saida;
     const RecordingHost host = s.run(p, &prompt);
     EXPECT_EQ(
         host.messages,
@@ -400,7 +379,7 @@ TEST(TAssinar, AnOutputNeverReplacesAnInputOrAnotherOutput)
     makePdf(z, 1, "Z");
     makePdf(s.dir.filePath("z-Assinado.pdf"), 1, "Outro");
     p.files = {z, s.dir.filePath("z-Assinado.pdf")};
-    p.caminhoarquivos = "";
+    p.outputFolder = "";
     const RecordingHost clash = s.run(p, &prompt);
     ASSERT_EQ(clash.messages.size(), 1);
     EXPECT_TRUE(clash.messages[0].endsWith("Motivo: o arquivo de destino " +

@@ -126,8 +126,14 @@ struct OwnSigner
         SigningDocument doc;
         if (!doc.loadFile(in) || !doc.setSigningCert(*tc))
             return false;
-        const OpcoesCarimbo carimbo = mapearCarimbo(true, true, 0, 0, 0, 80, 0);
-        const bool ok = doc.signPdf(opcoesAssinatura(carimbo, 1, {}), out);
+        StampOptions stamp;
+        stamp.show = true;
+        stamp.page = StampPage::First;
+        stamp.vertical = StampVertical::Top;
+        stamp.horizontal = StampHorizontal::Left;
+        stamp.opacityPercent = 80;
+        stamp.size = StampSize::Small;
+        const bool ok = doc.signPdf(stamp, out);
         if (!ok)
             ADD_FAILURE() << doc.lastError().toStdString();
         return ok;

@@ -1,89 +1,43 @@
 #include "core/jobs/untAssinar.h"
 
-#include "core/token/Pkcs11Session.h"
-#include "core/signing/SigningDocument.h"
-#include "core/token/TokenCertificate.h"
-#include "core/verification/VerifCertification.h"
 #include "core/jobs/FailureReasons.h"
 #include "core/jobs/OutputRules.h"
 #include "core/jobs/untOtimiza.h"
-#include "core/product/Version.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/platform/SafeOutput.h"
+#include "core/signing/SigningDocument.h"
+#include "core/token/Pkcs11Session.h"
+#include "core/token/TokenCertificate.h"
+#include "core/verification/VerifCertification.h"
 
 #include <QFileInfo>
 #include <QSet>
 
-std::optional<Refusal> validarListaAssinar(int count)
+std::optional<SignRefusal>
+SignRequest::validate(const std::function<void()>& beforeFileChecks) const
 {
-    if (count <= 0)
-        return Refusal{QStringLiteral("Aviso"),
-                       QStringLiteral("Informe um ou mais arquivos PDFs para serem assinados !")};
-    return std::nullopt;
-}
-
-std::optional<Refusal> validarPaginaCarimbo(bool exibirCarimbo, bool primeiraPagina,
-                                            bool ultimaPagina)
-{
-    if (exibirCarimbo && !primeiraPagina && !ultimaPagina)
-        return Refusal{QStringLiteral("Aviso"),
-                       QStringLiteral("Informe em qual página dos arquivos deseja que seja "
-                                      "apresentado o carimbo de assinatura !")};
-    return std::nullopt;
-}
-
-std::optional<Refusal> validarArquivosAssinar(const QStringList& files)
-{
+    if (files.isEmpty())
+        return SignRefusal{
+            {QStringLiteral("Aviso"),
+             QStringLiteral("Informe um ou mais arquivos PDFs para serem assinados !")},
+            SignCheck::FileList};
+    if (stamp.show && stamp.page == StampPage::Unchosen)
+        return SignRefusal{{QStringLiteral("Aviso"),
+                            QStringLiteral("Informe em qual página dos arquivos deseja que seja "
+                                           "apresentado o carimbo de assinatura !")},
+                           SignCheck::StampPage};
+    if (beforeFileChecks)
+        beforeFileChecks();
     if (auto r = checkListedPdfs(files))
-        return r;
+        return SignRefusal{*r, SignCheck::Files};
     // A new signature would break a certification that allows no change.
     for (const auto& f : files)
         if (fileCertificationP(f) == 1)
-            return Refusal{QStringLiteral("ALERTA"), QStringLiteral("Atenção!\n") +
-                                                         MensagensAssinar::certificado(f) +
-                                                         QStringLiteral(" Remova-o da lista "
-                                                                        "antes de prosseguir.")};
+            return SignRefusal{{QStringLiteral("ALERTA"),
+                                QStringLiteral("Atenção!\n") + MensagensAssinar::certificado(f) +
+                                    QStringLiteral(" Remova-o da lista antes de prosseguir.")},
+                               SignCheck::Files};
     return std::nullopt;
-}
-
-OpcoesCarimbo mapearCarimbo(bool exibirCarimbo, bool primeiraPagina, int indiceVertical,
-                            int indiceHorizontal, int indiceLadoImagem, int opacidade,
-                            int indiceFonte)
-{
-    OpcoesCarimbo o;
-    if (!exibirCarimbo)
-        return o;
-    o.strCarimbo = primeiraPagina ? QStringLiteral("Primeira") : QStringLiteral("Última");
-    o.strPosicaoCarimboVertical =
-        indiceVertical == 0 ? QStringLiteral("top") : QStringLiteral("bottom");
-    o.strPosicaoCarimboHorizontal = indiceHorizontal == 0   ? QStringLiteral("left")
-                                    : indiceHorizontal == 1 ? QStringLiteral("middle")
-                                                            : QStringLiteral("right");
-    o.strPosicaoImagemCarimbo =
-        indiceLadoImagem == 0 ? QStringLiteral("left") : QStringLiteral("right");
-    o.strOpacidade = QString::number(opacidade);
-    o.intTamanhoFonte = indiceFonte + 1;
-    return o;
-}
-
-QStringList itensPosicaoVertical()
-{
-    return {QStringLiteral("Topo"), QStringLiteral("Rodapé")};
-}
-
-QStringList itensPosicaoHorizontal()
-{
-    return {QStringLiteral("Esquerda"), QStringLiteral("Meio"), QStringLiteral("Direita")};
-}
-
-QStringList itensLadoImagem()
-{
-    return {QStringLiteral("Esquerda"), QStringLiteral("Direita")};
-}
-
-QStringList itensTamanhoFonte()
-{
-    return {QStringLiteral("Pequena"), QStringLiteral("Média"), QStringLiteral("Grande")};
 }
 
 QString nomeArquivoAssinado(const QString& input, const QString& caminhoarquivos)
@@ -98,44 +52,6 @@ QString linhaLocalAssinar(const QString& caminhoarquivos)
                               "original dos arquivos com sufixo -ASSINADO.");
     return QStringLiteral("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) ") +
            caminhoarquivos + QStringLiteral(" com sufixo -ASSINADO.");
-}
-
-SigningOptions opcoesAssinatura(const OpcoesCarimbo& carimbo, int paginas,
-                                const QString& caminhocarimboassinatura)
-{
-    SigningOptions o;
-    o.updateInt(QStringLiteral("contentType"), 1);
-    o.updateInt(QStringLiteral("messageDigest"), 1);
-    o.updateInt(QStringLiteral("signingCertificateV2"), 1);
-    o.updateBool(QStringLiteral("ltvOcsp"), true);
-    if (!carimbo.strCarimbo.isEmpty()) {
-        o.updateInt(QStringLiteral("page"),
-                    carimbo.strCarimbo == QLatin1String("Primeira") ? 1 : paginas);
-        o.updateString(QStringLiteral("appearance.y"), carimbo.strPosicaoCarimboVertical);
-        o.updateString(QStringLiteral("appearance.x"), carimbo.strPosicaoCarimboHorizontal);
-        o.updateString(QStringLiteral("appearance.margin_y"), QStringLiteral("0"));
-        o.updateInt(QStringLiteral("appearance.width"), 216 * carimbo.intTamanhoFonte);
-        o.updateInt(QStringLiteral("appearance.height"), 72);
-        o.updateString(QStringLiteral("appearance.text[0]"),
-                       QStringLiteral("Assinado digitalmente por: cert_cn"));
-        o.updateString(QStringLiteral("appearance.text[1]"),
-                       QStringLiteral("Data e hora da assinatura: current_dt"));
-        o.updateString(QStringLiteral("appearance.text[2]"),
-                       QStringLiteral("Serial do certificado: cert_serial_hex"));
-        o.updateString(QStringLiteral("appearance.text[3]"),
-                       QStringLiteral("Zolvane v") + QLatin1String(ZolvaneVersion::kText));
-        o.updateString(QStringLiteral("appearance.image"),
-                       caminhocarimboassinatura.trimmed().isEmpty()
-                           ? QStringLiteral("green-check-green-circle")
-                           : QStringLiteral("custom-jpg"));
-        o.updateString(QStringLiteral("appearance.imagePlacement"),
-                       carimbo.strPosicaoImagemCarimbo);
-        o.updateString(QStringLiteral("appearance.imageOpacity"), carimbo.strOpacidade);
-    }
-    o.updateString(QStringLiteral("lockAfterSigning"), QStringLiteral("false"));
-    o.updateString(QStringLiteral("docMDP.add"), QStringLiteral("false"));
-    o.updateString(QStringLiteral("docMDP.accessPermissions"), QStringLiteral("1"));
-    return o;
 }
 
 namespace MensagensAssinar {
@@ -186,31 +102,6 @@ QString cancelada()
 }
 } // namespace MensagensAssinar
 
-QString motivoToken(TokenStatus status)
-{
-    switch (status) {
-    case TokenStatus::Ok:
-        return {};
-    case TokenStatus::NoModule:
-        return QStringLiteral("nenhum módulo de Token (PKCS#11) foi encontrado neste computador");
-    case TokenStatus::NoToken:
-        return QStringLiteral("nenhum Token com certificado de assinatura foi encontrado");
-    case TokenStatus::Expired:
-        return QStringLiteral("o certificado do Token está fora do prazo de validade");
-    case TokenStatus::NotFound:
-        return QStringLiteral("o certificado escolhido não está mais no Token");
-    case TokenStatus::PinCancelled:
-        return QStringLiteral("o PIN do Token não foi informado");
-    case TokenStatus::WrongPin:
-        return QStringLiteral("o Token recusou o PIN informado");
-    case TokenStatus::PinLocked:
-        return QStringLiteral("o PIN do Token está bloqueado");
-    case TokenStatus::NoKey:
-        return QStringLiteral("a chave privada do certificado não está no Token");
-    }
-    return {};
-}
-
 QString mensagemFalhaAssinar(const QString& mensagem, const QString& arquivo, const QString& motivo)
 {
     QString texto = mensagem + QStringLiteral("\nArquivo: ") + arquivo;
@@ -260,38 +151,25 @@ QString motivoDocumento(const QString& path, const QString& erro)
 
 } // namespace
 
-TAssinar::TAssinar(JobHost& host, ParametrosAssinar params, TokenPinPrompt* pinPrompt,
-                   QObject* hostContext)
-    : Job(host, hostContext), params_(std::move(params)), pinPrompt_(pinPrompt)
+TAssinar::TAssinar(JobHost& host, SignRequest request, QObject* hostContext)
+    : Job(host, hostContext), request_(std::move(request))
 {
 }
 
 JobReport TAssinar::work(JobUi& ui)
 {
-    const OpcoesCarimbo& c = params_.carimbo;
-    return AssinarPdfs(ui, params_.files, c.strCarimbo, c.strPosicaoCarimboVertical,
-                       c.strPosicaoCarimboHorizontal, c.strPosicaoImagemCarimbo, c.strOpacidade,
-                       c.intTamanhoFonte);
+    return AssinarPdfs(ui);
 }
 
-JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QString& strCarimbo,
-                                const QString& strPosicaoCarimboVertical,
-                                const QString& strPosicaoCarimboHorizontal,
-                                const QString& strPosicaoImagemCarimbo, const QString& strOpacidade,
-                                int intTamanhoFonte)
+JobReport TAssinar::AssinarPdfs(JobUi& ui)
 {
+    const QStringList& files = request_.files;
+    const QString& folder = request_.outputFolder;
+    const StampOptions& stamp = request_.stamp;
     JobReport report;
-    report.locationLines << linhaLocalAssinar(params_.caminhoarquivos);
-    if (!params_.caminhoarquivos.trimmed().isEmpty())
-        report.folderToOpen = params_.caminhoarquivos;
-
-    const OpcoesCarimbo carimbo{strCarimbo,
-                                strPosicaoCarimboVertical,
-                                strPosicaoCarimboHorizontal,
-                                strPosicaoImagemCarimbo,
-                                strOpacidade,
-                                intTamanhoFonte};
-    const QString imagem = params_.caminhocarimboassinatura;
+    report.locationLines << linhaLocalAssinar(folder);
+    if (!folder.trimmed().isEmpty())
+        report.folderToOpen = folder;
 
     ui.setDescricao(QStringLiteral("Assinando digitalmente os arquivos informados."));
     ui.setGaugeMax(int(files.size()));
@@ -312,19 +190,19 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QStri
     auto stopToken = [&](const QString& path, TokenStatus status, const QString& message) {
         if (status == TokenStatus::PinCancelled)
             return stop(path, MensagensAssinar::cancelada(), QString());
-        return stop(path, message, motivoToken(status));
+        return stop(path, message, tokenStatusReason(status));
     };
 
     // One token session for the run: the module is loaded once and the token, once logged in,
     // stays logged in until the run ends; the certificate is still read afresh for each file.
-    Pkcs11Session session(params_.moduloPkcs11);
-    HostThreadPinPrompt prompt(ui, pinPrompt_);
+    Pkcs11Session session(request_.pkcs11Module);
+    HostThreadPinPrompt prompt(ui, request_.pinPrompt);
     QHash<QString, QString> written; // output -> the input that produced it
 
     for (int i = 0; i < files.size(); ++i) {
         ui.setGaugePos(i);
         const QString& input = files[i];
-        const QString output = nomeArquivoAssinado(input, params_.caminhoarquivos);
+        const QString output = nomeArquivoAssinado(input, folder);
 
         SigningDocument doc;
         if (!doc.loadFile(input))
@@ -332,8 +210,8 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QStri
         if (fileCertificationP(input) == 1) // the message names the file and the reason
             return stopWith(input, MensagensAssinar::certificado(input),
                             MensagensAssinar::certificado(input));
-        const SigningOptions options = opcoesAssinatura(carimbo, doc.numPages(), imagem);
-        if (!strCarimbo.isEmpty() && !imagem.trimmed().isEmpty()) {
+        if (stamp.show && stamp.customImage()) {
+            const QString& imagem = stamp.imagePath;
             ByteBuffer jpeg;
             if (!jpeg.loadFile(imagem))
                 return stop(imagem, MensagensAssinar::lerJpg(),
@@ -369,7 +247,7 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui, const QStringList& files, const QStri
             return stop(output, MensagensAssinar::assinar(),
                         QStringLiteral("outro arquivo da lista já gerou o arquivo de destino ") +
                             output);
-        if (!doc.signPdf(options, output))
+        if (!doc.signPdf(stamp, output))
             return stop(output, MensagensAssinar::assinar(),
                         noSpaceLeft(QFileInfo(output).absolutePath())
                             ? motivoSemEspaco()

@@ -34,27 +34,33 @@ bool looksLikeXrefStart(const QByteArray& head)
     return digits() && spaces() && digits() && spaces() && rest.mid(j, 3) == "obj";
 }
 
-} // namespace
-
-std::optional<qint64> lastStartXrefIn(const QByteArray& tail, qint64 tailOffset,
-                                      const QByteArray& atTarget)
+// The number after the last "startxref" of `tail` (at `at`), when there is one.
+std::optional<qint64> startXrefValue(const QByteArray& tail, qsizetype& at)
 {
-    const qsizetype k = tail.lastIndexOf("startxref");
-    if (k < 0)
+    at = tail.lastIndexOf("startxref");
+    if (at < 0)
         return std::nullopt;
-    qsizetype i = k + 9;
+    qsizetype i = at + 9;
     while (i < tail.size() && isSpace(tail[i]))
         ++i;
     const qsizetype s = i;
     while (i < tail.size() && tail[i] >= '0' && tail[i] <= '9' && i - s < 15)
         ++i;
-    if (i == s)
-        return std::nullopt;
     bool ok = false;
     const qint64 offset = tail.mid(s, i - s).toLongLong(&ok);
-    if (!ok || offset < 0 || offset >= tailOffset + k)
+    if (i == s || !ok || offset < 0)
         return std::nullopt;
-    if (!looksLikeXrefStart(atTarget))
+    return offset;
+}
+
+} // namespace
+
+std::optional<qint64> lastStartXrefIn(const QByteArray& tail, qint64 tailOffset,
+                                      const QByteArray& atTarget)
+{
+    qsizetype k = 0;
+    const auto offset = startXrefValue(tail, k);
+    if (!offset || *offset >= tailOffset + k || !looksLikeXrefStart(atTarget))
         return std::nullopt;
     return offset;
 }
@@ -69,19 +75,10 @@ std::optional<qint64> lastStartXref(const QString& path)
     if (!f.seek(tailStart))
         return std::nullopt;
     const QByteArray tail = f.read(size - tailStart);
-    const qsizetype k = tail.lastIndexOf("startxref");
-    if (k < 0)
-        return std::nullopt;
     // Read where it points, then let the shared check decide.
-    qsizetype i = k + 9;
-    while (i < tail.size() && isSpace(tail[i]))
-        ++i;
-    const qsizetype s = i;
-    while (i < tail.size() && tail[i] >= '0' && tail[i] <= '9' && i - s < 15)
-        ++i;
-    bool ok = false;
-    const qint64 offset = tail.mid(s, i - s).toLongLong(&ok);
-    if (!ok || offset < 0 || offset >= size || !f.seek(offset))
+    qsizetype k = 0;
+    const auto offset = startXrefValue(tail, k);
+    if (!offset || *offset >= size || !f.seek(*offset))
         return std::nullopt;
     return lastStartXrefIn(tail, tailStart, f.read(64));
 }

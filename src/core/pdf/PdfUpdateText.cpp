@@ -6,6 +6,7 @@
 #include <openssl/rand.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -184,25 +185,40 @@ qsizetype PdfUpdateBuilder::addObject(int objid, int gen, const QByteArray& body
     return at;
 }
 
+namespace {
+
+using Offsets = std::map<int, std::pair<qint64, int>>;
+
+// Calls `run(first, end)` for each run of consecutive object numbers of `offsets`, in order.
+template <typename Run> void forEachRun(const Offsets& offsets, Run run)
+{
+    auto it = offsets.begin();
+    while (it != offsets.end()) {
+        auto end = it;
+        int next = it->first;
+        while (end != offsets.end() && end->first == next) {
+            ++end;
+            ++next;
+        }
+        run(it, end);
+        it = end;
+    }
+}
+
+} // namespace
+
 void PdfUpdateBuilder::finish(const QByteArray& trailerEntries)
 {
     const qint64 xref = base_ + bytes_.size();
     bytes_ += "xref\n";
-    auto it = offsets_.begin();
-    while (it != offsets_.end()) {
-        // One subsection per run of consecutive object numbers.
-        auto end = it;
-        int next = it->first;
-        while (end != offsets_.end() && end->first == next) {
-            ++end;
-            ++next;
-        }
-        bytes_ += QByteArray::number(it->first) + " " + QByteArray::number(next - it->first) + "\n";
+    // One subsection per run of consecutive object numbers.
+    forEachRun(offsets_, [this](Offsets::const_iterator it, Offsets::const_iterator end) {
+        bytes_ +=
+            QByteArray::number(it->first) + " " + QByteArray::number(std::distance(it, end)) + "\n";
         for (auto e = it; e != end; ++e)
             bytes_ += QByteArray::number(e->second.first).rightJustified(10, '0') + " " +
                       QByteArray::number(e->second.second).rightJustified(5, '0') + " n\r\n";
-        it = end;
-    }
+    });
     bytes_ += "trailer\n<<" + trailerEntries + " >>\nstartxref\n" + QByteArray::number(xref) +
               "\n%%EOF\n";
 }
@@ -213,15 +229,9 @@ void PdfUpdateBuilder::finishWithStream(const QByteArray& trailerEntries, int st
     offsets_[streamObj] = {at, 0};
     const int offsetBytes = at > 0xFFFFFFFFLL ? 8 : 4;
     QByteArray index, data;
-    auto it = offsets_.begin();
-    while (it != offsets_.end()) {
-        auto end = it;
-        int next = it->first;
-        while (end != offsets_.end() && end->first == next) {
-            ++end;
-            ++next;
-        }
-        index += QByteArray::number(it->first) + " " + QByteArray::number(next - it->first) + " ";
+    forEachRun(offsets_, [&](Offsets::const_iterator it, Offsets::const_iterator end) {
+        index +=
+            QByteArray::number(it->first) + " " + QByteArray::number(std::distance(it, end)) + " ";
         for (auto e = it; e != end; ++e) {
             data.append(char(1));
             for (int b = offsetBytes - 1; b >= 0; --b)
@@ -229,8 +239,7 @@ void PdfUpdateBuilder::finishWithStream(const QByteArray& trailerEntries, int st
             data.append(char((e->second.second >> 8) & 0xFF));
             data.append(char(e->second.second & 0xFF));
         }
-        it = end;
-    }
+    });
     index.chop(1);
     bytes_ += QByteArray::number(streamObj) + " 0 obj\n<< /Type /XRef /Index [" + index +
               "] /W [1 " + QByteArray::number(offsetBytes) + " 2] /Length " +

@@ -98,6 +98,7 @@ public:
     void finishWithStream(const QByteArray& trailerEntries, int streamObj);
 
     QByteArray& bytes() { return bytes_; }
+    const QByteArray& bytes() const { return bytes_; }
     qint64 base() const { return base_; }
 
 private:

@@ -1,11 +1,11 @@
 #pragma once
 // The document object of the signing layer: loads a PDF, counts its pages, takes the stamp's
-// JPEG and the signing certificate, and signs into an output file with an options object.
+// JPEG and the signing certificate, and signs into an output file with the stamp options.
 // The signature is an incremental update written after a byte copy of the input, so earlier
 // signatures stay valid; the output appears under its name only when it is complete.
 
 #include "core/signing/CmsHandles.h"
-#include "core/signing/SigningOptions.h"
+#include "core/signing/StampOptions.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -45,19 +45,21 @@ public:
     // The number of pages of the loaded document (0 before a successful load).
     int numPages() const;
 
-    // The JPEG becomes the stamp image of the next signature ("custom-jpg"). False when the
-    // bytes are not a JPEG that a PDF can carry as it is (DCT, 8 bits, gray, RGB or CMYK).
+    // The JPEG becomes the stamp image of the next signature (drawn when the stamp options ask
+    // for a custom image). False when the bytes are not a JPEG that a PDF can carry as it is
+    // (DCT, 8 bits, gray, RGB or CMYK).
     bool setSignatureJpeg(const QByteArray& jpeg);
 
     // `cert` signs the next signature. False when it holds no certificate or no private key.
     // The certificate object (and its token session) must live until signPdf has returned.
     bool setSigningCert(const TokenCertificate& cert);
 
-    // Signs a copy of the loaded document into `outPath` with `options` (contentType,
-    // messageDigest, signingCertificateV2, page, appearance.*, as the sign job sets them). The
+    // Signs a copy of the loaded document into `outPath`, with the visible stamp `stamp`
+    // describes (none when it is not shown). In steps: plan what will be written, make the
+    // objects, write the input and the update, sign the written bytes, check the output. The
     // output is written beside its final name and moved there only when complete and checked;
     // on failure nothing is left at `outPath` and an existing file there is untouched.
-    bool signPdf(const SigningOptions& options, const QString& outPath);
+    bool signPdf(const StampOptions& stamp, const QString& outPath);
 
     // English diagnostic of the last failure (never shown in place of the job's messages).
     QString lastError() const { return error_; }

@@ -34,18 +34,6 @@ constexpr char16_t kWinAnsi80[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-QByteArray num(double v)
-{
-    if (std::fabs(v) < 0.00005)
-        return "0";
-    QByteArray s = QByteArray::number(v, 'f', 4);
-    while (s.endsWith('0'))
-        s.chop(1);
-    if (s.endsWith('.'))
-        s.chop(1);
-    return s;
-}
-
 QByteArray hexString(const QByteArray& bytes)
 {
     return "<" + bytes.toHex().toUpper() + ">";
@@ -56,19 +44,31 @@ QByteArray circlePath(double cx, double cy, double r)
 {
     const double k = 0.5523 * r;
     QByteArray p;
-    p += num(cx + r) + " " + num(cy) + " m\n";
-    p += num(cx + r) + " " + num(cy + k) + " " + num(cx + k) + " " + num(cy + r) + " " + num(cx) +
-         " " + num(cy + r) + " c\n";
-    p += num(cx - k) + " " + num(cy + r) + " " + num(cx - r) + " " + num(cy + k) + " " +
-         num(cx - r) + " " + num(cy) + " c\n";
-    p += num(cx - r) + " " + num(cy - k) + " " + num(cx - k) + " " + num(cy - r) + " " + num(cx) +
-         " " + num(cy - r) + " c\n";
-    p += num(cx + k) + " " + num(cy - r) + " " + num(cx + r) + " " + num(cy - k) + " " +
-         num(cx + r) + " " + num(cy) + " c\n";
+    p += pdfNumber(cx + r) + " " + pdfNumber(cy) + " m\n";
+    p += pdfNumber(cx + r) + " " + pdfNumber(cy + k) + " " + pdfNumber(cx + k) + " " +
+         pdfNumber(cy + r) + " " + pdfNumber(cx) + " " + pdfNumber(cy + r) + " c\n";
+    p += pdfNumber(cx - k) + " " + pdfNumber(cy + r) + " " + pdfNumber(cx - r) + " " +
+         pdfNumber(cy + k) + " " + pdfNumber(cx - r) + " " + pdfNumber(cy) + " c\n";
+    p += pdfNumber(cx - r) + " " + pdfNumber(cy - k) + " " + pdfNumber(cx - k) + " " +
+         pdfNumber(cy - r) + " " + pdfNumber(cx) + " " + pdfNumber(cy - r) + " c\n";
+    p += pdfNumber(cx + k) + " " + pdfNumber(cy - r) + " " + pdfNumber(cx + r) + " " +
+         pdfNumber(cy - k) + " " + pdfNumber(cx + r) + " " + pdfNumber(cy) + " c\n";
     return p;
 }
 
 } // namespace
+
+QByteArray pdfNumber(double v)
+{
+    if (std::fabs(v) < 0.00005)
+        return "0";
+    QByteArray s = QByteArray::number(v, 'f', 4);
+    while (s.endsWith('0'))
+        s.chop(1);
+    if (s.endsWith('.'))
+        s.chop(1);
+    return s;
+}
 
 QByteArray winAnsiBytes(const QString& text)
 {
@@ -145,7 +145,7 @@ QString fillStampLine(QString line, const QString& commonName, const QString& da
 }
 
 StampPlacement placeStamp(const QRectF& mediaBox, const QRectF& cropBox, int rotate, double width,
-                          double height, const QString& vertical, const QString& horizontal,
+                          double height, StampVertical vertical, StampHorizontal horizontal,
                           double marginX, double marginY)
 {
     StampPlacement out;
@@ -171,13 +171,13 @@ StampPlacement placeStamp(const QRectF& mediaBox, const QRectF& cropBox, int rot
     out.scale = scale;
 
     double u;
-    if (horizontal == QLatin1String("left"))
+    if (horizontal == StampHorizontal::Left)
         u = marginX;
-    else if (horizontal == QLatin1String("middle"))
+    else if (horizontal == StampHorizontal::Middle)
         u = (dispW - w) / 2;
     else
         u = dispW - w - marginX;
-    const double v = vertical == QLatin1String("top") ? dispH - h - marginY : marginY;
+    const double v = vertical == StampVertical::Top ? dispH - h - marginY : marginY;
 
     // From the reader's view (u right, v up, origin at the lower left corner he sees) to the
     // page's default user space, for each /Rotate (the page turned clockwise for display).
@@ -237,20 +237,20 @@ StampDrawing drawStamp(const StampDrawingRequest& req)
             const double ratio = double(req.jpegWidth) / req.jpegHeight;
             const double iw = ratio >= 1 ? side : side * ratio;
             const double ih = ratio >= 1 ? side / ratio : side;
-            c += num(iw) + " 0 0 " + num(ih) + " " + num(ix + (side - iw) / 2) + " " +
-                 num(iy + (side - ih) / 2) + " cm\n/Im1 Do\n";
+            c += pdfNumber(iw) + " 0 0 " + pdfNumber(ih) + " " + pdfNumber(ix + (side - iw) / 2) +
+                 " " + pdfNumber(iy + (side - ih) / 2) + " cm\n/Im1 Do\n";
             out.usesJpeg = true;
         } else if (req.image == StampImage::CheckMark) {
             // A green ring with a green check mark inside.
             const double cx = ix + side / 2, cy = iy + side / 2, r = side / 2;
             const double ring = std::max(side * 0.07, 0.5);
             c += "0.13 0.55 0.13 RG 0.13 0.55 0.13 rg\n";
-            c += num(ring) + " w\n";
+            c += pdfNumber(ring) + " w\n";
             c += circlePath(cx, cy, r - ring / 2) + "S\n";
-            c += num(ring * 1.6) + " w 1 J 1 j\n";
-            c += num(cx - 0.48 * r) + " " + num(cy + 0.02 * r) + " m\n";
-            c += num(cx - 0.12 * r) + " " + num(cy - 0.36 * r) + " l\n";
-            c += num(cx + 0.50 * r) + " " + num(cy + 0.40 * r) + " l\nS\n";
+            c += pdfNumber(ring * 1.6) + " w 1 J 1 j\n";
+            c += pdfNumber(cx - 0.48 * r) + " " + pdfNumber(cy + 0.02 * r) + " m\n";
+            c += pdfNumber(cx - 0.12 * r) + " " + pdfNumber(cy - 0.36 * r) + " l\n";
+            c += pdfNumber(cx + 0.50 * r) + " " + pdfNumber(cy + 0.40 * r) + " l\nS\n";
         }
         c += "Q\n";
     }
@@ -274,9 +274,9 @@ StampDrawing drawStamp(const StampDrawingRequest& req)
         const double block = leading * size * double(lines.size());
         // Baseline of the first line: the block centred vertically.
         double y = (H + block) / 2 - size * 0.93;
-        c += "BT\n0 g\n/F1 " + num(size) + " Tf\n";
-        c += num(textX0) + " " + num(y) + " Td\n";
-        c += num(leading * size) + " TL\n";
+        c += "BT\n0 g\n/F1 " + pdfNumber(size) + " Tf\n";
+        c += pdfNumber(textX0) + " " + pdfNumber(y) + " Td\n";
+        c += pdfNumber(leading * size) + " TL\n";
         for (size_t i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 c += "T*\n";

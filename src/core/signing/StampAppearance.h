@@ -4,6 +4,8 @@
 // accented Latin text prints right without an embedded font, and the image beside them: the
 // built-in green check mark drawn as vector graphics, or a JPEG).
 
+#include "core/signing/StampOptions.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QRectF>
@@ -14,6 +16,10 @@
 #include <optional>
 
 // ---- Text ----
+
+// A number as PDF content text: at most four decimals, no trailing zeros, "0" for what
+// rounds to nothing.
+QByteArray pdfNumber(double v);
 
 // The WinAnsiEncoding byte of each character of `text`; characters the encoding lacks become
 // "?".
@@ -55,12 +61,11 @@ struct StampPlacement
 
 // Places a box of `width` x `height` points on a page with media box `mediaBox`, crop box
 // `cropBox` (empty: the media box) and /Rotate `rotate` (any multiple of 90, negative too) so
-// that, as the reader sees the page, the box stands upright against the edge `vertical`
-// ("top" or "bottom") at `marginY` and at `horizontal` ("left", "middle", "right") with
-// `marginX`. The visible area is the crop box clipped to the media box. A box larger than the
-// visible area is shrunk, keeping its proportions, to fit.
+// that, as the reader sees the page, the box stands upright against the edge `vertical` at
+// `marginY` and at `horizontal` with `marginX`. The visible area is the crop box clipped to the
+// media box. A box larger than the visible area is shrunk, keeping its proportions, to fit.
 StampPlacement placeStamp(const QRectF& mediaBox, const QRectF& cropBox, int rotate, double width,
-                          double height, const QString& vertical, const QString& horizontal,
+                          double height, StampVertical vertical, StampHorizontal horizontal,
                           double marginX = 0, double marginY = 0);
 
 // ---- Drawing ----

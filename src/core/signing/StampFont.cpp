@@ -395,6 +395,20 @@ std::optional<StampFontProgram> parseType1Font(const QByteArray& file)
 
 void readAfmMetrics(const QByteArray& afm, StampFontProgram& font)
 {
+    // The single-number keys, with the sign a value must have (0: any); some metric files
+    // carry 0 for the ascender and descender.
+    const struct
+    {
+        const char* key;
+        int StampFontProgram::*member;
+        int sign;
+    } keys[] = {
+        {"ItalicAngle", &StampFontProgram::italicAngle, 0},
+        {"Ascender", &StampFontProgram::ascent, 1},
+        {"Descender", &StampFontProgram::descent, -1},
+        {"CapHeight", &StampFontProgram::capHeight, 0},
+        {"StdVW", &StampFontProgram::stemV, 0},
+    };
     for (const QByteArray& raw : afm.split('\n')) {
         const QList<QByteArray> f = raw.trimmed().split(' ');
         if (f.isEmpty())
@@ -410,26 +424,14 @@ void readAfmMetrics(const QByteArray& afm, StampFontProgram& font)
             const std::array<int, 4> b{number(1), number(2), number(3), number(4)};
             if (ok)
                 font.bbox = b;
-        } else if (f[0] == "ItalicAngle") {
+            continue;
+        }
+        for (const auto& k : keys) {
+            if (f[0] != k.key)
+                continue;
             const int v = number(1);
-            if (ok)
-                font.italicAngle = v;
-        } else if (f[0] == "Ascender") {
-            const int v = number(1);
-            if (ok && v > 0) // some metric files carry 0 here
-                font.ascent = v;
-        } else if (f[0] == "Descender") {
-            const int v = number(1);
-            if (ok && v < 0)
-                font.descent = v;
-        } else if (f[0] == "CapHeight") {
-            const int v = number(1);
-            if (ok)
-                font.capHeight = v;
-        } else if (f[0] == "StdVW") {
-            const int v = number(1);
-            if (ok)
-                font.stemV = v;
+            if (ok && (k.sign == 0 || (k.sign > 0 ? v > 0 : v < 0)))
+                font.*k.member = v;
         }
     }
 }

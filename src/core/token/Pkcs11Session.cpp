@@ -36,29 +36,46 @@ TokenStatus loginFailure()
 
 } // namespace
 
+namespace {
+
+// Each status with its English diagnostic and, for a failure, the Portuguese reason.
+const struct
+{
+    TokenStatus status;
+    const char* name;
+    const char* reason;
+} kStatusTexts[] = {
+    {TokenStatus::Ok, "ok", ""},
+    {TokenStatus::NoModule, "no PKCS#11 module",
+     "nenhum módulo de Token (PKCS#11) foi encontrado neste computador"},
+    {TokenStatus::NoToken, "no token", "nenhum Token com certificado de assinatura foi encontrado"},
+    {TokenStatus::Expired, "certificate expired",
+     "o certificado do Token está fora do prazo de validade"},
+    {TokenStatus::NotFound, "certificate not found",
+     "o certificado escolhido não está mais no Token"},
+    {TokenStatus::PinCancelled, "PIN prompt cancelled", "o PIN do Token não foi informado"},
+    {TokenStatus::WrongPin, "wrong PIN", "o Token recusou o PIN informado"},
+    {TokenStatus::PinLocked, "PIN locked", "o PIN do Token está bloqueado"},
+    {TokenStatus::NoKey, "private key not on the token",
+     "a chave privada do certificado não está no Token"},
+};
+
+} // namespace
+
 const char* tokenStatusName(TokenStatus status)
 {
-    switch (status) {
-    case TokenStatus::Ok:
-        return "ok";
-    case TokenStatus::NoModule:
-        return "no PKCS#11 module";
-    case TokenStatus::NoToken:
-        return "no token";
-    case TokenStatus::Expired:
-        return "certificate expired";
-    case TokenStatus::NotFound:
-        return "certificate not found";
-    case TokenStatus::PinCancelled:
-        return "PIN prompt cancelled";
-    case TokenStatus::WrongPin:
-        return "wrong PIN";
-    case TokenStatus::PinLocked:
-        return "PIN locked";
-    case TokenStatus::NoKey:
-        return "private key not on the token";
-    }
+    for (const auto& t : kStatusTexts)
+        if (t.status == status)
+            return t.name;
     return "?";
+}
+
+QString tokenStatusReason(TokenStatus status)
+{
+    for (const auto& t : kStatusTexts)
+        if (t.status == status)
+            return QString::fromUtf8(t.reason);
+    return {};
 }
 
 // The OpenSSL UI method libp11 uses when a key asks for the PIN again at each signature.

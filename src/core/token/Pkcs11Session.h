@@ -30,6 +30,10 @@ enum class TokenStatus
 // A short English description for diagnostics (never shown in place of the job's messages).
 const char* tokenStatusName(TokenStatus status);
 
+// The Portuguese reason for a token step that did not succeed, as the user reads it ("" for
+// Ok).
+QString tokenStatusReason(TokenStatus status);
+
 class Pkcs11Session
 {
 public:

@@ -3,9 +3,9 @@
 #include "ui/common/Dialogs.h"
 #include "ui/window/untPrincipal.h"
 
-#include "ui/settings/AvisoToken.h"
-#include "core/settings/TDadosConfiguracao.h"
 #include "core/jobs/untAssinar.h"
+#include "core/settings/TDadosConfiguracao.h"
+#include "ui/settings/AvisoToken.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +48,13 @@ JanelaPinToken& pinToken()
 QString indice(const QComboBox* c)
 {
     return QString::number(c->currentIndex());
+}
+
+// The list's chosen value, in the order of `last`'s enum; `last` when nothing is chosen.
+template <typename E> E escolha(const QComboBox* c, E last)
+{
+    const int i = c->currentIndex();
+    return i >= 0 && i <= int(last) ? E(i) : last;
 }
 
 } // namespace
@@ -101,39 +108,35 @@ void TfrmPrincipal::chckbxExibirCarimboAssinaturaClick()
 
 void TfrmPrincipal::btbtnAssinarClick()
 {
-    auto mostrar = [this](const Refusal& r) { Dialogs::instance().message(this, r.title, r.text); };
-    if (const auto r = validarListaAssinar(lstbxArquivosAssinar->count())) {
-        mostrar(*r);
-        btbtnAssinar->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    const bool exibir = chckbxExibirCarimboAssinatura->isChecked();
-    if (const auto r = validarPaginaCarimbo(exibir, rdbtnPrimeiraPagina->isChecked(),
-                                            rdbtnUltimaPagina->isChecked())) {
-        mostrar(*r);
-        // A group takes no focus itself: its first control does.
-        rdbtnPrimeiraPagina->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    mostrarAvisoToken(this);
-    QStringList files;
-    for (int i = 0; i < lstbxArquivosAssinar->count(); ++i)
-        files << lstbxArquivosAssinar->item(i)->text();
-    if (const auto r = validarArquivosAssinar(files)) {
-        mostrar(*r);
-        return;
-    }
-
     // The tab's values and the two settings, taken now: the job reads nothing else later.
     nmbrOpacidade->interpretText();
-    ParametrosAssinar p;
-    p.files = files;
-    p.carimbo =
-        mapearCarimbo(exibir, rdbtnPrimeiraPagina->isChecked(), cmbxPosicaoVertical->currentIndex(),
-                      cmbxPosicaoHorizontal->currentIndex(), cmbxPosicaoCarimbo->currentIndex(),
-                      nmbrOpacidade->value(), cmbxFonte->currentIndex());
-    p.caminhoarquivos = dadosConfiguracao().caminhoarquivos;
-    p.caminhocarimboassinatura = dadosConfiguracao().caminhocarimboassinatura;
+    SignRequest request;
+    for (int i = 0; i < lstbxArquivosAssinar->count(); ++i)
+        request.files << lstbxArquivosAssinar->item(i)->text();
+    StampOptions& stamp = request.stamp;
+    stamp.show = chckbxExibirCarimboAssinatura->isChecked();
+    stamp.page = rdbtnPrimeiraPagina->isChecked() ? StampPage::First
+                 : rdbtnUltimaPagina->isChecked() ? StampPage::Last
+                                                  : StampPage::Unchosen;
+    // The lists hold their values in the enums' order.
+    stamp.vertical = escolha(cmbxPosicaoVertical, StampVertical::Bottom);
+    stamp.horizontal = escolha(cmbxPosicaoHorizontal, StampHorizontal::Right);
+    stamp.imageSide = escolha(cmbxPosicaoCarimbo, StampImageSide::Right);
+    stamp.size = StampSize(escolha(cmbxFonte, 2) + 1);
+    stamp.opacityPercent = nmbrOpacidade->value();
+    stamp.imagePath = dadosConfiguracao().caminhocarimboassinatura;
+    request.outputFolder = dadosConfiguracao().caminhoarquivos;
+
+    if (const auto r = request.validate([this] { mostrarAvisoToken(this); })) {
+        Dialogs::instance().message(this, r->title, r->text);
+        // A group takes no focus itself: its first control does.
+        if (r->check == SignCheck::FileList)
+            btbtnAssinar->setFocus(Qt::OtherFocusReason);
+        else if (r->check == SignCheck::StampPage)
+            rdbtnPrimeiraPagina->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     pinToken().janela = this;
-    iniciarJob(new TAssinar(*this, std::move(p), &pinToken()));
+    request.pinPrompt = &pinToken();
+    iniciarJob(new TAssinar(*this, std::move(request)));
 }

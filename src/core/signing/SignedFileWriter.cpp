@@ -1,0 +1,103 @@
+#include "core/signing/SignedFileWriter.h"
+
+#include "core/signing/CmsSigner.h"
+
+#include <openssl/evp.h>
+
+UpdateBase updateBaseOf(QFile& input)
+{
+    UpdateBase base;
+    base.inputSize = input.size();
+    base.needEol = true;
+    if (base.inputSize > 0) {
+        input.seek(base.inputSize - 1);
+        char last = 0;
+        input.getChar(&last);
+        base.needEol = last != '\n' && last != '\r';
+        input.seek(0);
+    }
+    return base;
+}
+
+std::optional<QByteArray> writeSignedCopy(QFile& input, const UpdateBase& base,
+                                          const SignatureUpdate& update, QFile& output,
+                                          QString& error)
+{
+    auto fail = [&error](const char* why) -> std::optional<QByteArray> {
+        error = QString::fromLatin1(why);
+        return std::nullopt;
+    };
+    ssl::MdCtx md(EVP_MD_CTX_new());
+    EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr);
+    qint64 copied = 0;
+    while (!input.atEnd()) {
+        const QByteArray chunk = input.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        EVP_DigestUpdate(md.get(), chunk.constData(), size_t(chunk.size()));
+        if (output.write(chunk) != chunk.size())
+            return fail("cannot write the output");
+        copied += chunk.size();
+    }
+    if (copied != base.inputSize || input.error() != QFileDevice::NoError)
+        return fail("cannot read the input");
+    if (base.needEol) {
+        EVP_DigestUpdate(md.get(), "\n", 1);
+        output.write("\n", 1);
+    }
+    const QByteArray& bytes = update.builder.bytes();
+    const qsizetype gapEnd = update.contentsAt + update.hexLength + 2;
+    EVP_DigestUpdate(md.get(), bytes.constData(), size_t(update.contentsAt));
+    EVP_DigestUpdate(md.get(), bytes.constData() + gapEnd, size_t(bytes.size() - gapEnd));
+    if (output.write(bytes) != bytes.size())
+        return fail("cannot write the output");
+    QByteArray digest(32, '\0');
+    unsigned int dlen = 0;
+    EVP_DigestFinal_ex(md.get(), reinterpret_cast<unsigned char*>(digest.data()), &dlen);
+    return digest;
+}
+
+bool writeSignatureValue(QFile& output, const SignatureUpdate& update, const QByteArray& digest,
+                         X509* signer, const std::vector<ssl::Cert>& chain, EVP_PKEY* key,
+                         QString& error)
+{
+    const CmsOutcome cms = makeDetachedCms(digest, signer, chain, key);
+    if (!cms.ok()) {
+        error = QStringLiteral("CMS: ") + cms.error;
+        return false;
+    }
+    const QByteArray hex = cms.der.toHex().toUpper();
+    if (hex.size() > update.hexLength) {
+        error = QStringLiteral("the signature value does not fit");
+        return false;
+    }
+    const qint64 at = update.builder.base() + update.contentsAt + 1;
+    if (!output.seek(at) || output.write(hex) != hex.size() || !output.flush()) {
+        error = QStringLiteral("cannot write the output");
+        return false;
+    }
+    output.close();
+    if (output.error() != QFileDevice::NoError) {
+        error = QStringLiteral("cannot write the output");
+        return false;
+    }
+    return true;
+}
+
+bool checkSignedOutput(const QString& path, int pages, int sigObj, QString& error)
+{
+    int outPages = 0;
+    bool outRepaired = false;
+    QString why;
+    auto check = openPdfForSigning(path, outPages, outRepaired, why);
+    if (!check || outPages != pages) {
+        error = QStringLiteral("the output does not read back: ") + why;
+        return false;
+    }
+    QPDFObjectHandle written = check->getObjectByID(sigObj, 0);
+    if (!written.isDictionary() || !written.getKey("/Contents").isString()) {
+        error = QStringLiteral("the output does not show the new signature");
+        return false;
+    }
+    return true;
+}

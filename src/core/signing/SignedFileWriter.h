@@ -1,0 +1,47 @@
+#pragma once
+// The last three steps of a signature. Write: the input's bytes and the update into the
+// output file, hashing what the signature covers. Sign: the CMS over that digest, put into the
+// room kept for it. Check: the written file read back and confirmed.
+
+#include "core/signing/CmsHandles.h"
+#include "core/signing/SignatureObjects.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Where the update goes after an input: its length, and whether an end of line must come
+// first (the input does not end with one).
+struct UpdateBase
+{
+    qint64 inputSize = 0;
+    bool needEol = false;
+
+    qint64 offset() const { return inputSize + (needEol ? 1 : 0); }
+};
+
+// The update base of the file `input` (opened for reading). Reads its last byte.
+UpdateBase updateBaseOf(QFile& input);
+
+// Writes `input` (from its start) and `update` into `output`, an end of line between them when
+// `base` says so, and returns the SHA-256 digest of all those bytes but the hexadecimal string
+// of /Contents. Nothing (and `error` set) when the input cannot be read in full or the output
+// cannot be written.
+std::optional<QByteArray> writeSignedCopy(QFile& input, const UpdateBase& base,
+                                          const SignatureUpdate& update, QFile& output,
+                                          QString& error);
+
+// Signs `digest` with `key` (the private key of `signer`, with `chain` its issuers) and writes
+// the signature value in hexadecimal into /Contents of `output`, then flushes and closes it.
+// False (and `error` set) when the CMS cannot be made, is larger than the room kept, or the
+// output cannot be written.
+bool writeSignatureValue(QFile& output, const SignatureUpdate& update, const QByteArray& digest,
+                         X509* signer, const std::vector<ssl::Cert>& chain, EVP_PKEY* key,
+                         QString& error);
+
+// True when the file at `path` opens with `pages` pages and object `sigObj` is a signature
+// dictionary with its /Contents (`error` set otherwise).
+bool checkSignedOutput(const QString& path, int pages, int sigObj, QString& error);
