@@ -18,11 +18,11 @@ void TfrmPrincipal::conectarVerificar()
 
 void TfrmPrincipal::btbtnVerificarAssinadosClick()
 {
-    QStringList files;
+    VerifyRequest request;
     for (int i = 0; i < lstbxArquivosAssinar->count(); ++i)
-        files << lstbxArquivosAssinar->item(i)->text();
-    if (const auto r = validarVerificar(files)) {
-        Dialogs::instance().message(this, r->title, r->text);
+        request.files << lstbxArquivosAssinar->item(i)->text();
+    if (const auto refused = request.validate()) {
+        Dialogs::instance().message(this, refused->refusal.title, refused->refusal.text);
         btbtnVerificarAssinados->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -32,7 +32,8 @@ void TfrmPrincipal::btbtnVerificarAssinadosClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int cursores = 1;
     if (iniciarJob(new TVerificarAssinaturas(
-            *this, files, tabelasVerificacao, [this] { FinalizarThread(); }, this)))
+            *this, request.files, tabelasVerificacao, [this] { FinalizarThread(); }, this,
+            request.anchors())))
         ++cursores; // the start sequence's own hourglass
     while (cursores-- > 0)
         QApplication::restoreOverrideCursor();
