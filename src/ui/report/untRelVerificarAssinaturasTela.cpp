@@ -30,19 +30,11 @@ public:
     }
 };
 
-RelatorioPreview* installed = nullptr;
-
 } // namespace
 
 RelatorioPreview& RelatorioPreview::instance()
 {
-    static QtPreview qt;
-    return installed ? *installed : qt;
-}
-
-void RelatorioPreview::install(RelatorioPreview* preview)
-{
-    installed = preview;
+    return current<QtPreview>();
 }
 
 void entregarRelatorio(QWidget* parent, const TabelasVerificacao& tabelas,

@@ -12,9 +12,10 @@
 
 void SignTab::btbtnVerificarAssinadosClick()
 {
-    const QStringList files = painel_->arquivos();
-    if (const auto r = validarVerificar(files)) {
-        Dialogs::instance().message(window(), r->title, r->text);
+    VerifyRequest request;
+    request.files = painel_->arquivos();
+    if (const auto refused = request.validate()) {
+        Dialogs::instance().message(window(), refused->refusal.title, refused->refusal.text);
         btbtnVerificarAssinados->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -24,7 +25,8 @@ void SignTab::btbtnVerificarAssinadosClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int cursores = 1;
     if (host_.iniciarJob(new TVerificarAssinaturas(
-            host_.jobHost(), files, tabelasVerificacao, [this] { FinalizarThread(); }, this)))
+            host_.jobHost(), request.files, tabelasVerificacao, [this] { FinalizarThread(); }, this,
+            request.anchors())))
         ++cursores; // the start sequence's own hourglass
     while (cursores-- > 0)
         QApplication::restoreOverrideCursor();
