@@ -3,7 +3,7 @@
 #include "core/platform/AppPaths.h"
 #include "core/platform/DesktopShell.h"
 #include "ui/common/Dialogs.h"
-#include "ui/window/untPrincipal.h"
+#include "ui/common/FileDialogs.h"
 
 #include <QFileInfo>
 #include <QPrintPreviewDialog>

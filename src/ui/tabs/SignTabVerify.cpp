@@ -1,28 +1,21 @@
 // The sign tab's verification start, its end handler and the report delivery.
 
-#include "ui/common/Dialogs.h"
-#include "ui/window/untPrincipal.h"
-
 #include "core/settings/TDadosConfiguracao.h"
+#include "ui/common/Dialogs.h"
 #include "ui/report/untRelVerificarAssinaturasTela.h"
+#include "ui/tabs/SignTab.h"
+#include "ui/tabs/TabHost.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 
-void TfrmPrincipal::conectarVerificar()
-{
-    connect(btbtnVerificarAssinados, &QPushButton::clicked, this,
-            &TfrmPrincipal::btbtnVerificarAssinadosClick);
-}
-
-void TfrmPrincipal::btbtnVerificarAssinadosClick()
+void SignTab::btbtnVerificarAssinadosClick()
 {
     VerifyRequest request;
-    for (int i = 0; i < lstbxArquivosAssinar->count(); ++i)
-        request.files << lstbxArquivosAssinar->item(i)->text();
+    request.files = painel_->arquivos();
     if (const auto refused = request.validate()) {
-        Dialogs::instance().message(this, refused->refusal.title, refused->refusal.text);
+        Dialogs::instance().message(window(), refused->refusal.title, refused->refusal.text);
         btbtnVerificarAssinados->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -31,21 +24,21 @@ void TfrmPrincipal::btbtnVerificarAssinadosClick()
     // hourglass covers the start only.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int cursores = 1;
-    if (iniciarJob(new TVerificarAssinaturas(
-            *this, request.files, tabelasVerificacao, [this] { FinalizarThread(); }, this,
+    if (host_.iniciarJob(new TVerificarAssinaturas(
+            host_.jobHost(), request.files, tabelasVerificacao, [this] { FinalizarThread(); }, this,
             request.anchors())))
         ++cursores; // the start sequence's own hourglass
     while (cursores-- > 0)
         QApplication::restoreOverrideCursor();
 }
 
-void TfrmPrincipal::FinalizarThread()
+void SignTab::FinalizarThread()
 {
     visualizarRelVerificacaoAssinaturas();
 }
 
-void TfrmPrincipal::visualizarRelVerificacaoAssinaturas()
+void SignTab::visualizarRelVerificacaoAssinaturas()
 {
-    entregarRelatorio(this, tabelasVerificacao, dadosConfiguracao().relatoriopreview,
-                      dadosConfiguracao().caminhoarquivos, opndlgSalvarArquivo);
+    entregarRelatorio(window(), tabelasVerificacao, dadosConfiguracao().relatoriopreview,
+                      dadosConfiguracao().caminhoarquivos, host_.dialogoSalvar());
 }
