@@ -11,8 +11,8 @@
 //
 //   build/bin/bench_verificar [--arquivos N] [megabytes...]   (default: 100 files; 5 50 200)
 
-#include "core/verification/SignatureVerifier.h"
 #include "core/jobs/untVerificarAssinaturas.h"
+#include "core/verification/SignatureVerifier.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -208,13 +208,14 @@ int main(int argc, char** argv)
         for (int round = 0; round < 5; ++round) {
             QElapsedTimer t;
             t.start();
-            SignatureVerifier v(twice);
+            // No anchors: what is timed is the bytes, the CMS and the changes after signing.
+            SignatureVerifier v(twice, TrustAnchors{false, {}, {}});
             count = v.numSignatures();
             loads.push_back(t.nsecsElapsed());
             t.restart();
             valid = 0;
             for (int i = 0; i < count; ++i)
-                valid += v.verifySignature(i).value("validated").toBool() ? 1 : 0;
+                valid += v.result(i).integrity == Integrity::Intact ? 1 : 0;
             verifies.push_back(t.nsecsElapsed());
         }
         std::sort(loads.begin(), loads.end());

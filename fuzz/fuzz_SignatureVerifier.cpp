@@ -5,8 +5,6 @@
 #include "core/verification/SignatureVerifier.h"
 #include "core/verification/TrustAnchors.h"
 
-#include <QJsonObject>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Without the system store: reading it for every input would be most of the time spent.
@@ -17,11 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int n = verifier.numSignatures();
     for (int i = 0; i < n && i < 8; ++i) {
-        const QJsonObject json = verifier.verifySignature(i);
-        (void)verifier.result(i);
-        if (!json.contains(QStringLiteral("validated")))
+        const SignatureResult r = verifier.result(i);
+        // A signature that is not intact always says why; only an intact one can be valid.
+        if (r.integrityProblem.isEmpty() != (r.integrity == Integrity::Intact) ||
+            (r.status == SignatureStatus::Valid && r.integrity != Integrity::Intact))
             std::abort();
     }
-    (void)verifier.verifySignature(n); // out of range
+    if (verifier.result(n).status != SignatureStatus::Invalid) // out of range
+        std::abort();
     return 0;
 }

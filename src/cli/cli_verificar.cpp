@@ -12,8 +12,7 @@
 #include "cli/CliHost.h"
 #include "cli/Subcommands.h"
 #include "core/jobs/untVerificarAssinaturas.h"
-#include "core/report/untRelVerificarAssinaturas.h"
-#include "core/settings/TrustedRoots.h"
+#include "core/verification/VerificationReport.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -32,28 +31,12 @@ void printOut(const QString& text)
 
 QString situacaoJson(SignatureStatus status)
 {
-    switch (status) {
-    case SignatureStatus::Valid:
-        return QStringLiteral("valida");
-    case SignatureStatus::Invalid:
-        return QStringLiteral("invalida");
-    case SignatureStatus::Indeterminate:
-        break;
-    }
-    return QStringLiteral("indeterminada");
+    return byStatus(status, "valida", "invalida", "indeterminada");
 }
 
 QString situacaoTexto(SignatureStatus status)
 {
-    switch (status) {
-    case SignatureStatus::Valid:
-        return QStringLiteral("válida");
-    case SignatureStatus::Invalid:
-        return QStringLiteral("NÃO válida");
-    case SignatureStatus::Indeterminate:
-        break;
-    }
-    return QStringLiteral("indeterminada");
+    return byStatus(status, "válida", "NÃO válida", "indeterminada");
 }
 
 QJsonValue isoOuNulo(const QDateTime& t)
@@ -154,33 +137,23 @@ int cliVerificar(const QStringList& args)
     if (const auto status = a.parse(args))
         return *status;
     const bool json = a.isSet("json");
-    QString relatorio;
-    if (a.isSet("relatorio")) {
-        relatorio = QFileInfo(a.value("relatorio")).absoluteFilePath();
-        if (!relatorio.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-            return a.usageError(QStringLiteral("O relatório deve ser um arquivo .pdf."));
-    }
-    QStringList raizes;
-    for (const QString& value : a.values("ac-confiavel")) {
-        const QString raiz = QFileInfo(value).absoluteFilePath();
-        QString erro;
-        if (!TrustedRoots::read(raiz, &erro)) {
-            cliError(QStringLiteral("O arquivo:") + raiz +
-                     QStringLiteral(" não pode ser usado como certificado raiz: ") + erro);
-            return kExitUsage;
-        }
-        raizes << raiz;
-    }
-    const QStringList inputs = a.files();
-    if (auto r = validarVerificar(inputs)) {
-        cliError(r->text);
+    VerifyRequest request;
+    request.files = a.files();
+    if (a.isSet("relatorio"))
+        request.reportPath = QFileInfo(a.value("relatorio")).absoluteFilePath();
+    for (const QString& value : a.values("ac-confiavel"))
+        request.extraRoots << QFileInfo(value).absoluteFilePath();
+    if (const auto refused = request.validate()) {
+        if (refused->problem == VerifyRequest::Problem::ReportNotPdf)
+            return a.usageError(refused->refusal.text);
+        cliError(refused->refusal.text);
         return kExitUsage;
     }
     // A damaged, missing or locked file is verified like the others (it has no signatures,
     // only its error) and makes the exit status 1.
     TabelasVerificacao tabelas;
-    auto* job = new TVerificarAssinaturas(cliHost(), inputs, tabelas, {}, nullptr,
-                                          TrustedRoots::anchors(raizes));
+    auto* job = new TVerificarAssinaturas(cliHost(), request.files, tabelas, {}, nullptr,
+                                          request.anchors());
     if (runJobToEnd(job) == kExitUsage)
         return kExitUsage;
 
@@ -189,11 +162,12 @@ int cliVerificar(const QStringList& args)
     for (const auto& arquivo : tabelas.clntdtstArquivos)
         if (!arquivo.lido())
             status = kExitFailed;
-    if (!relatorio.isEmpty()) {
+    if (!request.reportPath.isEmpty()) {
         QString erro;
         TfrmRelVerificarAssinaturas rel(tabelas);
-        if (!rel.salvarPdf(relatorio, &erro)) {
-            cliError(QStringLiteral("zolvane-cli: ") + relatorio + QStringLiteral(": ") + erro);
+        if (!rel.salvarPdf(request.reportPath, &erro)) {
+            cliError(QStringLiteral("zolvane-cli: ") + request.reportPath + QStringLiteral(": ") +
+                     erro);
             status = kExitFailed;
         }
     }

@@ -8,7 +8,6 @@
 #include <QDateTime>
 
 #include <QDir>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -51,15 +50,14 @@ protected:
         return out;
     }
 
-    static QJsonObject verify(const QString& file, int index)
+    static SignatureResult verify(const QString& file, int index)
     {
-        return SignatureVerifier(file).verifySignature(index);
+        return SignatureVerifier(file).result(index);
     }
 
     static bool valid(const QString& file, int index)
     {
-        const QJsonObject r = verify(file, index);
-        return r.value("validated").toBool();
+        return verify(file, index).integrity == Integrity::Intact;
     }
 
     QTemporaryDir dir;
@@ -76,12 +74,9 @@ TEST_F(SignatureVerifierTest, IndependentSignersAreValid)
         SignatureVerifier v(signedFile);
         ASSERT_TRUE(v.loaded());
         ASSERT_EQ(v.numSignatures(), 1);
-        const QJsonObject r = v.verifySignature(0);
-        EXPECT_TRUE(r.value("validated").toBool())
-            << r.value("invalidReason").toString().toStdString();
-        const QJsonObject dict = r.value("signatureDictionary").toObject();
-        EXPECT_TRUE(dict.value("/M").toString().startsWith("D:20"))
-            << dict.value("/M").toString().toStdString();
+        const SignatureResult r = v.result(0);
+        EXPECT_EQ(r.integrity, Integrity::Intact) << r.integrityProblem.toStdString();
+        EXPECT_TRUE(r.pdfDate.startsWith("D:20")) << r.pdfDate.toStdString();
         // poppler agrees that the file is intact.
         EXPECT_TRUE(runTool("pdfsig", {"-nocert", signedFile}).out.contains("Signature is Valid."));
     }
@@ -102,11 +97,9 @@ TEST_F(SignatureVerifierTest, SignerNameAsTheSignersWriteIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.by);
-        const QJsonObject dict = verify(signWith(c.by, plain, QString(c.by) + ".pdf"), 0)
-                                     .value("signatureDictionary")
-                                     .toObject();
-        EXPECT_EQ(dict.contains("/Name"), c.hasName);
-        EXPECT_EQ(dict.value("/Name").toString(), c.name);
+        const SignatureResult r = verify(signWith(c.by, plain, QString(c.by) + ".pdf"), 0);
+        EXPECT_EQ(!r.declaredName.isEmpty(), c.hasName);
+        EXPECT_EQ(r.declaredName, c.name);
     }
 }
 
@@ -141,7 +134,7 @@ TEST_F(SignatureVerifierTest, UnsignedDamagedMissingAndLockedFilesHaveNoSignatur
         EXPECT_EQ(v.loaded(), c.loads);
         EXPECT_EQ(v.loadFailure(), c.reason);
         EXPECT_EQ(v.numSignatures(), 0);
-        EXPECT_FALSE(v.verifySignature(0).value("validated").toBool());
+        EXPECT_NE(v.result(0).integrity, Integrity::Intact);
     }
 }
 
@@ -245,10 +238,10 @@ TEST_F(SignatureVerifierTest, TamperedCopiesAreNotValid)
             writeAll(file, c.make());
             SignatureVerifier v(file);
             ASSERT_EQ(v.numSignatures(), 1);
-            const QJsonObject r = v.verifySignature(0);
-            EXPECT_FALSE(r.value("validated").toBool());
-            EXPECT_TRUE(r.value("invalidReason").toString().contains(QString::fromUtf8(c.reason)))
-                << r.value("invalidReason").toString().toStdString();
+            const SignatureResult r = v.result(0);
+            EXPECT_NE(r.integrity, Integrity::Intact);
+            EXPECT_TRUE(r.integrityProblem.contains(QString::fromUtf8(c.reason)))
+                << r.integrityProblem.toStdString();
         }
     }
 }
@@ -274,9 +267,8 @@ TEST_F(SignatureVerifierTest, HarmlessLaterUpdatesKeepTheSignature)
         SCOPED_TRACE(c.what);
         const QString file = path("later.pdf");
         writeAll(file, c.bytes);
-        const QJsonObject r = verify(file, 0);
-        EXPECT_TRUE(r.value("validated").toBool())
-            << r.value("invalidReason").toString().toStdString();
+        const SignatureResult r = verify(file, 0);
+        EXPECT_EQ(r.integrity, Integrity::Intact) << r.integrityProblem.toStdString();
     }
 }
 
@@ -298,17 +290,17 @@ TEST_F(SignatureVerifierTest, FirstSignatureStaysValidAfterASecondOne)
         SignatureVerifier v(twice);
         ASSERT_EQ(v.numSignatures(), 2);
         for (int i = 0; i < 2; ++i) {
-            const QJsonObject r = v.verifySignature(i);
-            EXPECT_TRUE(r.value("validated").toBool())
-                << i << ": " << r.value("invalidReason").toString().toStdString();
+            const SignatureResult r = v.result(i);
+            EXPECT_EQ(r.integrity, Integrity::Intact)
+                << i << ": " << r.integrityProblem.toStdString();
         }
         // A change after both makes both not valid.
         const QString changed = path("changed.pdf");
         writeAll(changed, withContentChanged(readAll(twice)));
         SignatureVerifier w(changed);
         ASSERT_EQ(w.numSignatures(), 2);
-        EXPECT_FALSE(w.verifySignature(0).value("validated").toBool());
-        EXPECT_FALSE(w.verifySignature(1).value("validated").toBool());
+        EXPECT_NE(w.result(0).integrity, Integrity::Intact);
+        EXPECT_NE(w.result(1).integrity, Integrity::Intact);
     }
 }
 
@@ -332,9 +324,9 @@ TEST_F(SignatureVerifierTest, ObjectStreamsAndLinearizedFiles)
         SignatureVerifier v(twice);
         ASSERT_EQ(v.numSignatures(), 2);
         for (int i = 0; i < 2; ++i) {
-            const QJsonObject r = v.verifySignature(i);
-            EXPECT_TRUE(r.value("validated").toBool())
-                << i << ": " << r.value("invalidReason").toString().toStdString();
+            const SignatureResult r = v.result(i);
+            EXPECT_EQ(r.integrity, Integrity::Intact)
+                << i << ": " << r.integrityProblem.toStdString();
         }
         // The font changed by a later update: the first signature is no longer valid.
         const QString changed = path("layout-changed.pdf");
@@ -346,7 +338,7 @@ TEST_F(SignatureVerifierTest, ObjectStreamsAndLinearizedFiles)
         writeAll(changed,
                  appendUpdate(readAll(twice),
                               {{font, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}}));
-        EXPECT_FALSE(SignatureVerifier(changed).verifySignature(0).value("validated").toBool());
+        EXPECT_NE(SignatureVerifier(changed).result(0).integrity, Integrity::Intact);
     }
 }
 
@@ -375,7 +367,7 @@ TEST_F(SignatureVerifierTest, HostileLayoutsEndWithAVerdict)
         craftSigned(plain, file, c.options);
         SignatureVerifier v(file);
         ASSERT_EQ(v.numSignatures(), 1);
-        EXPECT_FALSE(v.verifySignature(0).value("validated").toBool());
+        EXPECT_NE(v.result(0).integrity, Integrity::Intact);
     }
 
     // Fields and pages that point back at themselves.
@@ -392,10 +384,9 @@ TEST_F(SignatureVerifierTest, HostileLayoutsEndWithAVerdict)
                                              "/M (D:20240101000000Z) >>"}}));
     SignatureVerifier v(loops);
     ASSERT_EQ(v.numSignatures(), 1);
-    const QJsonObject r = v.verifySignature(0);
-    EXPECT_FALSE(r.value("validated").toBool());
-    EXPECT_EQ(r.value("signatureDictionary").toObject().value("/M").toString(),
-              "D:20240101000000Z");
+    const SignatureResult r = v.result(0);
+    EXPECT_NE(r.integrity, Integrity::Intact);
+    EXPECT_EQ(r.pdfDate, "D:20240101000000Z");
 }
 
 TEST_F(SignatureVerifierTest, DamagedCopiesNeverCrash)
@@ -422,11 +413,11 @@ TEST_F(SignatureVerifierTest, DamagedCopiesNeverCrash)
         writeAll(file, copy);
         SignatureVerifier v(file, TrustAnchors{false, {}, {testSigner().caPem}});
         for (int i = 0; i < v.numSignatures(); ++i) {
-            const QJsonObject r = v.verifySignature(i);
-            ASSERT_TRUE(r.contains("validated"));
-            // A damaged copy may still hold an intact signature, never a valid changed one.
-            const SignatureResult typed = v.result(i);
-            EXPECT_EQ(typed.status == SignatureStatus::Invalid, !r.value("validated").toBool());
+            const SignatureResult r = v.result(i);
+            // A damaged copy may still hold an intact signature, never a valid changed one;
+            // a broken one always says why.
+            EXPECT_EQ(r.integrityProblem.isEmpty(), r.integrity == Integrity::Intact);
+            EXPECT_EQ(r.status == SignatureStatus::Invalid, r.integrity != Integrity::Intact);
             ++verdicts;
         }
     }
@@ -473,9 +464,8 @@ TEST_F(SignatureVerifierTest, ByteRangeLayoutsAreChecked)
         ASSERT_TRUE(craftSigned(plain, file, c.options));
         SignatureVerifier v(file);
         ASSERT_EQ(v.numSignatures(), 1);
-        const QJsonObject r = v.verifySignature(0);
-        EXPECT_EQ(r.value("validated").toBool(), c.valid)
-            << r.value("invalidReason").toString().toStdString();
+        const SignatureResult r = v.result(0);
+        EXPECT_EQ(r.integrity == Integrity::Intact, c.valid) << r.integrityProblem.toStdString();
     }
 }
 

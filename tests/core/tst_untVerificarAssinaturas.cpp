@@ -99,13 +99,59 @@ TEST(DadosAssinatura, FollowTheVerdictNeverTheDeclaredName)
     EXPECT_EQ(dadosAssinatura(0, 0, failed).DataHora, failed.declaredTime);
 }
 
-TEST(ValidarVerificar, AnEmptyListIsRefused)
+TEST(VerifyRequest, RefusalsInTheirOrder)
 {
-    const auto r = validarVerificar({});
-    ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->title, "Aviso");
-    EXPECT_EQ(r->text, "Informe um ou mais arquivos PDFs para serem verificados !");
-    EXPECT_FALSE(validarVerificar({"a.pdf"}).has_value());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(testSigner().ok);
+    const QString notACertificate = dir.filePath("nota.pem");
+    writeFile(notACertificate, "nada");
+    const QString missing = dir.filePath("nao-existe.pem");
+    using P = VerifyRequest::Problem;
+    const QString noFiles =
+        QStringLiteral("Informe um ou mais arquivos PDFs para serem verificados !");
+    const QString notPdf = QStringLiteral("O relatório deve ser um arquivo .pdf.");
+    const QString badRoot = "O arquivo:" + notACertificate +
+                            " não pode ser usado como certificado raiz: o arquivo não é um "
+                            "certificado (PEM ou DER)";
+    const struct
+    {
+        const char* what;
+        VerifyRequest request;
+        std::optional<P> problem;
+        QString text;
+    } cases[] = {
+        {"nothing listed", {}, P::NoFiles, noFiles},
+        {"one file", {{"a.pdf"}, {}, {}}, std::nullopt, {}},
+        {"a trusted root and a report",
+         {{"a.pdf"}, {testSigner().caPem}, "/tmp/R.PDF"},
+         std::nullopt,
+         {}},
+        // The report comes first, then the roots in their order, then the list.
+        {"report that is not a PDF",
+         {{}, {notACertificate}, "/tmp/r.txt"},
+         P::ReportNotPdf,
+         notPdf},
+        {"root that is not a certificate",
+         {{}, {testSigner().caPem, notACertificate, missing}, {}},
+         P::UnusableRoot,
+         badRoot},
+        {"missing root",
+         {{"a.pdf"}, {missing}, {}},
+         P::UnusableRoot,
+         "O arquivo:" + missing + " não pode ser usado como certificado raiz: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto refused = c.request.validate();
+        ASSERT_EQ(refused.has_value(), c.problem.has_value());
+        if (!refused)
+            continue;
+        EXPECT_EQ(refused->problem, *c.problem);
+        EXPECT_EQ(refused->refusal.title, "Aviso");
+        EXPECT_TRUE(refused->refusal.text.startsWith(c.text))
+            << refused->refusal.text.toStdString();
+    }
 }
 
 class VerificarTest : public ::testing::Test

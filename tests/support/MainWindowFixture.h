@@ -3,13 +3,22 @@
 // its own settings folder (ZOLVANE_HOME), scripted dialogs, a recording shell, the token-model
 // warning counted instead of shown, and helpers for files and the clipboard.
 
+#include "ControlLookup.h"
 #include "Fixtures.h"
 #include "QtPrinters.h"
 #include "RecordingShell.h"
 #include "ScriptedDialogs.h"
 #include "core/jobs/JobRunner.h"
-#include "ui/window/untPrincipal.h"
 #include "ui/settings/AvisoToken.h"
+#include "ui/tabs/ExportTab.h"
+#include "ui/tabs/FileListPanel.h"
+#include "ui/tabs/ImagesTab.h"
+#include "ui/tabs/MergeTab.h"
+#include "ui/tabs/OptimizeTab.h"
+#include "ui/tabs/ProtectTab.h"
+#include "ui/tabs/SignTab.h"
+#include "ui/tabs/SplitTab.h"
+#include "ui/window/untPrincipal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,6 +76,10 @@ protected:
     {
         fixtures::writeFile(QDir(home.path()).filePath("config.ini"), "[DADOS]\n" + dadosSection);
     }
+
+    // A control of the window by its object name; a tab widget by its type.
+    template <class T> T* ctl(const char* name) const { return controle<T>(w.get(), name); }
+    template <class T> T* aba() const { return filho<T>(w.get()); }
 
     QString arquivo(const QString& name) const { return QDir(files.path()).filePath(name); }
     // A real PDF of `pages` pages.

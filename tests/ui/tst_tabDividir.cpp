@@ -1,11 +1,20 @@
 // The split and export tabs of the main window: choosers, modes, page rules, validation and
 // real starts of both jobs. Dialogs are scripted; folders are recorded, never opened.
 
+#include "ControlLookup.h"
 #include "Fixtures.h"
 #include "RecordingShell.h"
 #include "ScriptedDialogs.h"
 #include "core/jobs/JobRunner.h"
 #include "core/jobs/untDividir.h"
+#include "ui/tabs/ExportTab.h"
+#include "ui/tabs/FileListPanel.h"
+#include "ui/tabs/ImagesTab.h"
+#include "ui/tabs/MergeTab.h"
+#include "ui/tabs/OptimizeTab.h"
+#include "ui/tabs/ProtectTab.h"
+#include "ui/tabs/SignTab.h"
+#include "ui/tabs/SplitTab.h"
 #include "ui/window/untPrincipal.h"
 
 #include <QApplication>
@@ -52,6 +61,9 @@ protected:
         w.reset();
         qunsetenv("ZOLVANE_HOME");
     }
+    // A control of the window by its object name; a tab widget by its type.
+    template <class T> T* ctl(const char* name) const { return controle<T>(w.get(), name); }
+    template <class T> T* aba() const { return filho<T>(w.get()); }
     QString path(const QString& name) const { return dir.filePath(name); }
     QString saida() const { return dir.path() + "/saída/"; }
 
@@ -64,8 +76,8 @@ protected:
     }
     void escolherRegra(int index)
     {
-        w->cmbxDivirPorPagina->setCurrentIndex(index);
-        Q_EMIT w->cmbxDivirPorPagina->activated(index);
+        ctl<QComboBox>("cmbxDividirPorPagina")->setCurrentIndex(index);
+        Q_EMIT ctl<QComboBox>("cmbxDividirPorPagina")->activated(index);
     }
     QStringList itens(QComboBox* c) const
     {
@@ -120,8 +132,8 @@ TEST_F(TabDividirTest, FileChooserOnBothTabs)
         {{path("Doze.pdf"), path("nota.txt")}, "", "", path("Doze.pdf")},
     };
     const std::pair<QPushButton*, QLineEdit*> tabs[] = {
-        {w->btbtnArquivoDividir, w->edtArquivoDividir},
-        {w->btbtnArquivoExportar, w->edtArquivoExportar}};
+        {ctl<QPushButton>("btbtnArquivoDividir"), ctl<QLineEdit>("edtArquivoDividir")},
+        {ctl<QPushButton>("btbtnArquivoExportar"), ctl<QLineEdit>("edtArquivoExportar")}};
     for (const auto& [button, edit] : tabs) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.answer.join(',').toStdString());
@@ -154,9 +166,9 @@ TEST_F(TabDividirTest, FolderChooserAddsOneSeparator)
         QPushButton* button;
         const char* cancelText;
     } tabs[] = {
-        {w->edtDiretorioDividir, w->btbtnDiretorioDividir,
+        {ctl<QLineEdit>("edtDiretorioDividir"), ctl<QPushButton>("btbtnDiretorioDividir"),
          "Informe o diretório (pasta) para os arquivos PDFs a serem gerados !"},
-        {w->edtDiretorioExportar, w->btbtnDiretorioExportar,
+        {ctl<QLineEdit>("edtDiretorioExportar"), ctl<QPushButton>("btbtnDiretorioExportar"),
          "Informe o diretório (pasta) para os arquivos a serem exportados !"},
     };
     for (const auto& t : tabs) {
@@ -176,59 +188,62 @@ TEST_F(TabDividirTest, FolderChooserAddsOneSeparator)
 
 TEST_F(TabDividirTest, ModeSwitchOverTheSevenControls)
 {
-    QWidget* const tamanho[] = {w->grpbxDividirTamanhoMaximo, w->spndtTamanho, w->stctxtMegaBytes};
-    QWidget* const paginas[] = {w->grpbxDividirQuantidadePaginas, w->stctxtInformeComoDividir,
-                                w->stxPaginasPorArquivo, w->cmbxDivirPorPagina};
+    QWidget* const tamanho[] = {ctl<QGroupBox>("grpbxDividirTamanhoMaximo"),
+                                ctl<QSpinBox>("spndtTamanho"), ctl<QLabel>("stctxtMegaBytes")};
+    QWidget* const paginas[] = {
+        ctl<QGroupBox>("grpbxDividirQuantidadePaginas"), ctl<QLabel>("stctxtInformeComoDividir"),
+        ctl<QLabel>("stxPaginasPorArquivo"), ctl<QComboBox>("cmbxDividirPorPagina")};
     const auto modo = [&](bool porTamanho) {
         for (QWidget* c : tamanho)
-            EXPECT_EQ(c->isEnabledTo(w->tbshtDividir), porTamanho) << c->objectName().toStdString();
+            EXPECT_EQ(c->isEnabledTo(ctl<QWidget>("tbshtDividir")), porTamanho)
+                << c->objectName().toStdString();
         for (QWidget* c : paginas)
-            EXPECT_EQ(c->isEnabledTo(w->tbshtDividir), !porTamanho)
+            EXPECT_EQ(c->isEnabledTo(ctl<QWidget>("tbshtDividir")), !porTamanho)
                 << c->objectName().toStdString();
     };
     modo(true);
-    EXPECT_FALSE(w->cmbxPaginas->isVisibleTo(w->tbshtDividir));
-    EXPECT_EQ(itens(w->cmbxPaginas), QStringList{"1"});
+    EXPECT_FALSE(ctl<QComboBox>("cmbxPaginas")->isVisibleTo(ctl<QWidget>("tbshtDividir")));
+    EXPECT_EQ(itens(ctl<QComboBox>("cmbxPaginas")), QStringList{"1"});
 
-    w->edtArquivoDividir->setText(path("Doze.pdf"));
-    w->btbrnAlternarTipoDividir->click();
+    ctl<QLineEdit>("edtArquivoDividir")->setText(path("Doze.pdf"));
+    ctl<QPushButton>("btbtnAlternarTipoDividir")->click();
     modo(false);
     escolherRegra(kCadaNPaginas);
-    w->cmbxPaginas->setCurrentIndex(4);
-    w->btbrnAlternarTipoDividir->click();
+    ctl<QComboBox>("cmbxPaginas")->setCurrentIndex(4);
+    ctl<QPushButton>("btbtnAlternarTipoDividir")->click();
     modo(true);
-    w->btbrnAlternarTipoDividir->click();
+    ctl<QPushButton>("btbtnAlternarTipoDividir")->click();
     modo(false);
     // Back and forth leaves the pages-per-part list on its first item, still shown.
-    EXPECT_EQ(w->cmbxPaginas->currentText(), QString("1"));
-    EXPECT_TRUE(w->cmbxPaginas->isVisibleTo(w->tbshtDividir));
+    EXPECT_EQ(ctl<QComboBox>("cmbxPaginas")->currentText(), QString("1"));
+    EXPECT_TRUE(ctl<QComboBox>("cmbxPaginas")->isVisibleTo(ctl<QWidget>("tbshtDividir")));
 }
 
 TEST_F(TabDividirTest, PageRuleFillsThePagesList)
 {
-    w->btbrnAlternarTipoDividir->click();
+    ctl<QPushButton>("btbtnAlternarTipoDividir")->click();
     escolherRegra(kCadaNPaginas); // no file yet
     EXPECT_EQ(dialogs.messages(), QStringList{"Informe o arquivo PDF !"});
-    EXPECT_FALSE(w->cmbxPaginas->isVisibleTo(w->tbshtDividir));
-    EXPECT_FALSE(w->stxPaginasPorArquivo->isVisibleTo(w->tbshtDividir));
-    EXPECT_EQ(QApplication::focusWidget(), w->edtArquivoDividir);
+    EXPECT_FALSE(ctl<QComboBox>("cmbxPaginas")->isVisibleTo(ctl<QWidget>("tbshtDividir")));
+    EXPECT_FALSE(ctl<QLabel>("stxPaginasPorArquivo")->isVisibleTo(ctl<QWidget>("tbshtDividir")));
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QLineEdit>("edtArquivoDividir"));
 
-    w->edtArquivoDividir->setText(path("Doze.pdf"));
+    ctl<QLineEdit>("edtArquivoDividir")->setText(path("Doze.pdf"));
     escolherRegra(kCadaNPaginas);
     QStringList doze;
     for (int i = 1; i <= 12; ++i)
         doze << QString::number(i);
-    EXPECT_EQ(itens(w->cmbxPaginas), doze);
-    EXPECT_EQ(w->cmbxPaginas->currentText(), QString("1"));
-    EXPECT_TRUE(w->cmbxPaginas->isVisibleTo(w->tbshtDividir));
-    EXPECT_TRUE(w->stxPaginasPorArquivo->isVisibleTo(w->tbshtDividir));
+    EXPECT_EQ(itens(ctl<QComboBox>("cmbxPaginas")), doze);
+    EXPECT_EQ(ctl<QComboBox>("cmbxPaginas")->currentText(), QString("1"));
+    EXPECT_TRUE(ctl<QComboBox>("cmbxPaginas")->isVisibleTo(ctl<QWidget>("tbshtDividir")));
+    EXPECT_TRUE(ctl<QLabel>("stxPaginasPorArquivo")->isVisibleTo(ctl<QWidget>("tbshtDividir")));
 
     for (int rule : {kParesImpares, kCadaPagina}) {
-        w->cmbxPaginas->setCurrentIndex(6);
+        ctl<QComboBox>("cmbxPaginas")->setCurrentIndex(6);
         escolherRegra(rule);
-        EXPECT_FALSE(w->cmbxPaginas->isVisibleTo(w->tbshtDividir));
-        EXPECT_EQ(itens(w->cmbxPaginas), doze);
-        EXPECT_EQ(w->cmbxPaginas->currentText(), QString("1"));
+        EXPECT_FALSE(ctl<QComboBox>("cmbxPaginas")->isVisibleTo(ctl<QWidget>("tbshtDividir")));
+        EXPECT_EQ(itens(ctl<QComboBox>("cmbxPaginas")), doze);
+        EXPECT_EQ(ctl<QComboBox>("cmbxPaginas")->currentText(), QString("1"));
     }
 }
 
@@ -237,31 +252,31 @@ TEST_F(TabDividirTest, SplitValidationInOrder)
     fixtures::writeFile(path("tres.pdf"), QByteArray(3'000'000, 'x'));
     const auto tentar = [&](const QString& expected, QWidget* focus) {
         dialogs.shown.clear();
-        clicar(w->btbtnDividir);
+        clicar(ctl<QPushButton>("btbtnDividir"));
         ASSERT_EQ(dialogs.messages(), QStringList{expected});
         EXPECT_EQ(dialogs.shown[0].title, QString("Aviso"));
         EXPECT_EQ(QApplication::focusWidget(), focus);
     };
-    w->edtArquivoDividir->setText("  ");
-    w->edtDiretorioDividir->clear();
-    tentar("Informe o arquivo PDF !", w->btbtnArquivoDividir);
-    w->edtArquivoDividir->setText(path("tres.pdf"));
+    ctl<QLineEdit>("edtArquivoDividir")->setText("  ");
+    ctl<QLineEdit>("edtDiretorioDividir")->clear();
+    tentar("Informe o arquivo PDF !", ctl<QPushButton>("btbtnArquivoDividir"));
+    ctl<QLineEdit>("edtArquivoDividir")->setText(path("tres.pdf"));
     tentar("Informe o diretório (pasta) para os arquivos PDFs a serem gerados !",
-           w->btbtnDiretorioDividir);
-    w->edtDiretorioDividir->setText(saida());
-    w->spndtTamanho->setValue(3); // equal to the file's size: refused
+           ctl<QPushButton>("btbtnDiretorioDividir"));
+    ctl<QLineEdit>("edtDiretorioDividir")->setText(saida());
+    ctl<QSpinBox>("spndtTamanho")->setValue(3); // equal to the file's size: refused
     tentar("Atenção! O tamanho atual do arquivo informado para divisão é igual ou menor ao "
            "informado para o TAMANHO MÁXIMO !",
-           w->btbtnArquivoDividir);
+           ctl<QPushButton>("btbtnArquivoDividir"));
     EXPECT_TRUE(QDir(saida()).isEmpty());
 
     // Pages mode with an empty pages list (the rule was chosen for a file without pages).
     fixtures::makeLockedPdf(path("Doze.pdf"), path("Colado.pdf"));
-    w->edtArquivoDividir->setText(path("Colado.pdf")); // as pasted: no lock test
-    w->btbrnAlternarTipoDividir->click();
+    ctl<QLineEdit>("edtArquivoDividir")->setText(path("Colado.pdf")); // as pasted: no lock test
+    ctl<QPushButton>("btbtnAlternarTipoDividir")->click();
     escolherRegra(kCadaNPaginas);
-    EXPECT_EQ(w->cmbxPaginas->count(), 0);
-    tentar("Informe a quantidade de páginas por arquivo !", w->cmbxDivirPorPagina);
+    EXPECT_EQ(ctl<QComboBox>("cmbxPaginas")->count(), 0);
+    tentar("Informe a quantidade de páginas por arquivo !", ctl<QComboBox>("cmbxDividirPorPagina"));
 }
 
 TEST_F(TabDividirTest, SplitStartsInBothModes)
@@ -269,23 +284,23 @@ TEST_F(TabDividirTest, SplitStartsInBothModes)
     // Size mode: a file just above 2 MB with the spin at 2 starts the job.
     fixtures::makePdf(path("Grande.pdf"), 3, "G", 700'000);
     ASSERT_GT(QFileInfo(path("Grande.pdf")).size(), 2'000'000);
-    w->edtArquivoDividir->setText(path("Grande.pdf"));
-    w->edtDiretorioDividir->setText(saida());
-    w->chckbxDividircomPDFA->setChecked(false);
-    w->spndtTamanho->setValue(2);
-    clicar(w->btbtnDividir);
+    ctl<QLineEdit>("edtArquivoDividir")->setText(path("Grande.pdf"));
+    ctl<QLineEdit>("edtDiretorioDividir")->setText(saida());
+    ctl<QCheckBox>("chckbxDividircomPDFA")->setChecked(false);
+    ctl<QSpinBox>("spndtTamanho")->setValue(2);
+    clicar(ctl<QPushButton>("btbtnDividir"));
     EXPECT_EQ(dialogs.messages(), QStringList{kCompleto + saida()});
     EXPECT_EQ(shell.folders, QStringList{saida()});
     EXPECT_EQ(fixtures::pdfText(saida() + "Grande-Parte3.pdf").simplified(), QString("G pagina 3"));
 
     // Pages mode, every 5 of 12 pages, as PDF/A: parts of 5, 5 and 2.
     dialogs.shown.clear();
-    w->edtArquivoDividir->setText(path("Doze.pdf"));
-    w->chckbxDividircomPDFA->setChecked(true);
-    w->btbrnAlternarTipoDividir->click();
+    ctl<QLineEdit>("edtArquivoDividir")->setText(path("Doze.pdf"));
+    ctl<QCheckBox>("chckbxDividircomPDFA")->setChecked(true);
+    ctl<QPushButton>("btbtnAlternarTipoDividir")->click();
     escolherRegra(kCadaNPaginas);
-    w->cmbxPaginas->setCurrentIndex(4);
-    clicar(w->btbtnDividir);
+    ctl<QComboBox>("cmbxPaginas")->setCurrentIndex(4);
+    clicar(ctl<QPushButton>("btbtnDividir"));
     EXPECT_EQ(dialogs.messages(), QStringList{kCompleto + saida()});
     EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Doze-Parte1.pdf"), 5);
     EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Doze-Parte3.pdf"), 2);
@@ -293,19 +308,19 @@ TEST_F(TabDividirTest, SplitStartsInBothModes)
     EXPECT_TRUE(fixtures::runTool("pdfinfo", {"-meta", saida() + "Doze-Parte2.pdf"})
                     .out.contains("pdfaid:part='2'"));
     // The tab keeps its choices after the job.
-    EXPECT_EQ(w->cmbxPaginas->currentText(), QString("5"));
-    EXPECT_EQ(w->edtArquivoDividir->text(), path("Doze.pdf"));
-    EXPECT_TRUE(w->btbtnDividir->isEnabled());
+    EXPECT_EQ(ctl<QComboBox>("cmbxPaginas")->currentText(), QString("5"));
+    EXPECT_EQ(ctl<QLineEdit>("edtArquivoDividir")->text(), path("Doze.pdf"));
+    EXPECT_TRUE(ctl<QPushButton>("btbtnDividir")->isEnabled());
 }
 
 TEST_F(TabDividirTest, ALockedPastedFileIsReportedByTheJob)
 {
     fixtures::makeLockedPdf(path("Doze.pdf"), path("Colado.pdf"));
-    w->edtArquivoDividir->setText(path("Colado.pdf"));
-    w->edtDiretorioDividir->setText(saida());
-    w->btbrnAlternarTipoDividir->click();
+    ctl<QLineEdit>("edtArquivoDividir")->setText(path("Colado.pdf"));
+    ctl<QLineEdit>("edtDiretorioDividir")->setText(saida());
+    ctl<QPushButton>("btbtnAlternarTipoDividir")->click();
     escolherRegra(kParesImpares);
-    clicar(w->btbtnDividir);
+    clicar(ctl<QPushButton>("btbtnDividir"));
     EXPECT_EQ(
         dialogs.messages(),
         QStringList{"ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" + path("Colado.pdf") +
@@ -316,43 +331,44 @@ TEST_F(TabDividirTest, ALockedPastedFileIsReportedByTheJob)
 
 TEST_F(TabDividirTest, ExportKindButtonsAndStart)
 {
-    EXPECT_TRUE(w->rdbtnPDF->isChecked());
-    EXPECT_TRUE(w->chckbxExportarcomPDFA->isChecked());
-    for (QRadioButton* r : {w->rdbtnJPG, w->rdbtnPNG, w->rdbtnTiff, w->rdbtnTXT}) {
-        w->chckbxExportarcomPDFA->setEnabled(true);
-        w->chckbxExportarcomPDFA->setChecked(true);
+    EXPECT_TRUE(ctl<QRadioButton>("rdbtnPDF")->isChecked());
+    EXPECT_TRUE(ctl<QCheckBox>("chckbxExportarcomPDFA")->isChecked());
+    for (QRadioButton* r : {ctl<QRadioButton>("rdbtnJPG"), ctl<QRadioButton>("rdbtnPNG"),
+                            ctl<QRadioButton>("rdbtnTiff"), ctl<QRadioButton>("rdbtnTXT")}) {
+        ctl<QCheckBox>("chckbxExportarcomPDFA")->setEnabled(true);
+        ctl<QCheckBox>("chckbxExportarcomPDFA")->setChecked(true);
         r->click();
-        EXPECT_FALSE(w->chckbxExportarcomPDFA->isEnabled());
-        EXPECT_FALSE(w->chckbxExportarcomPDFA->isChecked());
+        EXPECT_FALSE(ctl<QCheckBox>("chckbxExportarcomPDFA")->isEnabled());
+        EXPECT_FALSE(ctl<QCheckBox>("chckbxExportarcomPDFA")->isChecked());
     }
-    w->rdbtnPDF->click();
-    EXPECT_TRUE(w->chckbxExportarcomPDFA->isEnabled());
-    EXPECT_TRUE(w->chckbxExportarcomPDFA->isChecked());
-    w->chckbxExportarcomPDFA->setChecked(false);
-    w->rdbtnPDF->click();
-    EXPECT_TRUE(w->chckbxExportarcomPDFA->isChecked());
+    ctl<QRadioButton>("rdbtnPDF")->click();
+    EXPECT_TRUE(ctl<QCheckBox>("chckbxExportarcomPDFA")->isEnabled());
+    EXPECT_TRUE(ctl<QCheckBox>("chckbxExportarcomPDFA")->isChecked());
+    ctl<QCheckBox>("chckbxExportarcomPDFA")->setChecked(false);
+    ctl<QRadioButton>("rdbtnPDF")->click();
+    EXPECT_TRUE(ctl<QCheckBox>("chckbxExportarcomPDFA")->isChecked());
 
     // Validation: file, then folder.
-    w->edtArquivoExportar->clear();
-    w->edtDiretorioExportar->clear();
-    clicar(w->btbtnExportar);
-    EXPECT_EQ(QApplication::focusWidget(), w->btbtnArquivoExportar);
-    w->edtArquivoExportar->setText(path("Doze.pdf"));
-    clicar(w->btbtnExportar);
-    EXPECT_EQ(QApplication::focusWidget(), w->btbtnDiretorioExportar);
+    ctl<QLineEdit>("edtArquivoExportar")->clear();
+    ctl<QLineEdit>("edtDiretorioExportar")->clear();
+    clicar(ctl<QPushButton>("btbtnExportar"));
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QPushButton>("btbtnArquivoExportar"));
+    ctl<QLineEdit>("edtArquivoExportar")->setText(path("Doze.pdf"));
+    clicar(ctl<QPushButton>("btbtnExportar"));
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QPushButton>("btbtnDiretorioExportar"));
     EXPECT_EQ(dialogs.messages(),
               (QStringList{"Informe o arquivo PDF !",
                            "Informe o diretório (pasta) para os arquivos a serem exportados !"}));
 
     dialogs.shown.clear();
-    w->edtDiretorioExportar->setText(saida());
-    w->rdbtnTXT->click();
-    clicar(w->btbtnExportar);
+    ctl<QLineEdit>("edtDiretorioExportar")->setText(saida());
+    ctl<QRadioButton>("rdbtnTXT")->click();
+    clicar(ctl<QPushButton>("btbtnExportar"));
     EXPECT_EQ(dialogs.messages(), QStringList{kCompleto + saida()});
     EXPECT_EQ(shell.folders, QStringList{saida()});
     EXPECT_EQ(QDir(saida()).entryList({"Doze-Pagina*.txt"}, QDir::Files).size(), 12);
-    EXPECT_TRUE(w->rdbtnTXT->isChecked());
-    EXPECT_FALSE(w->chckbxExportarcomPDFA->isEnabled());
+    EXPECT_TRUE(ctl<QRadioButton>("rdbtnTXT")->isChecked());
+    EXPECT_FALSE(ctl<QCheckBox>("chckbxExportarcomPDFA")->isEnabled());
 }
 
 TEST_F(TabDividirTest, EditHandlers)
@@ -362,16 +378,18 @@ TEST_F(TabDividirTest, EditHandlers)
         QWidget* tab;
         QLineEdit* file;
         QLineEdit* folder;
-    } tabs[] = {{w->tbshtDividir, w->edtArquivoDividir, w->edtDiretorioDividir},
-                {w->tbshtExportar, w->edtArquivoExportar, w->edtDiretorioExportar}};
+    } tabs[] = {{ctl<QWidget>("tbshtDividir"), ctl<QLineEdit>("edtArquivoDividir"),
+                 ctl<QLineEdit>("edtDiretorioDividir")},
+                {ctl<QWidget>("tbshtExportar"), ctl<QLineEdit>("edtArquivoExportar"),
+                 ctl<QLineEdit>("edtDiretorioExportar")}};
     for (const auto& [tab, file, folder] : tabs) {
-        w->pgcntrlPrincipal->setCurrentWidget(tab);
+        ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentWidget(tab);
         file->setText(path("Doze.pdf"));
-        EXPECT_EQ(w->stctxtTotalPaginas->text().trimmed(), QString("12"));
+        EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text().trimmed(), QString("12"));
         file->setFocus(Qt::OtherFocusReason);
         EXPECT_EQ(w->edtAtual, file);
         QTest::keyClick(file, Qt::Key_F1);
-        EXPECT_EQ(QApplication::focusWidget(), w->grpbxInformacoes);
+        EXPECT_EQ(QApplication::focusWidget(), ctl<QGroupBox>("grpbxInformacoes"));
         file->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(file, Qt::Key_Return);
         EXPECT_EQ(shell.files.value(shell.files.size() - 1), path("Doze.pdf"));

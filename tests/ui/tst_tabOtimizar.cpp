@@ -1,14 +1,23 @@
 // The optimise, protect and images tabs in the main window: options, validation paths with
 // scripted dialogs, and real runs started from the window.
 
+#include "ControlLookup.h"
 #include "Fixtures.h"
 #include "ImageFixtures.h"
 #include "RecordingShell.h"
 #include "ScriptedDialogs.h"
 #include "core/jobs/JobRunner.h"
-#include "ui/common/untAviso.h"
-#include "ui/window/untPrincipal.h"
 #include "core/settings/TDadosConfiguracao.h"
+#include "ui/common/untAviso.h"
+#include "ui/tabs/ExportTab.h"
+#include "ui/tabs/FileListPanel.h"
+#include "ui/tabs/ImagesTab.h"
+#include "ui/tabs/MergeTab.h"
+#include "ui/tabs/OptimizeTab.h"
+#include "ui/tabs/ProtectTab.h"
+#include "ui/tabs/SignTab.h"
+#include "ui/tabs/SplitTab.h"
+#include "ui/window/untPrincipal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,7 +68,7 @@ protected:
     void listar(ListTab tab, const QStringList& files)
     {
         dialogs.openAnswers.push_back(files);
-        janela->incluirArquivos(tab);
+        janela->painelDaLista(tab)->incluirArquivos();
         dialogs.shown.clear();
     }
     // Waits until no job runs (the window's end sequence included).
@@ -69,6 +78,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+    // A control of the window by its object name; a tab widget by its type.
+    template <class T> T* ctl(const char* name) const { return controle<T>(janela.get(), name); }
+    template <class T> T* aba() const { return filho<T>(janela.get()); }
     QWidget* foco() const { return QApplication::focusWidget(); }
 
     QTemporaryDir home;
@@ -84,8 +96,10 @@ TEST_F(TabOtimizarTest, LevelListsFollowTheirBoxesAndKeepTheirChoice)
     {
         QCheckBox* box;
         QComboBox* levels;
-    } pairs[] = {{janela->chckbxQualidadePDFA, janela->cmbxNivelReducaoCompactar},
-                 {janela->chckbxQualidadeProtegerPDFA, janela->cmbxNivelReducaoProteger}};
+    } pairs[] = {
+        {ctl<QCheckBox>("chckbxQualidadePDFA"), ctl<QComboBox>("cmbxNivelReducaoCompactar")},
+        {ctl<QCheckBox>("chckbxQualidadeProtegerPDFA"),
+         ctl<QComboBox>("cmbxNivelReducaoProteger")}};
     for (const auto& p : pairs) {
         EXPECT_FALSE(p.box->isChecked());
         EXPECT_FALSE(p.levels->isEnabled());
@@ -99,12 +113,12 @@ TEST_F(TabOtimizarTest, LevelListsFollowTheirBoxesAndKeepTheirChoice)
         EXPECT_TRUE(p.levels->isEnabled());
         EXPECT_EQ(p.levels->currentText(), QString("Baixo"));
     }
-    EXPECT_TRUE(janela->chckbxCompactarcomPDFA->isChecked());
+    EXPECT_TRUE(ctl<QCheckBox>("chckbxCompactarcomPDFA")->isChecked());
 }
 
 TEST_F(TabOtimizarTest, PasswordFieldTakesFifteenHiddenCharacters)
 {
-    QLineEdit* senha = janela->mskdtSenha;
+    QLineEdit* senha = ctl<QLineEdit>("mskdtSenha");
     EXPECT_TRUE(senha->text().isEmpty());
     EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
     EXPECT_EQ(senha->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, senha),
@@ -112,24 +126,24 @@ TEST_F(TabOtimizarTest, PasswordFieldTakesFifteenHiddenCharacters)
     senha->setFocus();
     QTest::keyClicks(senha, " abcdefghijklmnopq");
     EXPECT_EQ(senha->text(), QString(" abcdefghijklmn"));
-    EXPECT_FALSE(janela->chckbxExibirSenha->isChecked());
-    janela->chckbxExibirSenha->click();
+    EXPECT_FALSE(ctl<QCheckBox>("chckbxExibirSenha")->isChecked());
+    ctl<QCheckBox>("chckbxExibirSenha")->click();
     EXPECT_EQ(senha->echoMode(), QLineEdit::Normal);
-    janela->chckbxExibirSenha->click();
+    ctl<QCheckBox>("chckbxExibirSenha")->click();
     EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
     EXPECT_EQ(senha->text(), QString(" abcdefghijklmn"));
 }
 
 TEST_F(TabOtimizarTest, OptimiseValidationAndRun)
 {
-    janela->btbtnOtimizarClick();
+    aba<OptimizeTab>()->btbtnOtimizarClick();
     EXPECT_EQ(dialogs.messages(),
               QStringList{"Informe um ou mais arquivos PDFs para serem convertidos !"});
     EXPECT_EQ(dialogs.shown.back().title, QString("Aviso"));
     EXPECT_FALSE(JobRunner::isBusy());
 
     listar(ListTab::Otimizar, {path("a.pdf"), path("trancado.pdf"), path("sumiu.pdf")});
-    janela->btbtnOtimizar->click();
+    ctl<QPushButton>("btbtnOtimizar")->click();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].title, QString("ALERTA"));
     EXPECT_EQ(dialogs.shown[0].text, "Atenção!\nO arquivo:" + path("trancado.pdf") + kLocked);
@@ -137,16 +151,16 @@ TEST_F(TabOtimizarTest, OptimiseValidationAndRun)
     EXPECT_FALSE(janela->frmAviso);
 
     // A real run into the default folder, which is taken when the job starts.
-    janela->limparLista(ListTab::Otimizar);
+    janela->painelDaLista(ListTab::Otimizar)->limparLista();
     listar(ListTab::Otimizar, {path("a.pdf"), path("b.pdf")});
     const QString saida = path("saida/");
     QDir().mkpath(saida);
     dadosConfiguracao().caminhoarquivos = saida;
-    janela->chckbxQualidadePDFA->click();
-    janela->cmbxNivelReducaoCompactar->setCurrentIndex(1);
-    janela->chckbxCompactarcomPDFA->click();
+    ctl<QCheckBox>("chckbxQualidadePDFA")->click();
+    ctl<QComboBox>("cmbxNivelReducaoCompactar")->setCurrentIndex(1);
+    ctl<QCheckBox>("chckbxCompactarcomPDFA")->click();
     dialogs.shown.clear();
-    janela->btbtnOtimizar->click();
+    ctl<QPushButton>("btbtnOtimizar")->click();
     dadosConfiguracao().caminhoarquivos = path("outra/");
     esperarJob();
     EXPECT_EQ(fixtures::pdfinfoPages(saida + "a-Otimizado.pdf"), 2);
@@ -162,35 +176,35 @@ TEST_F(TabOtimizarTest, OptimiseValidationAndRun)
                           "Arquivo(s) otimizado(s) foram gerados no diretório (pasta) " +
                           saida + " com sufixo -Otimizado."});
     EXPECT_EQ(shell.folders, QStringList{saida});
-    EXPECT_EQ(janela->lstbxArquivosOtimizar->count(), 2);
-    EXPECT_TRUE(janela->btbtnOtimizar->isEnabled());
+    EXPECT_EQ(ctl<QListWidget>("lstbxArquivosOtimizar")->count(), 2);
+    EXPECT_TRUE(ctl<QPushButton>("btbtnOtimizar")->isEnabled());
 }
 
 TEST_F(TabOtimizarTest, ProtectValidationOrderAndRun)
 {
-    janela->btbtnProtegerClick();
+    aba<ProtectTab>()->btbtnProtegerClick();
     EXPECT_EQ(dialogs.messages(),
               QStringList{"Informe um ou mais arquivos PDFs para serem protegidos !"});
 
     listar(ListTab::Proteger, {path("a.pdf"), path("trancado.pdf")});
-    janela->mskdtSenha->setText("   ");
-    janela->btbtnProteger->click();
+    ctl<QLineEdit>("mskdtSenha")->setText("   ");
+    ctl<QPushButton>("btbtnProteger")->click();
     EXPECT_EQ(dialogs.messages(),
               QStringList{"Informe a senha a ser atribuída aos arquivos PDFs selecionados !"});
-    EXPECT_EQ(foco(), janela->mskdtSenha);
+    EXPECT_EQ(foco(), ctl<QLineEdit>("mskdtSenha"));
 
     dialogs.shown.clear();
-    janela->mskdtSenha->setText(" segredo");
-    janela->btbtnProteger->click();
+    ctl<QLineEdit>("mskdtSenha")->setText(" segredo");
+    ctl<QPushButton>("btbtnProteger")->click();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].title, QString("ALERTA"));
     EXPECT_EQ(dialogs.shown[0].text, "Atenção!\nO arquivo:" + path("trancado.pdf") + kLocked);
     EXPECT_FALSE(JobRunner::isBusy());
 
-    janela->limparLista(ListTab::Proteger);
+    janela->painelDaLista(ListTab::Proteger)->limparLista();
     listar(ListTab::Proteger, {path("a.pdf")});
     dialogs.shown.clear();
-    janela->btbtnProteger->click();
+    ctl<QPushButton>("btbtnProteger")->click();
     esperarJob();
     const QString out = path("a-Protegido.pdf");
     EXPECT_EQ(fixtures::pdfinfoPages(out, " segredo"), 2);
@@ -201,16 +215,16 @@ TEST_F(TabOtimizarTest, ProtectValidationOrderAndRun)
                           "diretório (pasta) original dos arquivos com sufixo -PROTEGIDO."});
     EXPECT_TRUE(shell.folders.isEmpty());
     // The field keeps its text; the work folder keeps nothing.
-    EXPECT_EQ(janela->mskdtSenha->text(), QString(" segredo"));
+    EXPECT_EQ(ctl<QLineEdit>("mskdtSenha")->text(), QString(" segredo"));
     EXPECT_TRUE(QDir(home.filePath("Temp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(TabOtimizarTest, ImagesValidationAndRun)
 {
-    janela->btbtnSalvarPDFJPGClick();
+    aba<ImagesTab>()->btbtnSalvarPDFJPGClick();
     EXPECT_EQ(dialogs.messages(),
               QStringList{"Informe um ou mais arquivos JPG para serem unidos em um arquivo PDF!"});
-    EXPECT_EQ(foco(), janela->btbtnIncluirJPG);
+    EXPECT_EQ(foco(), ctl<QPushButton>("btbtnIncluirJPG"));
     EXPECT_EQ(dialogs.count("save"), 0);
 
     fixtures::makeJpeg(path("um (1).jpg"), 200, 100);
@@ -218,18 +232,18 @@ TEST_F(TabOtimizarTest, ImagesValidationAndRun)
     listar(ListTab::UnirJPG, {path("um (1).jpg"), path("dois.jpeg")});
 
     // Cancelled save dialog: the box keeps its text.
-    janela->edtArquivofinalJPG->setText(path("anterior.pdf"));
+    ctl<QLineEdit>("edtArquivofinalJPG")->setText(path("anterior.pdf"));
     dialogs.saveAnswers.push_back(QString());
-    janela->btbtnSalvarPDFJPG->click();
+    ctl<QPushButton>("btbtnSalvarPDFJPG")->click();
     EXPECT_EQ(dialogs.messages(), QStringList{"Informe o arquivo final PDF !"});
-    EXPECT_EQ(janela->edtArquivofinalJPG->text(), path("anterior.pdf"));
+    EXPECT_EQ(ctl<QLineEdit>("edtArquivofinalJPG")->text(), path("anterior.pdf"));
 
     // A name without ".pdf": the box is cleared and nothing starts.
     dialogs.shown.clear();
     dialogs.saveAnswers.push_back(path("album.png"));
-    janela->btbtnSalvarPDFJPG->click();
+    ctl<QPushButton>("btbtnSalvarPDFJPG")->click();
     EXPECT_EQ(dialogs.messages(), QStringList{"Informe o nome do arquivo PDF destino !"});
-    EXPECT_TRUE(janela->edtArquivofinalJPG->text().isEmpty());
+    EXPECT_TRUE(ctl<QLineEdit>("edtArquivofinalJPG")->text().isEmpty());
     EXPECT_FALSE(JobRunner::isBusy());
 
     // A real run; stray files of the work folder go too.
@@ -237,8 +251,8 @@ TEST_F(TabOtimizarTest, ImagesValidationAndRun)
     dialogs.shown.clear();
     const QString out = path("Álbum.PDF");
     dialogs.saveAnswers.push_back(out);
-    janela->btbtnSalvarPDFJPG->click();
-    EXPECT_EQ(janela->edtArquivofinalJPG->text(), out);
+    ctl<QPushButton>("btbtnSalvarPDFJPG")->click();
+    EXPECT_EQ(ctl<QLineEdit>("edtArquivofinalJPG")->text(), out);
     esperarJob();
     EXPECT_EQ(fixtures::pdfImages(out), (QStringList{"1 200 100 rgb", "2 100 200 gray"}));
     EXPECT_EQ(dialogs.messages(),
@@ -254,10 +268,10 @@ TEST_F(TabOtimizarTest, OnlyOneJobAtATime)
     fixtures::makeJpeg(path("foto.jpg"), 200, 100);
     listar(ListTab::Otimizar, {path("a.pdf")});
     listar(ListTab::UnirJPG, {path("foto.jpg")});
-    janela->btbtnOtimizar->click(); // the job waits for the window before it goes on
+    ctl<QPushButton>("btbtnOtimizar")->click(); // the job waits for the window before it goes on
     ASSERT_TRUE(JobRunner::isBusy());
-    janela->edtArquivofinalJPG->setText(path("imagens.pdf"));
-    janela->converterJPG();
+    ctl<QLineEdit>("edtArquivofinalJPG")->setText(path("imagens.pdf"));
+    aba<ImagesTab>()->converterJPG();
     esperarJob();
     EXPECT_FALSE(QFileInfo::exists(path("imagens.pdf")));
     EXPECT_TRUE(QFileInfo::exists(path("a-Otimizado.pdf")));

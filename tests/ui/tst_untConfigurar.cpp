@@ -1,15 +1,16 @@
 // The settings window: creation from the settings record, live changes, the folder and image
 // choices, the closing steps, the single instance and the trusted roots. Dialogs are scripted.
 
+#include "ControlLookup.h"
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
-#include "ui/window/untPrincipal.h"
 #include "core/platform/AppPaths.h"
-#include "ui/settings/AvisoToken.h"
 #include "core/settings/SettingsStore.h"
-#include "ui/settings/Styles.h"
 #include "core/settings/TDadosConfiguracao.h"
+#include "ui/settings/AvisoToken.h"
+#include "ui/settings/Styles.h"
 #include "ui/settings/untConfigurar.h"
+#include "ui/window/untPrincipal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -475,14 +476,18 @@ protected:
 
     TfrmConfigurar& configuracoes()
     {
-        QTest::mouseClick(principal->btbtnConfigurar, Qt::LeftButton);
+        QTest::mouseClick(controle<QPushButton>(principal.get(), "btbtnConfigurar"),
+                          Qt::LeftButton);
         auto* w = principal->findChild<TfrmConfigurar*>();
         EXPECT_NE(w, nullptr);
         return *w;
     }
 
     // Switches the main window to tab `index` the way the user does.
-    void aba(int index) { principal->pgcntrlPrincipal->setCurrentIndex(index); }
+    void aba(int index)
+    {
+        controle<QTabWidget>(principal.get(), "pgcntrlPrincipal")->setCurrentIndex(index);
+    }
 
     QTemporaryDir home;
     ScriptedDialogs dialogs;
@@ -523,7 +528,7 @@ TEST_F(ConfigurarComPrincipalTest, ASecondClickFocusesTheOpenWindow)
 {
     criar();
     TfrmConfigurar* first = &configuracoes();
-    QTest::mouseClick(principal->btbtnConfigurar, Qt::LeftButton);
+    QTest::mouseClick(controle<QPushButton>(principal.get(), "btbtnConfigurar"), Qt::LeftButton);
     EXPECT_EQ(principal->findChildren<TfrmConfigurar*>().size(), 1);
     EXPECT_EQ(principal->findChild<TfrmConfigurar*>(), first);
 }
@@ -532,7 +537,7 @@ TEST_F(ConfigurarComPrincipalTest, YesHandsTheFolderToTheMainWindow)
 {
     const QString saida = home.path() + QStringLiteral("/saida/");
     criar(saida);
-    EXPECT_EQ(principal->edtDiretorioDividir->text(), saida);
+    EXPECT_EQ(controle<QLineEdit>(principal.get(), "edtDiretorioDividir")->text(), saida);
     auto& w = configuracoes();
     EXPECT_TRUE(w.chckbxPastaPadrao->isChecked());
     EXPECT_EQ(w.edtDiretorioPadrao->text(), saida);
@@ -542,14 +547,14 @@ TEST_F(ConfigurarComPrincipalTest, YesHandsTheFolderToTheMainWindow)
     QTest::mouseClick(w.btbtnPastaPadrao, Qt::LeftButton);
     // Live in the settings, not yet in the folder boxes.
     EXPECT_EQ(dadosConfiguracao().caminhoarquivos, novo + "/");
-    EXPECT_EQ(principal->edtDiretorioExportar->text(), saida);
+    EXPECT_EQ(controle<QLineEdit>(principal.get(), "edtDiretorioExportar")->text(), saida);
 
     dialogs.answers = {true};
     w.btbtnFechar->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(principal->findChild<TfrmConfigurar*>(), nullptr);
-    EXPECT_EQ(principal->edtDiretorioDividir->text(), novo + "/");
-    EXPECT_EQ(principal->edtDiretorioExportar->text(), novo + "/");
+    EXPECT_EQ(controle<QLineEdit>(principal.get(), "edtDiretorioDividir")->text(), novo + "/");
+    EXPECT_EQ(controle<QLineEdit>(principal.get(), "edtDiretorioExportar")->text(), novo + "/");
 }
 
 TEST_F(ConfigurarComPrincipalTest, ClosingTheMainWindowWritesTheLiveValues)

@@ -2,15 +2,24 @@
 // follows the box, the start checks in order, and a signing run started from the window with
 // the PIN given in the scripted dialog, against a SoftHSM2 token.
 
+#include "ControlLookup.h"
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestToken.h"
 #include "core/jobs/JobRunner.h"
-#include "ui/window/untPrincipal.h"
 #include "core/platform/DesktopShell.h"
-#include "ui/settings/AvisoToken.h"
 #include "core/settings/TDadosConfiguracao.h"
+#include "ui/settings/AvisoToken.h"
 #include "ui/settings/untAvisoToken.h"
+#include "ui/tabs/ExportTab.h"
+#include "ui/tabs/FileListPanel.h"
+#include "ui/tabs/ImagesTab.h"
+#include "ui/tabs/MergeTab.h"
+#include "ui/tabs/OptimizeTab.h"
+#include "ui/tabs/ProtectTab.h"
+#include "ui/tabs/SignTab.h"
+#include "ui/tabs/SplitTab.h"
+#include "ui/window/untPrincipal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,7 +70,7 @@ protected:
         w->show();
         QApplication::setActiveWindow(w.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        w->pgcntrlPrincipal->setCurrentIndex(5);
+        ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(5);
     }
     void TearDown() override
     {
@@ -77,13 +86,16 @@ protected:
         widget->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), widget);
-        w->btbtnIncluirPDFAssinar->setFocus(Qt::TabFocusReason);
+        ctl<QPushButton>("btbtnIncluirPDFAssinar")->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
 
     QTemporaryDir home;
     ScriptedDialogs dialogs;
     RecordingShell shell;
+    // A control of the window by its object name; a tab widget by its type.
+    template <class T> T* ctl(const char* name) const { return controle<T>(w.get(), name); }
+    template <class T> T* aba() const { return filho<T>(w.get()); }
     std::unique_ptr<TfrmPrincipal> w;
     int avisos = 0;
 };
@@ -100,10 +112,10 @@ TEST_F(AbaAssinar, StampControlsWriteTheirKeys)
         int item;
         const QString* chave;
     } listas[] = {
-        {w->cmbxPosicaoVertical, 0, &d.posicaovertical},
-        {w->cmbxPosicaoHorizontal, 1, &d.posicaohorizontal},
-        {w->cmbxPosicaoCarimbo, 1, &d.posicaocarimbo},
-        {w->cmbxFonte, 2, &d.fonte},
+        {ctl<QComboBox>("cmbxPosicaoVertical"), 0, &d.posicaovertical},
+        {ctl<QComboBox>("cmbxPosicaoHorizontal"), 1, &d.posicaohorizontal},
+        {ctl<QComboBox>("cmbxPosicaoCarimbo"), 1, &d.posicaocarimbo},
+        {ctl<QComboBox>("cmbxFonte"), 2, &d.fonte},
     };
     for (const auto& l : listas) {
         EXPECT_FALSE(l.lista->isEditable()) << "no typed text";
@@ -113,43 +125,44 @@ TEST_F(AbaAssinar, StampControlsWriteTheirKeys)
     }
 
     // The box, the page buttons and the opacity write when the focus leaves them.
-    w->chckbxExibirCarimboAssinatura->setChecked(false);
+    ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->setChecked(false);
     EXPECT_EQ(d.exibircarimbo, "1") << "not before the focus leaves";
-    passarFoco(w->chckbxExibirCarimboAssinatura);
+    passarFoco(ctl<QCheckBox>("chckbxExibirCarimboAssinatura"));
     EXPECT_EQ(d.exibircarimbo, "0");
 
-    w->chckbxExibirCarimboAssinatura->setChecked(true);
-    w->chckbxExibirCarimboAssinaturaClick();
-    w->rdbtnPrimeiraPagina->setChecked(true);
-    passarFoco(w->rdbtnPrimeiraPagina);
+    ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->setChecked(true);
+    aba<SignTab>()->chckbxExibirCarimboAssinaturaClick();
+    ctl<QRadioButton>("rdbtnPrimeiraPagina")->setChecked(true);
+    passarFoco(ctl<QRadioButton>("rdbtnPrimeiraPagina"));
     EXPECT_EQ(d.paginaassinatura, "0");
-    w->rdbtnUltimaPagina->setChecked(true);
-    passarFoco(w->rdbtnUltimaPagina);
+    ctl<QRadioButton>("rdbtnUltimaPagina")->setChecked(true);
+    passarFoco(ctl<QRadioButton>("rdbtnUltimaPagina"));
     EXPECT_EQ(d.paginaassinatura, "1");
 
-    w->nmbrOpacidade->setValue(40);
+    ctl<QSpinBox>("nmbrOpacidade")->setValue(40);
     EXPECT_EQ(d.opacidade, "85");
-    passarFoco(w->nmbrOpacidade);
+    passarFoco(ctl<QSpinBox>("nmbrOpacidade"));
     EXPECT_EQ(d.opacidade, "40");
 }
 
 TEST_F(AbaAssinar, GroupFollowsTheBoxAlsoAfterAJob)
 {
-    EXPECT_TRUE(w->chckbxExibirCarimboAssinatura->isChecked()) << "from exibircarimbo=1";
-    EXPECT_TRUE(w->grpbxPosicionamentoAssinatura->isEnabled());
-    QTest::mouseClick(w->chckbxExibirCarimboAssinatura, Qt::LeftButton, {},
-                      QPoint(8, w->chckbxExibirCarimboAssinatura->height() / 2));
-    EXPECT_FALSE(w->chckbxExibirCarimboAssinatura->isChecked());
-    EXPECT_FALSE(w->grpbxPosicionamentoAssinatura->isEnabled());
+    EXPECT_TRUE(ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->isChecked())
+        << "from exibircarimbo=1";
+    EXPECT_TRUE(ctl<QGroupBox>("grpbxPosicionamentoAssinatura")->isEnabled());
+    QTest::mouseClick(ctl<QCheckBox>("chckbxExibirCarimboAssinatura"), Qt::LeftButton, {},
+                      QPoint(8, ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->height() / 2));
+    EXPECT_FALSE(ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->isChecked());
+    EXPECT_FALSE(ctl<QGroupBox>("grpbxPosicionamentoAssinatura")->isEnabled());
     w->desabilitacontrols();
     w->habilitacontrols();
-    EXPECT_FALSE(w->grpbxPosicionamentoAssinatura->isEnabled());
-    EXPECT_TRUE(w->chckbxExibirCarimboAssinatura->isEnabled());
-    w->chckbxExibirCarimboAssinatura->setChecked(true);
-    w->chckbxExibirCarimboAssinaturaClick();
+    EXPECT_FALSE(ctl<QGroupBox>("grpbxPosicionamentoAssinatura")->isEnabled());
+    EXPECT_TRUE(ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->isEnabled());
+    ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->setChecked(true);
+    aba<SignTab>()->chckbxExibirCarimboAssinaturaClick();
     w->desabilitacontrols();
     w->habilitacontrols();
-    EXPECT_TRUE(w->grpbxPosicionamentoAssinatura->isEnabled());
+    EXPECT_TRUE(ctl<QGroupBox>("grpbxPosicionamentoAssinatura")->isEnabled());
 }
 
 TEST_F(AbaAssinar, StartChecksInOrder)
@@ -163,28 +176,29 @@ TEST_F(AbaAssinar, StartChecksInOrder)
     // to the sign button.
     w->desabilitacontrols();
     w->habilitacontrols();
-    w->btbtnAssinarClick();
+    aba<SignTab>()->btbtnAssinarClick();
     ASSERT_EQ(dialogs.messages(),
               QStringList{"Informe um ou mais arquivos PDFs para serem assinados !"});
-    EXPECT_EQ(QApplication::focusWidget(), w->btbtnAssinar);
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QPushButton>("btbtnAssinar"));
 
     // 2. Stamp on, no page chosen.
-    w->lstbxArquivosAssinar->addItems({ok, locked});
-    w->rdbtnPrimeiraPagina->setAutoExclusive(false);
-    w->rdbtnUltimaPagina->setAutoExclusive(false);
-    w->rdbtnPrimeiraPagina->setChecked(false);
-    w->rdbtnUltimaPagina->setChecked(false);
-    w->btbtnAssinarClick();
+    ctl<QListWidget>("lstbxArquivosAssinar")->addItems({ok, locked});
+    ctl<QRadioButton>("rdbtnPrimeiraPagina")->setAutoExclusive(false);
+    ctl<QRadioButton>("rdbtnUltimaPagina")->setAutoExclusive(false);
+    ctl<QRadioButton>("rdbtnPrimeiraPagina")->setChecked(false);
+    ctl<QRadioButton>("rdbtnUltimaPagina")->setChecked(false);
+    aba<SignTab>()->btbtnAssinarClick();
     EXPECT_EQ(dialogs.messages().last(), "Informe em qual página dos arquivos deseja que seja "
                                          "apresentado o carimbo de assinatura !");
     ASSERT_TRUE(QApplication::focusWidget());
-    EXPECT_TRUE(w->grpbxPosicionamentoAssinatura->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(
+        ctl<QGroupBox>("grpbxPosicionamentoAssinatura")->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(avisos, 0);
 
     // 3. The token warning when avisotipotoken is "0", then 4. the lock test.
-    w->rdbtnUltimaPagina->setChecked(true);
+    ctl<QRadioButton>("rdbtnUltimaPagina")->setChecked(true);
     dadosConfiguracao().avisotipotoken = "0";
-    w->btbtnAssinarClick();
+    aba<SignTab>()->btbtnAssinarClick();
     EXPECT_EQ(avisos, 1);
     EXPECT_EQ(dialogs.shown.back().title, "ALERTA");
     EXPECT_EQ(dialogs.messages().last(),
@@ -194,11 +208,11 @@ TEST_F(AbaAssinar, StartChecksInOrder)
     EXPECT_FALSE(JobRunner::isBusy());
 
     // With the box unchecked the page choice is not checked.
-    w->chckbxExibirCarimboAssinatura->setChecked(false);
-    w->rdbtnUltimaPagina->setChecked(false);
+    ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->setChecked(false);
+    ctl<QRadioButton>("rdbtnUltimaPagina")->setChecked(false);
     dadosConfiguracao().avisotipotoken = "-1";
     const int before = int(dialogs.messages().size());
-    w->btbtnAssinarClick();
+    aba<SignTab>()->btbtnAssinarClick();
     EXPECT_EQ(dialogs.messages().size(), before + 1);
     EXPECT_EQ(dialogs.shown.back().title, "ALERTA");
 }
@@ -217,10 +231,10 @@ TEST_F(AbaAssinar, SignsFromTheWindowWithThePinDialog)
     QDir().mkpath(saida);
     dadosConfiguracao().caminhoarquivos = saida;
 
-    w->lstbxArquivosAssinar->addItem(a);
-    w->rdbtnPrimeiraPagina->setChecked(true);
+    ctl<QListWidget>("lstbxArquivosAssinar")->addItem(a);
+    ctl<QRadioButton>("rdbtnPrimeiraPagina")->setChecked(true);
     dialogs.secretAnswers.push_back(QString::fromLatin1(TestToken::pin()));
-    w->btbtnAssinarClick();
+    aba<SignTab>()->btbtnAssinarClick();
     ASSERT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 120000));
     QApplication::processEvents();
 
@@ -238,7 +252,7 @@ TEST_F(AbaAssinar, SignsFromTheWindowWithThePinDialog)
     const auto r = runTool("pdfsig", {saida + "a-Assinado.pdf"});
     EXPECT_TRUE(r.out.contains("Signature is Valid.")) << r.out.toStdString();
     EXPECT_TRUE(pdfText(saida + "a-Assinado.pdf", 1).contains("JOÃO DA SILVA"));
-    EXPECT_TRUE(w->btbtnAssinar->isEnabled());
+    EXPECT_TRUE(ctl<QPushButton>("btbtnAssinar")->isEnabled());
 }
 
 TEST_F(AbaAssinar, PinPromptAndItsAnswerComeAboveTheProgressWindow)
@@ -252,7 +266,7 @@ TEST_F(AbaAssinar, PinPromptAndItsAnswerComeAboveTheProgressWindow)
     const QString a = dir.filePath("a.pdf");
     makePdf(a, 1);
     dadosConfiguracao().caminhoarquivos = "";
-    w->chckbxExibirCarimboAssinatura->setChecked(false);
+    ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->setChecked(false);
 
     const struct
     {
@@ -266,10 +280,10 @@ TEST_F(AbaAssinar, PinPromptAndItsAnswerComeAboveTheProgressWindow)
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();
-        w->lstbxArquivosAssinar->clear();
-        w->lstbxArquivosAssinar->addItem(a);
+        ctl<QListWidget>("lstbxArquivosAssinar")->clear();
+        ctl<QListWidget>("lstbxArquivosAssinar")->addItem(a);
         dialogs.secretAnswers.push_back(c.pin);
-        w->btbtnAssinarClick();
+        aba<SignTab>()->btbtnAssinarClick();
         ASSERT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 120000));
         QApplication::processEvents();
 
@@ -278,6 +292,6 @@ TEST_F(AbaAssinar, PinPromptAndItsAnswerComeAboveTheProgressWindow)
         ASSERT_EQ(dialogs.messages(), QStringList{c.message});
         EXPECT_EQ(dialogs.shown.back().parentTitle, "Zolvane - Aviso");
         EXPECT_FALSE(QFile::exists(dir.filePath("a-Assinado.pdf")));
-        EXPECT_TRUE(w->btbtnAssinar->isEnabled());
+        EXPECT_TRUE(ctl<QPushButton>("btbtnAssinar")->isEnabled());
     }
 }

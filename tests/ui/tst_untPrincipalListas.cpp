@@ -31,40 +31,41 @@ std::vector<Aba> abas(TfrmPrincipal& w)
 {
     return {
         {0,
-         w.lstbxArquivos,
-         w.btbtnIncluirPDF,
-         w.btbtnLimpar,
-         w.spdbtnDeletar,
-         w.stctxtlblTotal,
-         {w.btbtnSalvarPDF}},
+         controle<QListWidget>(&w, "lstbxArquivos"),
+         controle<QPushButton>(&w, "btbtnIncluirPDF"),
+         controle<QPushButton>(&w, "btbtnLimpar"),
+         controle<QToolButton>(&w, "spdbtnDeletar"),
+         controle<QLabel>(&w, "stctxtlblTotal"),
+         {controle<QPushButton>(&w, "btbtnSalvarPDF")}},
         {3,
-         w.lstbxArquivosOtimizar,
-         w.btbtnIncluirPDFOtimizar,
-         w.btbtnLimparOtimizar,
-         w.spdbtnDeletarOtimizar,
-         w.stctxtTotalOtimizado,
-         {w.btbtnOtimizar}},
+         controle<QListWidget>(&w, "lstbxArquivosOtimizar"),
+         controle<QPushButton>(&w, "btbtnIncluirPDFOtimizar"),
+         controle<QPushButton>(&w, "btbtnLimparOtimizar"),
+         controle<QToolButton>(&w, "spdbtnDeletarOtimizar"),
+         controle<QLabel>(&w, "stctxtTotalOtimizado"),
+         {controle<QPushButton>(&w, "btbtnOtimizar")}},
         {4,
-         w.lstbxArquivosProteger,
-         w.btbtnIncluirPDFProteger,
-         w.btbtnLimparProteger,
-         w.spdbtnDeletarProteger,
-         w.stctxtTotalProteger,
-         {w.btbtnProteger}},
+         controle<QListWidget>(&w, "lstbxArquivosProteger"),
+         controle<QPushButton>(&w, "btbtnIncluirPDFProteger"),
+         controle<QPushButton>(&w, "btbtnLimparProteger"),
+         controle<QToolButton>(&w, "spdbtnDeletarProteger"),
+         controle<QLabel>(&w, "stctxtTotalProteger"),
+         {controle<QPushButton>(&w, "btbtnProteger")}},
         {5,
-         w.lstbxArquivosAssinar,
-         w.btbtnIncluirPDFAssinar,
-         w.btbtnLimparAssinar,
-         w.spdbtnDeletarAssinar,
-         w.stctxtTotalAssinar,
-         {w.btbtnAssinar, w.btbtnVerificarAssinados}},
+         controle<QListWidget>(&w, "lstbxArquivosAssinar"),
+         controle<QPushButton>(&w, "btbtnIncluirPDFAssinar"),
+         controle<QPushButton>(&w, "btbtnLimparAssinar"),
+         controle<QToolButton>(&w, "spdbtnDeletarAssinar"),
+         controle<QLabel>(&w, "stctxtTotalAssinar"),
+         {controle<QPushButton>(&w, "btbtnAssinar"),
+          controle<QPushButton>(&w, "btbtnVerificarAssinados")}},
         {6,
-         w.lstbxArquivosJPG,
-         w.btbtnIncluirJPG,
-         w.btbtnLimparJPG,
-         w.spdbtnDeletarJPG,
-         w.stctxtTotalJPG,
-         {w.btbtnSalvarPDFJPG}},
+         controle<QListWidget>(&w, "lstbxArquivosJPG"),
+         controle<QPushButton>(&w, "btbtnIncluirJPG"),
+         controle<QPushButton>(&w, "btbtnLimparJPG"),
+         controle<QToolButton>(&w, "spdbtnDeletarJPG"),
+         controle<QLabel>(&w, "stctxtTotalJPG"),
+         {controle<QPushButton>(&w, "btbtnSalvarPDFJPG")}},
     };
 }
 
@@ -153,7 +154,7 @@ TEST_F(Listas, CountLabelAndStartButtonsForEveryTabActionAndCount)
             return abas(*w).front();
         }();
         const QString* files = c.tab == 6 ? jpgs : pdfs;
-        w->pgcntrlPrincipal->setCurrentIndex(c.tab);
+        ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(c.tab);
         aba.list->clear();
         aba.count->setText("=");
         // The start buttons begin in the other state, so that each case shows a change.
@@ -174,7 +175,7 @@ TEST_F(Listas, CountLabelAndStartButtonsForEveryTabActionAndCount)
         case Acao::Remover:
             aba.list->addItems(chosen);
             aba.list->addItem(files[2]);
-            TfrmPrincipal::setItemIndex(aba.list, aba.list->count() - 1);
+            FileListPanel::setItemIndex(aba.list, aba.list->count() - 1);
             aba.remove->click();
             break;
         case Acao::Limpar:
@@ -210,7 +211,7 @@ TEST_F(Listas, AddUsesTheTabsFileTypesAndCancelMessage)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tab);
-        w->pgcntrlPrincipal->setCurrentIndex(c.tab);
+        ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(c.tab);
         const Aba aba = abas(*w)[c.tab == 0 ? 0 : c.tab - 2];
         // The same file twice stays twice; wrong extensions are dropped silently.
         dialogs.openAnswers = {{a, pdfx, maiusculo, semExt, foto, a}};
@@ -220,9 +221,11 @@ TEST_F(Listas, AddUsesTheTabsFileTypesAndCancelMessage)
         EXPECT_EQ(dialogs.shown.back().text, c.filter);
         EXPECT_EQ(dialogs.count("message"), before);
         EXPECT_EQ(itens(aba.list), c.added);
-        EXPECT_EQ(TfrmPrincipal::itemIndex(aba.list), 0);
+        EXPECT_EQ(FileListPanel::itemIndex(aba.list), 0);
         EXPECT_EQ(QApplication::focusWidget(), aba.list);
-        EXPECT_TRUE(w->grpbxInformacoes->title().endsWith(QFileInfo(c.added.first()).fileName()));
+        EXPECT_TRUE(ctl<QGroupBox>("grpbxInformacoes")
+                        ->title()
+                        .endsWith(QFileInfo(c.added.first()).fileName()));
 
         // Cancelled: the message, and the count is evaluated again (a second add appends).
         dialogs.openAnswers = {QStringList()};
@@ -231,9 +234,9 @@ TEST_F(Listas, AddUsesTheTabsFileTypesAndCancelMessage)
         EXPECT_EQ(itens(aba.list), c.added);
     }
     // Adding to one list leaves the other tabs' start buttons alone.
-    w->btbtnLimpar->click();
-    EXPECT_FALSE(w->btbtnSalvarPDF->isEnabled());
-    EXPECT_TRUE(w->btbtnOtimizar->isEnabled());
+    ctl<QPushButton>("btbtnLimpar")->click();
+    EXPECT_FALSE(ctl<QPushButton>("btbtnSalvarPDF")->isEnabled());
+    EXPECT_TRUE(ctl<QPushButton>("btbtnOtimizar")->isEnabled());
 }
 
 TEST_F(Listas, FilesGivenAtStartJoinTheCurrentTabsList)
@@ -243,25 +246,25 @@ TEST_F(Listas, FilesGivenAtStartJoinTheCurrentTabsList)
     const QString a = pdf("a.pdf"), b = pdf("B.PDF"), foto = outro("f.jpg");
     // At start the merge tab is open: its list takes the PDFs, in order, and the count and the
     // start button follow.
-    ASSERT_EQ(w->pgcntrlPrincipal->currentIndex(), 0);
+    ASSERT_EQ(ctl<QTabWidget>("pgcntrlPrincipal")->currentIndex(), 0);
     w->receberArquivos({a, foto, b});
-    EXPECT_EQ(itens(w->lstbxArquivos), (QStringList{a, b}));
-    EXPECT_EQ(TfrmPrincipal::itemIndex(w->lstbxArquivos), 0);
-    EXPECT_TRUE(w->btbtnSalvarPDF->isEnabled());
-    EXPECT_TRUE(w->grpbxInformacoes->title().endsWith("a.pdf"));
+    EXPECT_EQ(itens(ctl<QListWidget>("lstbxArquivos")), (QStringList{a, b}));
+    EXPECT_EQ(FileListPanel::itemIndex(ctl<QListWidget>("lstbxArquivos")), 0);
+    EXPECT_TRUE(ctl<QPushButton>("btbtnSalvarPDF")->isEnabled());
+    EXPECT_TRUE(ctl<QGroupBox>("grpbxInformacoes")->title().endsWith("a.pdf"));
 
     // Another list tab takes them itself; the split tab, which has no list, hands them to the
     // merge list.
-    w->pgcntrlPrincipal->setCurrentIndex(3);
+    ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(3);
     w->receberArquivos({b});
-    EXPECT_EQ(itens(w->lstbxArquivosOtimizar), QStringList{b});
-    w->pgcntrlPrincipal->setCurrentIndex(6);
+    EXPECT_EQ(itens(ctl<QListWidget>("lstbxArquivosOtimizar")), QStringList{b});
+    ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(6);
     w->receberArquivos({a, foto});
-    EXPECT_EQ(itens(w->lstbxArquivosJPG), QStringList{foto});
-    w->pgcntrlPrincipal->setCurrentIndex(1);
+    EXPECT_EQ(itens(ctl<QListWidget>("lstbxArquivosJPG")), QStringList{foto});
+    ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(1);
     w->receberArquivos({b});
-    EXPECT_EQ(w->pgcntrlPrincipal->currentIndex(), 0);
-    EXPECT_EQ(itens(w->lstbxArquivos), (QStringList{a, b, b}));
+    EXPECT_EQ(ctl<QTabWidget>("pgcntrlPrincipal")->currentIndex(), 0);
+    EXPECT_EQ(itens(ctl<QListWidget>("lstbxArquivos")), (QStringList{a, b, b}));
     EXPECT_EQ(dialogs.count("message"), 0);
 }
 
@@ -282,12 +285,13 @@ TEST_F(Listas, RemoveSelectsTheItemNowAtTheIndexOrTheLast)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.selected);
-        w->lstbxArquivosProteger->clear();
-        w->lstbxArquivosProteger->addItems(tres);
-        TfrmPrincipal::setItemIndex(w->lstbxArquivosProteger, c.selected);
-        w->spdbtnDeletarProteger->click();
-        EXPECT_EQ(itens(w->lstbxArquivosProteger), c.remaining);
-        EXPECT_EQ(TfrmPrincipal::itemIndex(w->lstbxArquivosProteger), c.selectedAfter);
+        ctl<QListWidget>("lstbxArquivosProteger")->clear();
+        ctl<QListWidget>("lstbxArquivosProteger")->addItems(tres);
+        FileListPanel::setItemIndex(ctl<QListWidget>("lstbxArquivosProteger"), c.selected);
+        ctl<QToolButton>("spdbtnDeletarProteger")->click();
+        EXPECT_EQ(itens(ctl<QListWidget>("lstbxArquivosProteger")), c.remaining);
+        EXPECT_EQ(FileListPanel::itemIndex(ctl<QListWidget>("lstbxArquivosProteger")),
+                  c.selectedAfter);
     }
 }
 
@@ -313,17 +317,22 @@ TEST_F(Listas, MoveUpAndDownOnMergeAndImages)
         {true, false, 0, {abc[1], abc[0], abc[2]}, 1},
     };
     for (const auto& c : casos) {
-        QListWidget* list = c.jpg ? w->lstbxArquivosJPG : w->lstbxArquivos;
+        QListWidget* list =
+            c.jpg ? ctl<QListWidget>("lstbxArquivosJPG") : ctl<QListWidget>("lstbxArquivos");
         list->clear();
         list->addItems(abc);
-        TfrmPrincipal::setItemIndex(list, c.selected);
-        const QString label = (c.jpg ? w->stctxtTotalJPG : w->stctxtlblTotal)->text();
-        QToolButton* b = c.jpg ? (c.up ? w->spdbtnSubirJPG : w->spdbtnDescerJPG)
-                               : (c.up ? w->spdbtnSubir : w->spdbtnDescer);
+        FileListPanel::setItemIndex(list, c.selected);
+        const QString label =
+            (c.jpg ? ctl<QLabel>("stctxtTotalJPG") : ctl<QLabel>("stctxtlblTotal"))->text();
+        QToolButton* b =
+            c.jpg
+                ? (c.up ? ctl<QToolButton>("spdbtnSubirJPG") : ctl<QToolButton>("spdbtnDescerJPG"))
+                : (c.up ? ctl<QToolButton>("spdbtnSubir") : ctl<QToolButton>("spdbtnDescer"));
         b->click();
         EXPECT_EQ(itens(list), c.order) << c.jpg << c.up << c.selected;
-        EXPECT_EQ(TfrmPrincipal::itemIndex(list), c.selectedAfter);
-        EXPECT_EQ((c.jpg ? w->stctxtTotalJPG : w->stctxtlblTotal)->text(), label);
+        EXPECT_EQ(FileListPanel::itemIndex(list), c.selectedAfter);
+        EXPECT_EQ((c.jpg ? ctl<QLabel>("stctxtTotalJPG") : ctl<QLabel>("stctxtlblTotal"))->text(),
+                  label);
     }
 }
 
@@ -332,64 +341,64 @@ TEST_F(Listas, PreviewDoubleClickAndListKeys)
     criar();
     mostrar();
     const QString a = pdf("a.pdf", 4), foto = outro("foto.jpg", 2560);
-    w->pgcntrlPrincipal->setCurrentIndex(6);
-    w->lstbxArquivosJPG->addItems({foto, a});
+    ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(6);
+    ctl<QListWidget>("lstbxArquivosJPG")->addItems({foto, a});
 
     // Nothing selected: preview, double click and the keys do nothing.
-    w->spdbtnVisualizarJPG->click();
-    w->lstbxArquivosDblClick(w->lstbxArquivosJPG);
-    w->lstbxArquivosJPG->setFocus();
+    ctl<QToolButton>("spdbtnVisualizarJPG")->click();
+    w->painelDaLista(ListTab::UnirJPG)->lstbxArquivosDblClick();
+    ctl<QListWidget>("lstbxArquivosJPG")->setFocus();
     for (int key : {Qt::Key_Delete, Qt::Key_Return, Qt::Key_F1})
-        QTest::keyClick(w->lstbxArquivosJPG, Qt::Key(key));
+        QTest::keyClick(ctl<QListWidget>("lstbxArquivosJPG"), Qt::Key(key));
     EXPECT_TRUE(shell.files.isEmpty());
-    EXPECT_EQ(w->lstbxArquivosJPG->count(), 2);
-    EXPECT_EQ(w->stctxtTamanhoKBs->text(), QString("______ KBs"));
+    EXPECT_EQ(ctl<QListWidget>("lstbxArquivosJPG")->count(), 2);
+    EXPECT_EQ(ctl<QLabel>("stctxtTamanhoKBs")->text(), QString("______ KBs"));
 
     // Preview: panel, shell, focus back to the list.
-    TfrmPrincipal::setItemIndex(w->lstbxArquivosJPG, 0);
-    w->spdbtnVisualizarJPG->click();
+    FileListPanel::setItemIndex(ctl<QListWidget>("lstbxArquivosJPG"), 0);
+    ctl<QToolButton>("spdbtnVisualizarJPG")->click();
     EXPECT_EQ(shell.files, QStringList{foto});
-    EXPECT_EQ(w->stctxtTamanhoKBs->text(), QString("2 KBs"));
-    EXPECT_EQ(w->stctxtTotalPaginas->text(), QString("Não se aplica"));
-    EXPECT_EQ(QApplication::focusWidget(), w->lstbxArquivosJPG);
+    EXPECT_EQ(ctl<QLabel>("stctxtTamanhoKBs")->text(), QString("2 KBs"));
+    EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text(), QString("Não se aplica"));
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QListWidget>("lstbxArquivosJPG"));
 
     // Arrow key: the key release fills the panel from the newly selected file.
-    QTest::keyClick(w->lstbxArquivosJPG, Qt::Key_Down);
-    EXPECT_EQ(TfrmPrincipal::itemIndex(w->lstbxArquivosJPG), 1);
-    EXPECT_EQ(w->stctxtTotalPaginas->text(), QString("4"));
+    QTest::keyClick(ctl<QListWidget>("lstbxArquivosJPG"), Qt::Key_Down);
+    EXPECT_EQ(FileListPanel::itemIndex(ctl<QListWidget>("lstbxArquivosJPG")), 1);
+    EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text(), QString("4"));
     // Enter previews, F1 goes into the panel, leaving the panel comes back to the list.
-    QTest::keyClick(w->lstbxArquivosJPG, Qt::Key_Return);
+    QTest::keyClick(ctl<QListWidget>("lstbxArquivosJPG"), Qt::Key_Return);
     EXPECT_EQ(shell.files.last(), a);
-    QTest::keyClick(w->lstbxArquivosJPG, Qt::Key_F1);
-    EXPECT_EQ(QApplication::focusWidget(), w->grpbxInformacoes);
-    QTest::keyClick(w->grpbxInformacoes, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w->stctxtRotuloTamanho);
-    w->btbtnIncluirJPG->setFocus();
-    EXPECT_EQ(QApplication::focusWidget(), w->lstbxArquivosJPG);
+    QTest::keyClick(ctl<QListWidget>("lstbxArquivosJPG"), Qt::Key_F1);
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QGroupBox>("grpbxInformacoes"));
+    QTest::keyClick(ctl<QGroupBox>("grpbxInformacoes"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QLabel>("stctxtRotuloTamanho"));
+    ctl<QPushButton>("btbtnIncluirJPG")->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QListWidget>("lstbxArquivosJPG"));
     // Delete removes the selected file.
-    QTest::keyClick(w->lstbxArquivosJPG, Qt::Key_Delete);
-    EXPECT_EQ(itens(w->lstbxArquivosJPG), QStringList{foto});
-    EXPECT_EQ(w->stctxtTotalJPG->text(), QString("1 arquivo informado"));
+    QTest::keyClick(ctl<QListWidget>("lstbxArquivosJPG"), Qt::Key_Delete);
+    EXPECT_EQ(itens(ctl<QListWidget>("lstbxArquivosJPG")), QStringList{foto});
+    EXPECT_EQ(ctl<QLabel>("stctxtTotalJPG")->text(), QString("1 arquivo informado"));
     // Double click: panel and shell, without handing the focus back.
-    w->btbtnIncluirJPG->setFocus();
-    TfrmPrincipal::setItemIndex(w->lstbxArquivosJPG, 0);
-    w->lstbxArquivosDblClick(w->lstbxArquivosJPG);
+    ctl<QPushButton>("btbtnIncluirJPG")->setFocus();
+    FileListPanel::setItemIndex(ctl<QListWidget>("lstbxArquivosJPG"), 0);
+    w->painelDaLista(ListTab::UnirJPG)->lstbxArquivosDblClick();
     EXPECT_EQ(shell.files.last(), foto);
-    EXPECT_EQ(QApplication::focusWidget(), w->btbtnIncluirJPG);
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QPushButton>("btbtnIncluirJPG"));
 }
 
 TEST_F(Listas, EnteringAListShowsItsHintOnlyWithItems)
 {
     criar();
     mostrar();
-    w->pgcntrlPrincipal->setCurrentIndex(3);
-    w->lstbxArquivosOtimizar->setFocus();
-    EXPECT_EQ(w->lstbxArquivosOtimizar->toolTip(), QString());
-    EXPECT_EQ(w->lstbxAtual, w->lstbxArquivosOtimizar);
-    w->btbtnIncluirPDFOtimizar->setFocus();
-    w->lstbxArquivosOtimizar->addItem(arquivo("a.pdf"));
-    w->lstbxArquivosOtimizar->setFocus();
-    EXPECT_EQ(w->lstbxArquivosOtimizar->toolTip(),
+    ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(3);
+    ctl<QListWidget>("lstbxArquivosOtimizar")->setFocus();
+    EXPECT_EQ(ctl<QListWidget>("lstbxArquivosOtimizar")->toolTip(), QString());
+    EXPECT_EQ(w->lstbxAtual, ctl<QListWidget>("lstbxArquivosOtimizar"));
+    ctl<QPushButton>("btbtnIncluirPDFOtimizar")->setFocus();
+    ctl<QListWidget>("lstbxArquivosOtimizar")->addItem(arquivo("a.pdf"));
+    ctl<QListWidget>("lstbxArquivosOtimizar")->setFocus();
+    EXPECT_EQ(ctl<QListWidget>("lstbxArquivosOtimizar")->toolTip(),
               QString("Clique duas vezes sobre o arquivo para visualizá-lo"));
 }
 
@@ -399,38 +408,38 @@ TEST_F(Listas, PasteRules)
     mostrar();
     const QString a = pdf("a.pdf"), b = pdf("b.pdf"), foto = outro("foto.jpg");
     const QString txt = outro("leia.txt");
-    w->pgcntrlPrincipal->setCurrentIndex(3);
-    w->lstbxArquivosOtimizar->addItems({a, b});
-    w->atualizarContagem(ListTab::Otimizar, ListAction::Add);
+    ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(3);
+    ctl<QListWidget>("lstbxArquivosOtimizar")->addItems({a, b});
+    w->painelDaLista(ListTab::Otimizar)->atualizarContagem(ListAction::Add);
 
     // A text only: the list stays.
     copiar({}, "um texto qualquer");
-    EXPECT_FALSE(w->copiaAreaTransferencia(w->lstbxArquivosOtimizar));
-    EXPECT_EQ(itens(w->lstbxArquivosOtimizar), QStringList({a, b}));
+    EXPECT_FALSE(w->painelDaLista(ListTab::Otimizar)->copiaAreaTransferencia());
+    EXPECT_EQ(itens(ctl<QListWidget>("lstbxArquivosOtimizar")), QStringList({a, b}));
     // Only files that do not match: the list is emptied and reset as for zero files.
     copiar({foto, txt});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(w->lstbxArquivosOtimizar->count(), 0);
-    EXPECT_EQ(w->stctxtTotalOtimizado->text(), QString("Nenhum arquivo selecionado"));
-    EXPECT_FALSE(w->btbtnOtimizar->isEnabled());
+    EXPECT_EQ(ctl<QListWidget>("lstbxArquivosOtimizar")->count(), 0);
+    EXPECT_EQ(ctl<QLabel>("stctxtTotalOtimizado")->text(), QString("Nenhum arquivo selecionado"));
+    EXPECT_FALSE(ctl<QPushButton>("btbtnOtimizar")->isEnabled());
     // The panel is not touched by a paste into a list.
     w->PropriedadesArquivoPDF(foto);
     copiar({b, a});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(itens(w->lstbxArquivosOtimizar), QStringList({b, a}));
-    EXPECT_EQ(w->stctxtTotalPaginas->text(), QString("Não se aplica"));
+    EXPECT_EQ(itens(ctl<QListWidget>("lstbxArquivosOtimizar")), QStringList({b, a}));
+    EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text(), QString("Não se aplica"));
 
     // File edit of the split tab: the first PDF; none leaves the edit empty.
-    w->pgcntrlPrincipal->setCurrentIndex(1);
+    ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(1);
     copiar({foto, txt, b, a});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(w->edtArquivoDividir->text(), b);
-    EXPECT_TRUE(w->edtArquivoDividir->isReadOnly());
-    EXPECT_EQ(w->stctxtTotalPaginas->text(), QString("1")); // its change handling ran
+    EXPECT_EQ(ctl<QLineEdit>("edtArquivoDividir")->text(), b);
+    EXPECT_TRUE(ctl<QLineEdit>("edtArquivoDividir")->isReadOnly());
+    EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text(), QString("1")); // its change handling ran
     copiar({foto});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(w->edtArquivoDividir->text(), QString());
-    EXPECT_TRUE(w->edtArquivoDividir->isReadOnly());
+    EXPECT_EQ(ctl<QLineEdit>("edtArquivoDividir")->text(), QString());
+    EXPECT_TRUE(ctl<QLineEdit>("edtArquivoDividir")->isReadOnly());
 }
 
 TEST_F(Listas, PreviewOfTheSplitAndExportFiles)
@@ -438,29 +447,29 @@ TEST_F(Listas, PreviewOfTheSplitAndExportFiles)
     criar();
     mostrar();
     const QString a = pdf("a.pdf", 3);
-    w->pgcntrlPrincipal->setCurrentIndex(1);
-    w->spdbtnVisualizarDividir->click();
+    ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(1);
+    ctl<QToolButton>("spdbtnVisualizarDividir")->click();
     EXPECT_TRUE(shell.files.isEmpty());
-    w->edtArquivoDividir->setText(a);
-    w->stctxtTotalPaginas->setText("?");
-    w->spdbtnVisualizarDividir->click();
+    ctl<QLineEdit>("edtArquivoDividir")->setText(a);
+    ctl<QLabel>("stctxtTotalPaginas")->setText("?");
+    ctl<QToolButton>("spdbtnVisualizarDividir")->click();
     EXPECT_EQ(shell.files, QStringList{a});
-    EXPECT_EQ(w->stctxtTotalPaginas->text(), QString("3"));
-    EXPECT_EQ(QApplication::focusWidget(), w->edtArquivoDividir);
+    EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text(), QString("3"));
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QLineEdit>("edtArquivoDividir"));
     // F1 in the edit goes into the panel; leaving it returns to the edit.
-    QTest::keyClick(w->edtArquivoDividir, Qt::Key_F1);
-    EXPECT_EQ(QApplication::focusWidget(), w->grpbxInformacoes);
-    w->btbtnDividir->setFocus();
-    EXPECT_EQ(QApplication::focusWidget(), w->edtArquivoDividir);
+    QTest::keyClick(ctl<QLineEdit>("edtArquivoDividir"), Qt::Key_F1);
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QGroupBox>("grpbxInformacoes"));
+    ctl<QPushButton>("btbtnDividir")->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QLineEdit>("edtArquivoDividir"));
 
-    w->pgcntrlPrincipal->setCurrentIndex(2);
-    w->edtArquivoExportar->setText("   ");
-    w->spdbtnVisualizarExportar->click();
+    ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(2);
+    ctl<QLineEdit>("edtArquivoExportar")->setText("   ");
+    ctl<QToolButton>("spdbtnVisualizarExportar")->click();
     EXPECT_EQ(shell.files.size(), 1);
-    w->edtArquivoExportar->setText(a);
-    w->spdbtnVisualizarExportar->click();
+    ctl<QLineEdit>("edtArquivoExportar")->setText(a);
+    ctl<QToolButton>("spdbtnVisualizarExportar")->click();
     EXPECT_EQ(shell.files.size(), 2);
-    EXPECT_EQ(QApplication::focusWidget(), w->edtArquivoExportar);
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QLineEdit>("edtArquivoExportar"));
 }
 
 TEST_F(Listas, PanelShowsTheFileAndKeepsItsTextsForAMissingFile)
@@ -469,24 +478,26 @@ TEST_F(Listas, PanelShowsTheFileAndKeepsItsTextsForAMissingFile)
     const QString a = pdf("Relatorio.PDF", 2);
     fixtures::makeLockedPdf(a, arquivo("trancado.pdf"));
     w->PropriedadesArquivoPDF(a);
-    EXPECT_EQ(w->grpbxInformacoes->title(),
+    EXPECT_EQ(ctl<QGroupBox>("grpbxInformacoes")->title(),
               QString("Informações do arquivo selecionado: Relatorio.PDF"));
-    EXPECT_EQ(w->stctxtDiretorioArquivo->text(), QDir(files.path()).absolutePath() + "/");
-    EXPECT_EQ(w->stctxtTotalPaginas->text(), QString("2"));
-    EXPECT_TRUE(w->stctxtTamanhoKBs->text().endsWith(" KBs"));
-    EXPECT_NE(w->stctxtDataAlteracao->text(), QString("__/__/____"));
+    EXPECT_EQ(ctl<QLabel>("stctxtDiretorioArquivo")->text(),
+              QDir(files.path()).absolutePath() + "/");
+    EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text(), QString("2"));
+    EXPECT_TRUE(ctl<QLabel>("stctxtTamanhoKBs")->text().endsWith(" KBs"));
+    EXPECT_NE(ctl<QLabel>("stctxtDataAlteracao")->text(), QString("__/__/____"));
     w->PropriedadesArquivoPDF(arquivo("sumiu.pdf"));
-    EXPECT_EQ(w->stctxtTotalPaginas->text(), QString("2"));
+    EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text(), QString("2"));
     w->PropriedadesArquivoPDF(arquivo("trancado.pdf"));
-    EXPECT_EQ(w->stctxtTotalPaginas->text(), QString("0"));
+    EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text(), QString("0"));
 }
 
 TEST_F(Listas, ClearingMergeAndImagesResetsTheOutputAndSaveDialog)
 {
     criar();
     dadosConfiguracao().caminhoarquivos = "  ";
-    for (auto [clear, edit] : {std::pair{w->btbtnLimpar, w->edtArquivofinal},
-                               std::pair{w->btbtnLimparJPG, w->edtArquivofinalJPG}}) {
+    for (auto [clear, edit] :
+         {std::pair{ctl<QPushButton>("btbtnLimpar"), ctl<QLineEdit>("edtArquivofinal")},
+          std::pair{ctl<QPushButton>("btbtnLimparJPG"), ctl<QLineEdit>("edtArquivofinalJPG")}}) {
         edit->setText("/x/saida.pdf");
         w->opndlgSalvarArquivo.nomeArquivo = "saida.pdf";
         w->opndlgSalvarArquivo.pastaInicial = "/outra/";
@@ -503,16 +514,17 @@ TEST_F(Listas, FolderPickerAndOutputHint)
     criar();
     QString pasta = "antes";
     dialogs.folderAnswers = {QString(), "/tmp/escolhida"};
-    EXPECT_FALSE(TfrmPrincipal::BrowseForFolder(pasta, "Informe o diretório (pasta)"));
+    EXPECT_FALSE(BrowseForFolder(pasta, "Informe o diretório (pasta)"));
     EXPECT_EQ(pasta, QString("antes"));
-    EXPECT_TRUE(TfrmPrincipal::BrowseForFolder(pasta, "Informe o diretório (pasta)"));
+    EXPECT_TRUE(BrowseForFolder(pasta, "Informe o diretório (pasta)"));
     EXPECT_EQ(pasta, QString("/tmp/escolhida/"));
     EXPECT_EQ(dialogs.shown.back().title, QString("Informe o diretório (pasta)"));
 
-    w->edtArquivofinal->setText("/um/nome/bem/comprido/saida.pdf");
-    QTest::mouseMove(w->edtArquivofinal);
-    w->edtArquivofinalMouseMove();
-    EXPECT_EQ(w->edtArquivofinal->toolTip(), QString("/um/nome/bem/comprido/saida.pdf"));
+    ctl<QLineEdit>("edtArquivofinal")->setText("/um/nome/bem/comprido/saida.pdf");
+    QTest::mouseMove(ctl<QLineEdit>("edtArquivofinal"));
+    aba<MergeTab>()->edtArquivofinalMouseMove();
+    EXPECT_EQ(ctl<QLineEdit>("edtArquivofinal")->toolTip(),
+              QString("/um/nome/bem/comprido/saida.pdf"));
 }
 
 } // namespace

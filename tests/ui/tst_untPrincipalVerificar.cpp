@@ -3,14 +3,23 @@
 // and damaged files listed with their errors, the save dialog's cancel message and the
 // wrong-extension silence.
 
+#include "ControlLookup.h"
 #include "Fixtures.h"
 #include "RecordingShell.h"
 #include "ScriptedDialogs.h"
 #include "VerifFixtures.h"
 #include "core/jobs/JobRunner.h"
-#include "ui/window/untPrincipal.h"
 #include "core/settings/TDadosConfiguracao.h"
 #include "ui/report/untRelVerificarAssinaturasTela.h"
+#include "ui/tabs/ExportTab.h"
+#include "ui/tabs/FileListPanel.h"
+#include "ui/tabs/ImagesTab.h"
+#include "ui/tabs/MergeTab.h"
+#include "ui/tabs/OptimizeTab.h"
+#include "ui/tabs/ProtectTab.h"
+#include "ui/tabs/SignTab.h"
+#include "ui/tabs/SplitTab.h"
+#include "ui/window/untPrincipal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,7 +84,7 @@ protected:
         w->show();
         QApplication::setActiveWindow(w.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        w->pgcntrlPrincipal->setCurrentIndex(5);
+        ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(5);
         plain = home.filePath("rascunho.pdf");
         makePdf(plain, 1, "Contrato");
     }
@@ -88,19 +97,22 @@ protected:
 
     void listar(const QStringList& files)
     {
-        w->lstbxArquivosAssinar->clear();
-        w->lstbxArquivosAssinar->addItems(files);
+        ctl<QListWidget>("lstbxArquivosAssinar")->clear();
+        ctl<QListWidget>("lstbxArquivosAssinar")->addItems(files);
     }
 
     void verificarAteOFim()
     {
-        w->btbtnVerificarAssinadosClick();
+        aba<SignTab>()->btbtnVerificarAssinadosClick();
         ASSERT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 120000));
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
     }
 
     QTemporaryDir home;
+    // A control of the window by its object name; a tab widget by its type.
+    template <class T> T* ctl(const char* name) const { return controle<T>(w.get(), name); }
+    template <class T> T* aba() const { return filho<T>(w.get()); }
     std::unique_ptr<TfrmPrincipal> w;
     QString plain;
     ScriptedDialogs dialogs;
@@ -110,12 +122,14 @@ protected:
 TEST_F(AbaVerificar, StartChecks)
 {
     listar({});
-    w->btbtnVerificarAssinados->setEnabled(true); // the window keeps it off for an empty list
-    w->btbtnVerificarAssinadosClick();
+    ctl<QPushButton>("btbtnVerificarAssinados")
+        ->setEnabled(true); // the window keeps it off for an empty list
+    aba<SignTab>()->btbtnVerificarAssinadosClick();
     EXPECT_EQ(dialogs.messages(),
               QStringList{"Informe um ou mais arquivos PDFs para serem verificados !"});
     EXPECT_EQ(dialogs.shown.back().title, "Aviso");
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->btbtnVerificarAssinados));
+    EXPECT_EQ(QApplication::focusWidget(),
+              static_cast<QWidget*>(ctl<QPushButton>("btbtnVerificarAssinados")));
 
     EXPECT_FALSE(JobRunner::isBusy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -135,7 +149,7 @@ TEST_F(AbaVerificar, LockedAndDamagedFilesAreListedWithTheirErrors)
 
     EXPECT_EQ(dialogs.messages(), QStringList{mensagemFimVerificacao()});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    const auto& files = w->tabelasVerificacao.clntdtstArquivos;
+    const auto& files = aba<SignTab>()->tabelasVerificacao.clntdtstArquivos;
     ASSERT_EQ(files.size(), 3);
     EXPECT_EQ(files[0].Falha, "arquivo bloqueado por senha");
     EXPECT_EQ(files[1].Falha, "arquivo danificado ou ilegível");
@@ -160,8 +174,8 @@ TEST_F(AbaVerificar, PreviewAfterThePass)
     EXPECT_EQ(dialogs.messages(), QStringList{mensagemFimVerificacao()});
     ASSERT_EQ(preview.rendered.size(), 1);
     EXPECT_FALSE(preview.busyWhenShown); // the job had ended
-    EXPECT_EQ(w->tabelasVerificacao.clntdtstArquivos.size(), 3);
-    EXPECT_EQ(w->tabelasVerificacao.clntdtstArquivosAssinaturas.size(), 2);
+    EXPECT_EQ(aba<SignTab>()->tabelasVerificacao.clntdtstArquivos.size(), 3);
+    EXPECT_EQ(aba<SignTab>()->tabelasVerificacao.clntdtstArquivosAssinaturas.size(), 2);
     const QString text = pdfText(preview.rendered[0]).simplified();
     // The signer is the certificate's holder; the /Name the signer wrote is only declared.
     EXPECT_TRUE(text.contains("José da Silva Teste"));

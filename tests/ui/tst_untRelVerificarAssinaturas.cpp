@@ -2,7 +2,7 @@
 // GUI application of the window tests).
 
 #include "Fixtures.h"
-#include "core/report/untRelVerificarAssinaturas.h"
+#include "core/verification/VerificationReport.h"
 
 #include <QDir>
 #include <QFile>

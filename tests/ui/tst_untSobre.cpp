@@ -116,17 +116,17 @@ TEST_F(Sobre, PixButtonCopiesTheKeyEachTime)
 TEST_F(Sobre, OneWindowFromInfoAndANewOneAfterClosing)
 {
     criar();
-    w->btbtnSobre->click();
+    ctl<QPushButton>("btbtnSobre")->click();
     QPointer<TfrmSobre> first = w->frmSobre;
     ASSERT_TRUE(first);
-    w->btbtnSobre->click();
+    ctl<QPushButton>("btbtnSobre")->click();
     EXPECT_EQ(w->frmSobre, first);
     EXPECT_EQ(janelasSobre(), 1);
 
     first->btbtnFechar->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 2000)); // destroyed, not hidden
     EXPECT_FALSE(w->frmSobre);
-    w->btbtnSobre->click();
+    ctl<QPushButton>("btbtnSobre")->click();
     EXPECT_TRUE(w->frmSobre);
     EXPECT_NE(w->frmSobre.data(), nullptr);
     EXPECT_EQ(janelasSobre(), 1);
@@ -135,7 +135,7 @@ TEST_F(Sobre, OneWindowFromInfoAndANewOneAfterClosing)
 TEST_F(Sobre, MainWindowLinkOpensTheSite)
 {
     criar();
-    QTest::mouseClick(w->stctxtLNK, Qt::LeftButton);
+    QTest::mouseClick(ctl<ClickableLabel>("stctxtLNK"), Qt::LeftButton);
     EXPECT_EQ(shell.urls, QStringList{MakerAddresses::site()});
 }
 

@@ -52,11 +52,25 @@ QString dataHoraIso(const QDateTime& t, const QTimeZone& zone)
     return t.toTimeZone(zone).toString(Qt::ISODate);
 }
 
-std::optional<Refusal> validarVerificar(const QStringList& files)
+std::optional<VerifyRequest::Refused> VerifyRequest::validate() const
 {
+    const QString aviso = QStringLiteral("Aviso");
+    if (!reportPath.isEmpty() && !reportPath.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return Refused{Problem::ReportNotPdf,
+                       {aviso, QStringLiteral("O relatório deve ser um arquivo .pdf.")}};
+    for (const QString& root : extraRoots) {
+        QString erro;
+        if (!TrustedRoots::read(root, &erro))
+            return Refused{Problem::UnusableRoot,
+                           {aviso, QStringLiteral("O arquivo:") + root +
+                                       QStringLiteral(" não pode ser usado como certificado "
+                                                      "raiz: ") +
+                                       erro}};
+    }
     if (files.isEmpty())
-        return Refusal{QStringLiteral("Aviso"),
-                       QStringLiteral("Informe um ou mais arquivos PDFs para serem verificados !")};
+        return Refused{
+            Problem::NoFiles,
+            {aviso, QStringLiteral("Informe um ou mais arquivos PDFs para serem verificados !")}};
     return std::nullopt;
 }
 

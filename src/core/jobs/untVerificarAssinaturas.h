@@ -2,12 +2,12 @@
 // Verify signatures: the job that checks every signature of the listed PDF files and fills the
 // two result tables (files, signatures) that the verification report reads.
 
-#include "core/verification/SignatureResult.h"
-#include "core/verification/TrustAnchors.h"
-#include "core/verification/TrustStore.h"
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
 #include "core/settings/TrustedRoots.h"
+#include "core/verification/SignatureResult.h"
+#include "core/verification/TrustAnchors.h"
+#include "core/verification/TrustStore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -82,9 +82,37 @@ QString textoDataHora(const QDateTime& t, const QTimeZone& zone = QTimeZone::sys
 // when `t` is invalid.
 QString dataHoraIso(const QDateTime& t, const QTimeZone& zone = QTimeZone::systemTimeZone());
 
-// The start's first check: at least one file listed ("Aviso", "Informe um ou mais arquivos
-// PDFs para serem verificados !").
-std::optional<Refusal> validarVerificar(const QStringList& files);
+// What a verification pass is asked to do. The window's verify tab and zolvane-cli verificar
+// fill the same request and ask the same validate() before starting.
+struct VerifyRequest
+{
+    QStringList files;      // the PDF files, in the list's order
+    QStringList extraRoots; // certificate files trusted for this pass besides the system
+                            // store and the user's roots folder (absolute paths)
+    QString reportPath;     // where the report is written as a PDF file; empty: nowhere
+
+    // Which rule refused the start.
+    enum class Problem
+    {
+        ReportNotPdf, // the report path does not end in ".pdf"
+        UnusableRoot, // an extra root cannot be read as a certificate
+        NoFiles,      // no file listed
+    };
+    struct Refused
+    {
+        Problem problem;
+        Refusal refusal;
+    };
+
+    // The refusals, in this order: a report path that is not a .pdf file ("O relatório deve
+    // ser um arquivo .pdf."); the first extra root that is not a certificate ("O arquivo:" +
+    // path + " não pode ser usado como certificado raiz: " + why); no file listed ("Aviso",
+    // "Informe um ou mais arquivos PDFs para serem verificados !").
+    std::optional<Refused> validate() const;
+
+    // The anchors of the pass: the system store, the user's roots folder and the extra roots.
+    TrustAnchors anchors() const { return TrustedRoots::anchors(extraRoots); }
+};
 
 // Builds the tables from the gathered records: every file row as gathered, every signature
 // row with its date through textoDataHora.

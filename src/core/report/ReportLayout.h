@@ -41,9 +41,9 @@ struct ReportBand
     QColor background; // drawn opaque when valid
     QList<ReportItem> items;
     bool keepWithNext = false; // never the last band of a page when the next one follows
-    // Bands of one group (the signature rows of one file) share a number other than 0; when a
-    // page breaks inside a group, `continuation` is printed first on the new page (the group's
-    // column header again).
+    // Bands of one group (the rows that belong to one item above them) share a number other
+    // than 0; when a page breaks inside a group, `continuation` is printed first on the new page
+    // (the group's column header again).
     int group = 0;
     std::function<ReportBand()> continuation;
 };

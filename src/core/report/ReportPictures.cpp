@@ -1,5 +1,6 @@
 #include "core/report/ReportPictures.h"
 
+#include <QColor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -38,6 +39,34 @@ QPainterPath checkMark(const QPointF& c, qreal r)
     return path;
 }
 
+} // namespace
+
+void drawLogo(QPainter& p, const QRectF& box)
+{
+    const QRectF sq = square(box);
+    const qreal u = sq.width() / 120; // the drawing is made on a 120 x 120 grid
+    const auto at = [&](qreal x, qreal y) { return QPointF(sq.left() + x * u, sq.top() + y * u); };
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue(0x1d, 0x3c, 0x78), light(0x9f, 0xb3, 0xd9), red(0xd6, 0x2d, 0x20);
+    p.setPen(QPen(blue, 4 * u));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(at(22, 8), at(92, 100)), 6 * u, 6 * u);
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawPolygon(QPolygonF{at(72, 8), at(92, 28), at(72, 28)});
+    p.setBrush(light);
+    p.drawRect(QRectF(at(32, 40), at(82, 46)));
+    p.drawRect(QRectF(at(32, 52), at(82, 58)));
+    p.drawRect(QRectF(at(32, 64), at(68, 70)));
+    p.setBrush(red);
+    p.drawEllipse(at(84, 86), 26 * u, 26 * u);
+    QPen zPen(Qt::white, 6 * u);
+    zPen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(zPen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF{at(73, 74), at(95, 74), at(73, 98), at(95, 98)});
+}
+
 void drawSeal(QPainter& p, const QRectF& box, const QColor& outer, const QColor& inner,
               const QColor& mark, bool ribbons)
 {
@@ -71,43 +100,4 @@ void drawSeal(QPainter& p, const QRectF& box, const QColor& outer, const QColor&
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawPath(checkMark(c, badge * 0.62));
-}
-
-} // namespace
-
-void drawLogo(QPainter& p, const QRectF& box)
-{
-    const QRectF sq = square(box);
-    const qreal u = sq.width() / 120; // the drawing is made on a 120 x 120 grid
-    const auto at = [&](qreal x, qreal y) { return QPointF(sq.left() + x * u, sq.top() + y * u); };
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor blue(0x1d, 0x3c, 0x78), light(0x9f, 0xb3, 0xd9), red(0xd6, 0x2d, 0x20);
-    p.setPen(QPen(blue, 4 * u));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(at(22, 8), at(92, 100)), 6 * u, 6 * u);
-    p.setPen(Qt::NoPen);
-    p.setBrush(blue);
-    p.drawPolygon(QPolygonF{at(72, 8), at(92, 28), at(72, 28)});
-    p.setBrush(light);
-    p.drawRect(QRectF(at(32, 40), at(82, 46)));
-    p.drawRect(QRectF(at(32, 52), at(82, 58)));
-    p.drawRect(QRectF(at(32, 64), at(68, 70)));
-    p.setBrush(red);
-    p.drawEllipse(at(84, 86), 26 * u, 26 * u);
-    QPen zPen(Qt::white, 6 * u);
-    zPen.setJoinStyle(Qt::MiterJoin);
-    p.setPen(zPen);
-    p.setBrush(Qt::NoBrush);
-    p.drawPolyline(QPolygonF{at(73, 74), at(95, 74), at(73, 98), at(95, 98)});
-}
-
-void drawSeloQualificada(QPainter& p, const QRectF& box)
-{
-    drawSeal(p, box, QColor(0xd4, 0xa0, 0x17), QColor(0xff, 0xf4, 0xd0), QColor(0x1d, 0x3c, 0x78),
-             true);
-}
-
-void drawSeloAvancada(QPainter& p, const QRectF& box)
-{
-    drawSeal(p, box, QColor(0x1b, 0x8a, 0x8f), QColor(0x2f, 0xb3, 0xb8), Qt::white, false);
 }

@@ -18,6 +18,22 @@ enum class SignatureStatus
                   // validity at the signing time, SHA-1, ...)
 };
 
+// The one of three words that names `status`, given in the order valid, invalid,
+// indeterminate: each front end words the verdict its own way.
+inline QString byStatus(SignatureStatus status, const char* valid, const char* invalid,
+                        const char* indeterminate)
+{
+    switch (status) {
+    case SignatureStatus::Valid:
+        return QString::fromUtf8(valid);
+    case SignatureStatus::Invalid:
+        return QString::fromUtf8(invalid);
+    case SignatureStatus::Indeterminate:
+        break;
+    }
+    return QString::fromUtf8(indeterminate);
+}
+
 // The signer's certificate as the verifier read and judged it.
 struct SignerCertificate
 {
@@ -35,10 +51,29 @@ struct SignerCertificate
                                     // time; false says only that it was not checked
 };
 
+// The bytes, the CMS signature and the changes after signing, trust aside.
+enum class Integrity
+{
+    Intact,              // all passed, with a digest that still counts (not SHA-1)
+    WeakDigest,          // all passed, but the digest is SHA-1
+    Damaged,             // the byte range, the signed bytes or the CMS signature failed, or
+                         // the signature could not be read
+    ChangedAfterSigning, // the revisions written after the signed one break the change rules
+};
+
 struct SignatureResult
 {
     SignatureStatus status = SignatureStatus::Invalid;
     QString reason; // why it is not valid (Portuguese); empty when valid
+
+    // The integrity verdict on its own: Intact only when the /ByteRange is exactly four
+    // integers [0 a b c], a is the offset of the "<" that opens the dictionary's /Contents and
+    // b is just past its ">", the gap holds only hex digits, b + c is the end of the revision
+    // that holds the signature, the CMS in /Contents checks, the revisions after it pass the
+    // change rules (a later visible signature counts only when its own bytes and CMS check) and
+    // the digest is not SHA-1. `integrityProblem` says why it is not Intact (Portuguese).
+    Integrity integrity = Integrity::Damaged;
+    QString integrityProblem;
 
     bool qualified = false; // Valid, and the certificate carries an ICP-Brasil policy
     SignerCertificate certificate;
@@ -49,6 +84,8 @@ struct SignatureResult
     QDateTime declaredTime; // /M read as a date, invalid when absent or unreadable
     QString reasonText;     // /Reason
     QString location;       // /Location
+    QString contactInfo;    // /ContactInfo
+    QString filter;         // /Filter name without its slash
     QString subFilter;      // /SubFilter name without its slash
 
     // The time the signature is judged at: the signature's time-stamp when it has one, else

@@ -1,26 +1,25 @@
 #include "core/verification/SignatureVerifier.h"
 
-#include "core/signing/CmsHandles.h"
 #include "core/pdf/PdfDate.h"
+#include "core/pdf/PdfInspection.h"
+#include "core/pdf/RevisionEnds.h"
+#include "core/signing/CmsHandles.h"
+#include "core/verification/SignatureSearch.h"
 #include "core/verification/TrustStore.h"
+#include "core/verification/ValidationData.h"
 #include "core/verification/VerifCertification.h"
 #include "core/verification/VerifChanges.h"
 #include "core/verification/VerifCms.h"
-#include "core/pdf/RevisionEnds.h"
 #include "core/verification/VerifTrust.h"
-#include "core/pdf/PdfInspection.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonValue>
 
-#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,48 +29,9 @@ namespace {
 
 using Oh = QPDFObjectHandle;
 
-constexpr int kMaxFieldDepth = 32;
-constexpr size_t kMaxFields = 100'000;
-// Validation data read from /DSS: more than this is not validation data.
-constexpr size_t kMaxDssItems = 2'000;
-constexpr size_t kMaxDssItemSize = 1024 * 1024;
-
-QString tr(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-struct FoundSignature
-{
-    Oh dict;          // the signature dictionary (the field's /V)
-    QPDFObjGen owner; // the object written in the file that holds the dictionary
-};
-
-// A text string of the signature dictionary: UTF-16 or UTF-8 with their byte-order marks,
-// PDFDocEncoding otherwise; some signers write UTF-8 without a mark, which is taken as such
-// when the bytes are valid UTF-8 (PDFDocEncoded accents seldom are).
-QString textOf(Oh value)
-{
-    const std::string raw = value.getStringValue();
-    const auto u = [&](size_t i) { return static_cast<unsigned char>(raw[i]); };
-    if (raw.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF)
-        return QString::fromUtf8(raw.data() + 3, qsizetype(raw.size() - 3));
-    const bool utf16 =
-        raw.size() >= 2 && ((u(0) == 0xFE && u(1) == 0xFF) || (u(0) == 0xFF && u(1) == 0xFE));
-    bool ascii = true;
-    for (size_t i = 0; i < raw.size() && ascii; ++i)
-        ascii = u(i) < 0x80;
-    if (!utf16 && !ascii) {
-        const QString s = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-        if (s.toUtf8() == QByteArray(raw.data(), qsizetype(raw.size())))
-            return s;
-    }
-    return QString::fromStdString(value.getUTF8Value());
 }
 
 std::unique_ptr<QPDF> openPdf(const char* data, qint64 size, const QString& name)
@@ -82,26 +42,20 @@ std::unique_ptr<QPDF> openPdf(const char* data, qint64 size, const QString& name
     return q;
 }
 
-const QString kSha1Reason = QString::fromUtf8(
+const QString kSha1Reason = QStringLiteral(
     "a assinatura usa o resumo SHA-1, que não garante mais que o conteúdo é o assinado");
 
 // What the integrity and change checks of one signature found.
 struct Checked
 {
     CmsCheck cms;
+    // The problem came from the revisions written after the signed one.
+    bool changedAfterSigning = false;
     bool coversWholeFile = false;
     QStringList addedAfter;
     // Visible signatures written after this one whose bytes and CMS check; this one is only
     // as trustworthy as they are, since their appearance paints over the page.
     std::vector<QPDFObjectHandle> laterVisible;
-};
-
-// The validation data of the document security store (/DSS, its /VRI entries included).
-struct DssData
-{
-    ssl::CertStack certs{sk_X509_new_null()};
-    std::vector<ssl::Crl> crls;
-    std::vector<QByteArray> ocsps;
 };
 
 // A new stack holding references to the certificates of every stack of `stacks`.
@@ -131,15 +85,11 @@ struct SignatureVerifier::Impl
     TrustAnchors anchors;
     // The anchors, read when the first trust question comes (or shared by the caller).
     mutable std::shared_ptr<const TrustStore> trust;
-    mutable std::unique_ptr<DssData> dss;
+    mutable std::optional<DssData> dss;
     mutable std::map<int, SignatureResult> results;
     mutable std::set<int> judging;
 
     void load(const QString& path);
-    void findSignatures();
-    void findFieldSignatures(QPDFObjectHandle acroForm, std::set<QPDFObjGen>& seenFields,
-                             std::set<QPDFObjGen>& seenValues);
-    void findWidgetSignatures(std::set<QPDFObjGen>& seenFields, std::set<QPDFObjGen>& seenValues);
     // Integrity and CMS of `sig` into `out`, then, when `withLaterRevisions`, the revisions
     // written after it.
     QString problemOf(FoundSignature sig, Checked& out, bool withLaterRevisions = true) const;
@@ -171,7 +121,7 @@ void SignatureVerifier::Impl::load(const QString& path)
     data = reinterpret_cast<const char*>(mapped);
     try {
         whole = openPdf(data, size, path);
-        findSignatures();
+        signatures = findSignatures(*whole);
     } catch (const QPDFExc& e) {
         whole.reset();
         signatures.clear();
@@ -187,125 +137,23 @@ void SignatureVerifier::Impl::load(const QString& path)
     ends = revisionEnds(data, size);
 }
 
-void SignatureVerifier::Impl::findSignatures()
-{
-    Oh acroForm = whole->getRoot().getKey("/AcroForm");
-    std::set<QPDFObjGen> seenFields, seenValues;
-    findFieldSignatures(acroForm, seenFields, seenValues);
-    findWidgetSignatures(seenFields, seenValues);
-}
-
-void SignatureVerifier::Impl::findFieldSignatures(QPDFObjectHandle acroForm,
-                                                  std::set<QPDFObjGen>& seenFields,
-                                                  std::set<QPDFObjGen>& seenValues)
-{
-    if (!acroForm.isDictionary())
-        return;
-    struct Node
-    {
-        Oh field;
-        bool sigType;     // /FT /Sig, inherited from the parents
-        QPDFObjGen owner; // the nearest object written on its own
-        int depth;
-    };
-    std::vector<Node> stack;
-    const QPDFObjGen formOwner = acroForm.isIndirect() ? acroForm.getObjGen() : QPDFObjGen();
-    Oh fields = acroForm.getKey("/Fields");
-    if (!fields.isArray())
-        return;
-    const QPDFObjGen fieldsOwner = fields.isIndirect() ? fields.getObjGen() : formOwner;
-    const auto top = fields.getArrayAsVector();
-    for (auto it = top.rbegin(); it != top.rend(); ++it)
-        stack.push_back({*it, false, fieldsOwner, 0});
-    while (!stack.empty() && seenFields.size() < kMaxFields) {
-        Node n = stack.back();
-        stack.pop_back();
-        if (!n.field.isDictionary() || n.depth > kMaxFieldDepth)
-            continue;
-        if (n.field.isIndirect()) {
-            if (!seenFields.insert(n.field.getObjGen()).second)
-                continue;
-            n.owner = n.field.getObjGen();
-        }
-        Oh ft = n.field.getKey("/FT");
-        const bool sigType = ft.isName() ? ft.isNameAndEquals("/Sig") : n.sigType;
-        Oh kids = n.field.getKey("/Kids");
-        if (kids.isArray()) {
-            const auto list = kids.getArrayAsVector();
-            for (auto it = list.rbegin(); it != list.rend(); ++it)
-                stack.push_back({*it, sigType, n.owner, n.depth + 1});
-        }
-        if (!sigType)
-            continue;
-        Oh value = n.field.getKey("/V");
-        if (!value.isDictionary() || value.isStream())
-            continue;
-        if (value.isIndirect() && !seenValues.insert(value.getObjGen()).second)
-            continue;
-        signatures.push_back({value, value.isIndirect() ? value.getObjGen() : n.owner});
-    }
-}
-
-void SignatureVerifier::Impl::findWidgetSignatures(std::set<QPDFObjGen>& seenFields,
-                                                   std::set<QPDFObjGen>& seenValues)
-{
-    // Signature widgets on the pages whose field the form does not list.
-    std::set<QPDFObjGen> seenNodes;
-    std::vector<std::pair<Oh, int>> nodes{{whole->getRoot().getKey("/Pages"), 0}};
-    while (!nodes.empty() && seenNodes.size() < kMaxFields) {
-        auto [node, depth] = nodes.back();
-        nodes.pop_back();
-        if (!node.isDictionary() || depth > kMaxFieldDepth)
-            continue;
-        if (node.isIndirect() && !seenNodes.insert(node.getObjGen()).second)
-            continue;
-        Oh kids = node.getKey("/Kids");
-        if (kids.isArray()) {
-            const auto list = kids.getArrayAsVector();
-            for (auto it = list.rbegin(); it != list.rend(); ++it)
-                nodes.push_back({*it, depth + 1});
-            continue;
-        }
-        Oh annots = node.getKey("/Annots");
-        if (!annots.isArray())
-            continue;
-        for (Oh annot : annots.getArrayAsVector()) {
-            if (!annot.isIndirect() || !annot.getKey("/Subtype").isNameAndEquals("/Widget") ||
-                seenFields.count(annot.getObjGen()))
-                continue;
-            // The field is the widget itself or its parent.
-            Oh field = annot.hasKey("/FT") ? annot : annot.getKey("/Parent");
-            if (!field.isDictionary() || !field.getKey("/FT").isNameAndEquals("/Sig") ||
-                (field.isIndirect() && seenFields.count(field.getObjGen())))
-                continue;
-            Oh value = field.getKey("/V");
-            if (!value.isDictionary() || value.isStream())
-                continue;
-            if (value.isIndirect() && !seenValues.insert(value.getObjGen()).second)
-                continue;
-            seenFields.insert(field.isIndirect() ? field.getObjGen() : annot.getObjGen());
-            const QPDFObjGen owner = field.isIndirect() ? field.getObjGen() : annot.getObjGen();
-            signatures.push_back({value, value.isIndirect() ? value.getObjGen() : owner});
-        }
-    }
-}
-
 QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out,
                                            bool withLaterRevisions) const
 {
     Oh range = sig.dict.getKey("/ByteRange");
     if (!range.isArray() || range.isIndirect() || range.getArrayNItems() != 4)
-        return tr("o intervalo assinado (/ByteRange) não tem quatro números inteiros");
+        return QStringLiteral("o intervalo assinado (/ByteRange) não tem quatro números inteiros");
     qint64 v[4];
     for (int i = 0; i < 4; ++i) {
         Oh item = range.getArrayItem(i);
         if (item.isIndirect() || !item.isInteger())
-            return tr("o intervalo assinado (/ByteRange) não tem quatro números inteiros");
+            return QStringLiteral(
+                "o intervalo assinado (/ByteRange) não tem quatro números inteiros");
         v[i] = item.getIntValue();
     }
     const qint64 a = v[1], b = v[2], c = v[3];
     if (v[0] != 0 || a <= 0 || b <= a + 1 || c < 0 || b > size || c > size - b)
-        return tr("o intervalo assinado (/ByteRange) não corresponde ao arquivo");
+        return QStringLiteral("o intervalo assinado (/ByteRange) não corresponde ao arquivo");
 
     // The gap must be exactly the /Contents string of this dictionary, as written in the file.
     Oh contents = sig.dict.getKey("/Contents");
@@ -313,18 +161,19 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out,
     const auto owner = entries.find(sig.owner);
     if (!contents.isString() || owner == entries.end() || owner->second.getType() != 1 ||
         contents.getParsedOffset() != a)
-        return tr("o intervalo assinado (/ByteRange) não exclui exatamente o conteúdo "
-                  "(/Contents) da assinatura");
+        return QStringLiteral("o intervalo assinado (/ByteRange) não exclui exatamente o conteúdo "
+                              "(/Contents) da assinatura");
     if (data[a] != '<' || data[b - 1] != '>')
-        return tr("o intervalo assinado (/ByteRange) não exclui exatamente o conteúdo "
-                  "(/Contents) da assinatura");
+        return QStringLiteral("o intervalo assinado (/ByteRange) não exclui exatamente o conteúdo "
+                              "(/Contents) da assinatura");
     for (qint64 i = a + 1; i < b - 1; ++i)
         if (!isHexDigit(data[i]))
-            return tr("há dados estranhos no trecho não assinado do arquivo");
+            return QStringLiteral("há dados estranhos no trecho não assinado do arquivo");
 
     const RevisionEnd* rev = revisionHolding(ends, a);
     if (!rev || b + c < rev->eof || b + c > rev->limit)
-        return tr("o intervalo assinado (/ByteRange) não cobre a revisão inteira do documento");
+        return QStringLiteral(
+            "o intervalo assinado (/ByteRange) não cobre a revisão inteira do documento");
 
     // An odd number of digits means a last digit of 0.
     QByteArray hex(data + a + 1, qsizetype(b - 1 - (a + 1)));
@@ -350,7 +199,9 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out,
     // What was written after the signed revision.
     if (!withLaterRevisions)
         return {};
-    return laterRevisionsProblem(sig, *rev, b + c, out);
+    const QString problem = laterRevisionsProblem(sig, *rev, b + c, out);
+    out.changedAfterSigning = !problem.isEmpty();
+    return problem;
 }
 
 QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig,
@@ -363,10 +214,11 @@ QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig
         // Objects after the last revision are read by the readers that rebuild a file's
         // cross-reference table: a change nothing declares. Other bytes are left over.
         if (holdsPdfObjects(data, last.limit, size))
-            return tr("foram acrescentados objetos ao final do arquivo depois da assinatura, "
-                      "fora de uma revisão");
+            return QStringLiteral(
+                "foram acrescentados objetos ao final do arquivo depois da assinatura, "
+                "fora de uma revisão");
         later.coversWholeFile = false;
-        later.addedAfter << tr("dados depois do fim do arquivo");
+        later.addedAfter << QStringLiteral("dados depois do fim do arquivo");
     }
     if (last.eof == rev.eof)
         return {};
@@ -391,7 +243,7 @@ QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig
         later.addedAfter = analysis.additions + later.addedAfter;
         return analysis.problem;
     } catch (const std::exception&) {
-        return tr("a revisão assinada do documento não pôde ser lida");
+        return QStringLiteral("a revisão assinada do documento não pôde ser lida");
     }
 }
 
@@ -404,62 +256,8 @@ const TrustStore& SignatureVerifier::Impl::trustStore() const
 
 const DssData& SignatureVerifier::Impl::dssData() const
 {
-    if (dss)
-        return *dss;
-    dss = std::make_unique<DssData>();
-    std::set<QPDFObjGen> seen;
-    size_t items = 0;
-    // Each stream of `list` once, decoded.
-    const auto streams = [&](Oh list, const std::function<void(const QByteArray&)>& take) {
-        if (!list.isArray())
-            return;
-        for (Oh item : list.getArrayAsVector()) {
-            if (++items > kMaxDssItems)
-                return;
-            if (!item.isStream() || (item.isIndirect() && !seen.insert(item.getObjGen()).second))
-                continue;
-            try {
-                const auto buffer = item.getStreamData(qpdf_dl_generalized);
-                if (buffer && buffer->getSize() <= kMaxDssItemSize)
-                    take(QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
-                                    qsizetype(buffer->getSize())));
-            } catch (const std::exception&) {
-                // A stream that does not decode holds no validation data.
-            }
-        }
-    };
-    const auto takeCert = [&](const QByteArray& der) {
-        const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-        ssl::Cert cert(d2i_X509(nullptr, &p, long(der.size())));
-        if (cert && dss->certs && sk_X509_push(dss->certs.get(), cert.get()))
-            cert.release();
-    };
-    const auto takeCrl = [&](const QByteArray& der) {
-        const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-        if (ssl::Crl crl{d2i_X509_CRL(nullptr, &p, long(der.size()))})
-            dss->crls.push_back(std::move(crl));
-    };
-    const auto takeOcsp = [&](const QByteArray& der) { dss->ocsps.push_back(der); };
-    try {
-        Oh store = whole->getRoot().getKey("/DSS");
-        if (!store.isDictionary())
-            return *dss;
-        streams(store.getKey("/Certs"), takeCert);
-        streams(store.getKey("/CRLs"), takeCrl);
-        streams(store.getKey("/OCSPs"), takeOcsp);
-        Oh vri = store.getKey("/VRI");
-        if (vri.isDictionary())
-            for (auto& [key, entry] : vri.getDictAsMap()) {
-                if (!entry.isDictionary() || items > kMaxDssItems)
-                    continue;
-                streams(entry.getKey("/Cert"), takeCert);
-                streams(entry.getKey("/CRL"), takeCrl);
-                streams(entry.getKey("/OCSP"), takeOcsp);
-            }
-    } catch (const std::exception&) {
-        // What was read so far stays.
-    }
-    ERR_clear_error();
+    if (!dss)
+        dss = readDss(*whole);
     return *dss;
 }
 
@@ -522,17 +320,19 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         return it->second;
     SignatureResult r;
     if (index < 0 || index >= int(signatures.size())) {
-        r.reason = tr("assinatura inexistente");
+        r.reason = QStringLiteral("assinatura inexistente");
+        r.integrityProblem = r.reason;
         return r;
     }
     judging.insert(index);
     FoundSignature sig = signatures[size_t(index)];
     Checked checked;
     QString problem;
+    bool integrityKnown = false;
     try {
         const auto text = [&](const char* key) {
             Oh v = sig.dict.getKey(key);
-            return v.isString() ? textOf(v) : QString();
+            return v.isString() ? signatureText(v) : QString();
         };
         r.declaredName = text("/Name");
         r.pdfDate = text("/M");
@@ -540,12 +340,27 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.signingTime = r.declaredTime.isValid() ? r.declaredTime.toUTC() : QDateTime();
         r.reasonText = text("/Reason");
         r.location = text("/Location");
-        Oh subFilter = sig.dict.getKey("/SubFilter");
-        if (subFilter.isName())
-            r.subFilter = QString::fromStdString(subFilter.getName()).mid(1);
+        r.contactInfo = text("/ContactInfo");
+        const auto name = [&](const char* key) {
+            Oh v = sig.dict.getKey(key);
+            return v.isName() ? QString::fromStdString(v.getName()).mid(1) : QString();
+        };
+        r.filter = name("/Filter");
+        r.subFilter = name("/SubFilter");
         r.isDocumentTimestamp = sig.dict.getKey("/Type").isNameAndEquals("/DocTimeStamp") ||
                                 r.subFilter == QLatin1String("ETSI.RFC3161");
         problem = problemOf(sig, checked);
+        if (!problem.isEmpty()) {
+            r.integrity =
+                checked.changedAfterSigning ? Integrity::ChangedAfterSigning : Integrity::Damaged;
+            r.integrityProblem = problem;
+        } else if (checked.cms.sha1) {
+            r.integrity = Integrity::WeakDigest;
+            r.integrityProblem = kSha1Reason;
+        } else {
+            r.integrity = Integrity::Intact;
+        }
+        integrityKnown = true;
         readIdentity(checked.cms.signer.get(), r.certificate);
         r.coversWholeFile = checked.coversWholeFile;
         r.addedAfter = checked.addedAfter;
@@ -557,12 +372,17 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
                 if (!laterSignatureValid(laterSig)) {
                     r.status = SignatureStatus::Indeterminate;
                     r.qualified = false;
-                    r.reason = tr("uma assinatura visível acrescentada depois desta não pôde ser "
-                                  "confirmada");
+                    r.reason = QStringLiteral(
+                        "uma assinatura visível acrescentada depois desta não pôde ser "
+                        "confirmada");
                     break;
                 }
     } catch (const std::exception&) {
-        problem = tr("a assinatura não pôde ser lida");
+        problem = QStringLiteral("a assinatura não pôde ser lida");
+    }
+    if (!integrityKnown) {
+        r.integrity = Integrity::Damaged;
+        r.integrityProblem = problem;
     }
     if (!problem.isEmpty()) {
         r.status = SignatureStatus::Invalid;
@@ -574,9 +394,6 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
     return r;
 }
 
-// A signature written after `after` that passes everything itself: integrity, the change
-// rules for what came after it, and trust. One still being judged (signatures that refer to
-// each other in a loop) does not.
 // The signature of this file whose /Contents string starts where `sigDict`'s does, when it
 // was written after `after`; -1 otherwise.
 int SignatureVerifier::Impl::laterSignatureIndex(QPDFObjectHandle sigDict, qint64 after) const
@@ -610,9 +427,11 @@ bool SignatureVerifier::Impl::laterSignatureIntact(QPDFObjectHandle sigDict, qin
     }
 }
 
+// A signature that passes everything itself: integrity, the change rules for what came after
+// it, and trust. One still being judged (signatures that refer to each other in a loop) does
+// not.
 bool SignatureVerifier::Impl::laterSignatureValid(QPDFObjectHandle sigDict) const
 {
-    // One still being judged (signatures that refer to each other in a loop) does not count.
     const int i = laterSignatureIndex(sigDict, -1);
     return i >= 0 && !judging.count(i) && judge(i).status == SignatureStatus::Valid;
 }
@@ -651,44 +470,6 @@ QString SignatureVerifier::loadFailure() const
 int SignatureVerifier::numSignatures() const
 {
     return int(d->signatures.size());
-}
-
-QJsonObject SignatureVerifier::verifySignature(int index) const
-{
-    QJsonObject result;
-    if (index < 0 || index >= numSignatures()) {
-        result.insert(QStringLiteral("validated"), false);
-        result.insert(QStringLiteral("invalidReason"), tr("assinatura inexistente"));
-        return result;
-    }
-    FoundSignature sig = d->signatures[size_t(index)];
-    QJsonObject dictionary;
-    QString problem;
-    Checked checked;
-    try {
-        for (const char* key : {"/M", "/Name", "/Reason", "/Location", "/ContactInfo"}) {
-            Oh v = sig.dict.getKey(key);
-            if (v.isString())
-                dictionary.insert(QLatin1String(key), textOf(v));
-        }
-        for (const char* key : {"/Filter", "/SubFilter"}) {
-            Oh v = sig.dict.getKey(key);
-            if (v.isName())
-                dictionary.insert(QLatin1String(key), QString::fromStdString(v.getName()));
-        }
-        problem = d->problemOf(sig, checked);
-        if (problem.isEmpty() && checked.cms.sha1)
-            problem = kSha1Reason;
-    } catch (const std::exception&) {
-        problem = tr("a assinatura não pôde ser lida");
-    }
-    result.insert(QStringLiteral("validated"), problem.isEmpty());
-    result.insert(QStringLiteral("signatureDictionary"), dictionary);
-    if (!problem.isEmpty())
-        result.insert(QStringLiteral("invalidReason"), problem);
-    if (!checked.cms.signerName.isEmpty())
-        result.insert(QStringLiteral("signerCommonName"), checked.cms.signerName);
-    return result;
 }
 
 SignatureResult SignatureVerifier::result(int index) const

@@ -5,7 +5,6 @@
 #include "core/verification/SignatureResult.h"
 #include "core/verification/TrustAnchors.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <memory>
 
@@ -36,26 +35,10 @@ public:
     // The number of signatures; 0 for a file that did not load.
     int numSignatures() const;
 
-    // The verification result of signature `index` (from 0):
-    //   "validated": true only when the /ByteRange is exactly four integers [0 a b c], a is the
-    //     offset of the "<" that opens the dictionary's /Contents and b is just past its ">",
-    //     the gap holds only hex digits, b + c is the end of the revision that holds the
-    //     signature, the CMS in /Contents checks (see checkCmsSignature), the revisions after
-    //     it pass the change rules (see changeAfterSigning; a later visible signature counts
-    //     only when its own bytes and CMS check) and the digest is not SHA-1; trust is not
-    //     judged here (see result());
-    //   "signatureDictionary": the text entries of the signature dictionary: "/M" (signing
-    //     time, a PDF date), "/Name" (signer), "/Reason", "/Location", "/ContactInfo" where
-    //     present, and the names "/Filter", "/SubFilter";
-    //   "invalidReason": why it is not valid, in Portuguese (only when not valid);
-    //   "signerCommonName": the common name of the signer's certificate, when it was read.
-    // An index out of range gives {"validated": false} with a reason and no dictionary.
-    // Reads the signed bytes of the file once per call; memory stays small whatever the file's
-    // size (the file is mapped, not copied).
-    QJsonObject verifySignature(int index) const;
-
-    // The typed verdict on signature `index` (from 0):
-    // - Invalid when the integrity checks above or the change rules fail, or when embedded
+    // The verdict on signature `index` (from 0). Its `integrity` says whether the bytes, the
+    // CMS signature and the changes after signing passed, trust aside (see SignatureResult);
+    // `status` weighs trust too:
+    // - Invalid when integrity is Damaged or ChangedAfterSigning, or when embedded
     //   revocation data shows the signer's certificate (or one of its chain) revoked before
     //   the signing time;
     // - Indeterminate when intact, but the chain reaches no trusted anchor, a certificate of it
@@ -66,7 +49,9 @@ public:
     // The signing time is the document time-stamp's time, or the signature's own time-stamp
     // (id-aa-signatureTimeStampToken) when it checks and its authority is trusted, else /M.
     // `qualified` only for a Valid signature whose certificate carries an ICP-Brasil policy.
-    // Each result is worked out once and kept. An index out of range is Invalid.
+    // Each result is worked out once and kept; the signed bytes are read once per signature and
+    // memory stays small whatever the file's size (the file is mapped, not copied). An index
+    // out of range is Invalid and Damaged ("assinatura inexistente").
     SignatureResult result(int index) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "core/verification/VerifCertification.h"
 
+#include "core/verification/ObjectWalk.h"
+
 #include <QFile>
 #include <QString>
 
@@ -84,24 +86,19 @@ std::optional<int> documentCertificationP(QPDF& doc)
         Oh fields = form.isDictionary() ? form.getKey("/Fields") : Oh::newNull();
         if (!fields.isArray())
             return std::nullopt;
-        std::set<QPDFObjGen> seen;
-        std::vector<std::pair<Oh, int>> stack;
+        std::vector<WalkItem> stack;
         for (auto& f : fields.getArrayAsVector())
             stack.push_back({f, 0});
-        while (!stack.empty() && seen.size() < kMaxFields) {
-            auto [field, depth] = stack.back();
-            stack.pop_back();
-            if (!field.isDictionary() || depth > kMaxDepth)
-                continue;
-            if (field.isIndirect() && !seen.insert(field.getObjGen()).second)
-                continue;
-            if (auto p = docMdpReferenceP(field.getKey("/V")))
-                return p;
+        std::optional<int> found;
+        walkObjects(stack, kMaxFields, kMaxDepth, [&](Oh field, int depth) {
+            found = docMdpReferenceP(field.getKey("/V"));
             Oh kids = field.getKey("/Kids");
-            if (kids.isArray())
+            if (!found && kids.isArray())
                 for (auto& k : kids.getArrayAsVector())
                     stack.push_back({k, depth + 1});
-        }
+            return !found;
+        });
+        return found;
     } catch (const std::exception&) {
     }
     return std::nullopt;

@@ -15,11 +15,6 @@ namespace {
 using TstPtr = std::unique_ptr<TS_TST_INFO, ssl::Deleter<TS_TST_INFO, TS_TST_INFO_free>>;
 using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, ssl::Deleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
 
-QString tr(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The SHA-2 digest named by `alg`, or nullptr for any other algorithm.
 const EVP_MD* sha2Digest(const X509_ALGOR* alg)
 {
@@ -169,28 +164,29 @@ bool signerChecks(CMS_SignerInfo* si, X509* cert, const EVP_MD* md, const QByteA
     if (CMS_signed_get_attr_count(si) > 0) {
         const int idx = CMS_signed_get_attr_by_NID(si, NID_pkcs9_messageDigest, -1);
         if (idx < 0 || CMS_signed_get_attr_by_NID(si, NID_pkcs9_messageDigest, idx) >= 0) {
-            problem = tr("o resumo (messageDigest) da assinatura está ausente ou repetido");
+            problem =
+                QStringLiteral("o resumo (messageDigest) da assinatura está ausente ou repetido");
             return false;
         }
         X509_ATTRIBUTE* attr = CMS_signed_get_attr(si, idx);
         ASN1_TYPE* value =
             X509_ATTRIBUTE_count(attr) == 1 ? X509_ATTRIBUTE_get0_type(attr, 0) : nullptr;
         if (!value || value->type != V_ASN1_OCTET_STRING) {
-            problem = tr("o resumo (messageDigest) da assinatura é inválido");
+            problem = QStringLiteral("o resumo (messageDigest) da assinatura é inválido");
             return false;
         }
         const ASN1_OCTET_STRING* os = value->value.octet_string;
         const QByteArray stored(reinterpret_cast<const char*>(ASN1_STRING_get0_data(os)),
                                 ASN1_STRING_length(os));
         if (stored != contentDigest) {
-            problem = tr("o conteúdo assinado foi alterado (o resumo não confere)");
+            problem = QStringLiteral("o conteúdo assinado foi alterado (o resumo não confere)");
             return false;
         }
         CMS_SignerInfo_set1_signer_cert(si, cert);
         const int ok = CMS_SignerInfo_verify(si);
         CMS_SignerInfo_set1_signer_cert(si, nullptr);
         if (ok != 1) {
-            problem = tr("a assinatura não confere com o certificado do assinante");
+            problem = QStringLiteral("a assinatura não confere com o certificado do assinante");
             return false;
         }
         return true;
@@ -204,7 +200,7 @@ bool signerChecks(CMS_SignerInfo* si, X509* cert, const EVP_MD* md, const QByteA
         EVP_PKEY_verify(ctx.get(), ASN1_STRING_get0_data(sig), size_t(ASN1_STRING_length(sig)),
                         reinterpret_cast<const unsigned char*>(contentDigest.constData()),
                         size_t(contentDigest.size())) != 1) {
-        problem = tr("a assinatura não confere com o certificado do assinante");
+        problem = QStringLiteral("a assinatura não confere com o certificado do assinante");
         return false;
     }
     return true;
@@ -222,7 +218,7 @@ bool checkSigner(CMS_ContentInfo* cms, CMS_SignerInfo* si, STACK_OF(X509) * cert
             break;
         }
     if (!cert) {
-        r.problem = tr("o certificado do assinante não está na assinatura");
+        r.problem = QStringLiteral("o certificado do assinante não está na assinatura");
         return false;
     }
     if (!r.signer) {
@@ -239,7 +235,8 @@ bool checkSigner(CMS_ContentInfo* cms, CMS_SignerInfo* si, STACK_OF(X509) * cert
         r.sha1 = true;
     }
     if (!md) {
-        r.problem = tr("o algoritmo de resumo da assinatura não é aceito (nem SHA-2 nem SHA-1)");
+        r.problem = QStringLiteral(
+            "o algoritmo de resumo da assinatura não é aceito (nem SHA-2 nem SHA-1)");
         return false;
     }
 
@@ -249,7 +246,7 @@ bool checkSigner(CMS_ContentInfo* cms, CMS_SignerInfo* si, STACK_OF(X509) * cert
     QByteArray contentDigest;
     if (contentType == NID_pkcs7_data && !embedded) {
         if (!hashRanges(md, contentDigest)) {
-            r.problem = tr("os trechos assinados do arquivo não puderam ser lidos");
+            r.problem = QStringLiteral("os trechos assinados do arquivo não puderam ser lidos");
             return false;
         }
     } else if (contentType == NID_id_smime_ct_TSTInfo && embedded) {
@@ -259,32 +256,32 @@ bool checkSigner(CMS_ContentInfo* cms, CMS_SignerInfo* si, STACK_OF(X509) * cert
         TS_MSG_IMPRINT* imprint = tst ? TS_TST_INFO_get_msg_imprint(tst.get()) : nullptr;
         const EVP_MD* imprintMd = imprint ? sha2Digest(TS_MSG_IMPRINT_get_algo(imprint)) : nullptr;
         if (!imprintMd) {
-            r.problem = tr("o carimbo do tempo é ilegível ou não usa SHA-2");
+            r.problem = QStringLiteral("o carimbo do tempo é ilegível ou não usa SHA-2");
             return false;
         }
         QByteArray rangesDigest;
         if (!hashRanges(imprintMd, rangesDigest)) {
-            r.problem = tr("os trechos assinados do arquivo não puderam ser lidos");
+            r.problem = QStringLiteral("os trechos assinados do arquivo não puderam ser lidos");
             return false;
         }
         ASN1_OCTET_STRING* msg = TS_MSG_IMPRINT_get_msg(imprint);
         if (QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(msg)),
                        ASN1_STRING_length(msg)) != rangesDigest) {
-            r.problem = tr("o conteúdo assinado foi alterado (o resumo não confere)");
+            r.problem = QStringLiteral("o conteúdo assinado foi alterado (o resumo não confere)");
             return false;
         }
         if (!digestOf(md, ASN1_STRING_get0_data(*content), size_t(ASN1_STRING_length(*content)),
                       contentDigest)) {
-            r.problem = tr("o carimbo do tempo é ilegível");
+            r.problem = QStringLiteral("o carimbo do tempo é ilegível");
             return false;
         }
         r.genTime = utcOf(TS_TST_INFO_get_time(tst.get()));
         if (!r.genTime.isValid()) {
-            r.problem = tr("o carimbo do tempo não tem uma data legível");
+            r.problem = QStringLiteral("o carimbo do tempo não tem uma data legível");
             return false;
         }
     } else {
-        r.problem = tr("formato de assinatura não suportado");
+        r.problem = QStringLiteral("formato de assinatura não suportado");
         return false;
     }
     return signerChecks(si, cert, md, contentDigest, r.problem);
@@ -298,18 +295,18 @@ CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges)
     const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
     ssl::Cms cms(d2i_CMS_ContentInfo(nullptr, &p, long(der.size())));
     if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
-        r.problem = tr("o conteúdo da assinatura está vazio ou ilegível");
+        r.problem = QStringLiteral("o conteúdo da assinatura está vazio ou ilegível");
         return r;
     }
     // Some signers write the same signer twice: every signer present must check.
     STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms.get());
     const int signerCount = signers ? sk_CMS_SignerInfo_num(signers) : 0;
     if (signerCount < 1) {
-        r.problem = tr("a assinatura não tem assinante");
+        r.problem = QStringLiteral("a assinatura não tem assinante");
         return r;
     }
     if (signerCount > 8) {
-        r.problem = tr("a assinatura tem assinantes demais");
+        r.problem = QStringLiteral("a assinatura tem assinantes demais");
         return r;
     }
     r.certs.reset(CMS_get1_certs(cms.get()));
@@ -335,7 +332,7 @@ CmsCheck checkTimeStampToken(const QByteArray& token, const QByteArray& stamped)
     });
     if (r.ok && (!r.genTime.isValid() || r.sha1)) {
         r.ok = false;
-        r.problem = tr("o carimbo do tempo da assinatura é inválido");
+        r.problem = QStringLiteral("o carimbo do tempo da assinatura é inválido");
     }
     return r;
 }

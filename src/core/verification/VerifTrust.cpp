@@ -12,11 +12,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 QString nameEntry(const X509_NAME* name, int nid)
 {
     const int idx = X509_NAME_get_index_by_NID(name, nid, -1);
@@ -277,7 +272,8 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
     ssl::StoreCtx ctx(X509_STORE_CTX_new());
     std::vector<ChainError> errors;
     if (!signer || !ctx || X509_STORE_CTX_init(ctx.get(), store.store(), signer, untrusted) != 1) {
-        r.reason = r.trustReason = tr("o certificado do assinante não pôde ser verificado");
+        r.reason = r.trustReason =
+            QStringLiteral("o certificado do assinante não pôde ser verificado");
         ERR_clear_error();
         return r;
     }
@@ -313,9 +309,10 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
         if (s.kind == Status::Revoked && (!s.revokedAt.isValid() || s.revokedAt <= when)) {
             r.outcome = TrustCheck::Outcome::Revoked;
             r.reason = r.trustReason =
-                i == 0 ? tr("o certificado do assinante foi revogado antes da assinatura")
-                       : tr("um certificado da cadeia do assinante foi revogado antes da "
-                            "assinatura");
+                i == 0
+                    ? QStringLiteral("o certificado do assinante foi revogado antes da assinatura")
+                    : QStringLiteral("um certificado da cadeia do assinante foi revogado antes da "
+                                     "assinatura");
             r.revocationChecked = true;
             return r;
         }
@@ -330,28 +327,34 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
     const uint32_t usage = X509_get_key_usage(signer);
     if (noRoot || otherError) {
         r.outcome = TrustCheck::Outcome::NoTrustedRoot;
-        r.reason = selfSigned ? tr("o certificado do assinante é autoassinado e não pertence a "
-                                   "uma autoridade certificadora confiável")
-                   : otherError
-                       ? tr("a cadeia de certificação do assinante é inválida")
-                       : tr("a cadeia de certificação do assinante não chega a uma autoridade "
-                            "raiz confiável");
+        r.reason =
+            selfSigned
+                ? QStringLiteral("o certificado do assinante é autoassinado e não pertence a "
+                                 "uma autoridade certificadora confiável")
+            : otherError
+                ? QStringLiteral("a cadeia de certificação do assinante é inválida")
+                : QStringLiteral("a cadeia de certificação do assinante não chega a uma autoridade "
+                                 "raiz confiável");
     } else if (signerTime) {
         r.outcome = TrustCheck::Outcome::OutsideValidity;
-        r.reason = when < utcOf(X509_get0_notBefore(signer))
-                       ? tr("o certificado do assinante ainda não era válido na data da assinatura")
-                       : tr("o certificado do assinante estava vencido na data da assinatura");
+        r.reason =
+            when < utcOf(X509_get0_notBefore(signer))
+                ? QStringLiteral(
+                      "o certificado do assinante ainda não era válido na data da assinatura")
+                : QStringLiteral("o certificado do assinante estava vencido na data da assinatura");
     } else if (chainTime) {
         r.outcome = TrustCheck::Outcome::OutsideValidity;
-        r.reason = tr("um certificado da cadeia do assinante estava fora da validade na data da "
-                      "assinatura");
+        r.reason = QStringLiteral(
+            "um certificado da cadeia do assinante estava fora da validade na data da "
+            "assinatura");
     } else if (usage != UINT32_MAX && !(usage & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION))) {
         r.outcome = TrustCheck::Outcome::NotForSigning;
-        r.reason = tr("o certificado do assinante não é próprio para assinaturas (uso da chave)");
+        r.reason = QStringLiteral(
+            "o certificado do assinante não é próprio para assinaturas (uso da chave)");
     } else {
         r.outcome = TrustCheck::Outcome::Trusted;
         X509* root = sk_X509_value(chain, length - 1);
-        r.trustReason = tr("cadeia confiável até a autoridade raiz ") +
+        r.trustReason = QStringLiteral("cadeia confiável até a autoridade raiz ") +
                         displayName(X509_get_subject_name(root));
         return r;
     }

@@ -3,14 +3,18 @@
 // README). Usage: zolvane-screenshots <output folder>. Runs on any Qt platform, normally
 // "offscreen"; it reads and writes no settings of the user (a temporary ZOLVANE_HOME is used).
 
-#include "ui/common/untAviso.h"
 #include "core/files/FileListRules.h"
+#include "ui/common/untAviso.h"
+#include "ui/tabs/FileListPanel.h"
 #include "ui/window/untPrincipal.h"
+
+#include "core/settings/TDadosConfiguracao.h"
 #include "ui/about/untSobre.h"
 #include "ui/settings/Styles.h"
-#include "core/settings/TDadosConfiguracao.h"
 #include "ui/settings/untAvisoToken.h"
 #include "ui/settings/untConfigurar.h"
+#include <QLineEdit>
+#include <QTabWidget>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,17 +75,19 @@ int main(int argc, char** argv)
             {ListTab::UnirJPG,
              {docs + QStringLiteral("foto1.jpg"), docs + QStringLiteral("foto2.jpeg")}},
         };
-        for (const Exemplo& e : exemplos) {
-            w.listaDaAba(e.tab)->addItems(e.files);
-            w.atualizarContagem(e.tab, ListAction::Add);
-        }
-        w.edtArquivofinal->setText(docs + QStringLiteral("contrato completo.pdf"));
-        w.edtArquivoDividir->setText(docs + QStringLiteral("processo.pdf"));
-        w.edtDiretorioDividir->setText(docs + QStringLiteral("partes/"));
-        w.edtArquivoExportar->setText(docs + QStringLiteral("manual.pdf"));
-        w.edtDiretorioExportar->setText(docs + QStringLiteral("páginas/"));
-        for (int i = 0; i < w.pgcntrlPrincipal->count(); ++i) {
-            w.pgcntrlPrincipal->setCurrentIndex(i);
+        for (const Exemplo& e : exemplos)
+            w.painelDaLista(e.tab)->receberArquivos(e.files);
+        const std::pair<const char*, QString> edicoes[] = {
+            {"edtArquivofinal", docs + QStringLiteral("contrato completo.pdf")},
+            {"edtArquivoDividir", docs + QStringLiteral("processo.pdf")},
+            {"edtDiretorioDividir", docs + QStringLiteral("partes/")},
+            {"edtArquivoExportar", docs + QStringLiteral("manual.pdf")},
+            {"edtDiretorioExportar", docs + QStringLiteral("páginas/")}};
+        for (const auto& [nome, texto] : edicoes)
+            w.findChild<QLineEdit*>(QLatin1String(nome))->setText(texto);
+        auto* abas = w.findChild<QTabWidget*>(QStringLiteral("pgcntrlPrincipal"));
+        for (int i = 0; i < abas->count(); ++i) {
+            abas->setCurrentIndex(i);
             ok &= salvar(w, out + QStringLiteral("/principal-aba%1.png").arg(i + 1));
         }
     }
@@ -100,11 +106,11 @@ int main(int argc, char** argv)
         // The main window and the settings window in three contrasting styles.
         TfrmPrincipal w;
         const QString docs = QStringLiteral("/home/usuario/Documentos/");
-        w.listaDaAba(ListTab::Unir)
-            ->addItems({docs + QStringLiteral("contrato.pdf"), docs + QStringLiteral("anexo I.pdf"),
-                        docs + QStringLiteral("anexo II.pdf")});
-        w.atualizarContagem(ListTab::Unir, ListAction::Add);
-        w.pgcntrlPrincipal->setCurrentIndex(0);
+        w.painelDaLista(ListTab::Unir)
+            ->receberArquivos({docs + QStringLiteral("contrato.pdf"),
+                               docs + QStringLiteral("anexo I.pdf"),
+                               docs + QStringLiteral("anexo II.pdf")});
+        w.findChild<QTabWidget*>(QStringLiteral("pgcntrlPrincipal"))->setCurrentIndex(0);
         dadosConfiguracao().caminhoarquivos = docs + QStringLiteral("PDFs processados/");
         for (const QString& estilo :
              {QStringLiteral("Aqua Light Slate"), QStringLiteral("Windows10 Dark"),

@@ -1,9 +1,9 @@
 #include "ui/report/untRelVerificarAssinaturasTela.h"
 
-#include "ui/common/Dialogs.h"
-#include "ui/window/untPrincipal.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/DesktopShell.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/FileDialogs.h"
 
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
@@ -30,19 +30,11 @@ public:
     }
 };
 
-RelatorioPreview* installed = nullptr;
-
 } // namespace
 
 RelatorioPreview& RelatorioPreview::instance()
 {
-    static QtPreview qt;
-    return installed ? *installed : qt;
-}
-
-void RelatorioPreview::install(RelatorioPreview* preview)
-{
-    installed = preview;
+    return current<QtPreview>();
 }
 
 void entregarRelatorio(QWidget* parent, const TabelasVerificacao& tabelas,

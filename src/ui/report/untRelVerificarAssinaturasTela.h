@@ -2,7 +2,8 @@
 // The verification report on screen: its modal print preview, and the delivery after a pass
 // (a PDF file through the save dialog, or the preview) as the setting relatoriopreview says.
 
-#include "core/report/untRelVerificarAssinaturas.h"
+#include "core/platform/Replaceable.h"
+#include "core/verification/VerificationReport.h"
 
 #include <QString>
 
@@ -11,17 +12,15 @@ struct TSaveDialog;
 
 // Shows reports. The windows use a modal QPrintPreviewDialog (caption "Relatório - Arquivos
 // Assinaturas Verificadas", A4 portrait); window tests install a recorder instead.
-class RelatorioPreview
+class RelatorioPreview : public Replaceable<RelatorioPreview>
 {
 public:
     virtual ~RelatorioPreview() = default;
     // Shows `relatorio` and returns when the preview is closed.
     virtual void mostrar(QWidget* parent, TfrmRelVerificarAssinaturas& relatorio) = 0;
 
-    // The preview in use (Qt's by default).
+    // The preview in use (Qt's by default; install() replaces it, nullptr restores Qt's).
     static RelatorioPreview& instance();
-    // Replaces it (tests); nullptr restores Qt's.
-    static void install(RelatorioPreview* preview);
 };
 
 // visualizarRelVerificacaoAssinaturas: with `relatoriopreview` exactly "-1", runs the save

@@ -1,11 +1,11 @@
 #include "ui/settings/untConfigurar.h"
 
-#include "ui/settings/Styles.h"
-#include "ui/common/Dialogs.h"
-#include "ui/window/untPrincipal.h"
 #include "core/platform/AppPaths.h"
 #include "core/settings/TDadosConfiguracao.h"
 #include "core/settings/TrustedRoots.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/FileDialogs.h"
+#include "ui/settings/Styles.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -295,8 +295,7 @@ void TfrmConfigurar::chckbxPastaPadraoClick()
 void TfrmConfigurar::btbtnPastaPadraoClick()
 {
     QString chosen;
-    if (!TfrmPrincipal::BrowseForFolder(chosen, QStringLiteral("Informe o diretório (pasta)"),
-                                        this)) {
+    if (!BrowseForFolder(chosen, QStringLiteral("Informe o diretório (pasta)"), this)) {
         Dialogs::instance().message(
             this, kAviso,
             QStringLiteral("Informe o diretório (pasta) para os arquivos PDFs processados!"));

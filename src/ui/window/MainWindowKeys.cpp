@@ -4,6 +4,8 @@
 
 #include "ui/window/untPrincipal.h"
 
+#include "ui/tabs/TabPage.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -104,19 +106,8 @@ void TfrmPrincipal::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     if (shift != Qt::ControlModifier || key != Qt::Key_V)
         return;
-    const int tab = pgcntrlPrincipal->currentIndex();
-    if (const auto listTab = listTabAt(tab)) {
-        QListWidget* list = listaDaAba(*listTab);
-        // While a job runs the lists of tabs 0, 3, 4 and 5 are locked and stay as they are.
-        if (!list->isEnabled())
-            return;
-        copiaAreaTransferencia(list);
-        atualizarContagem(*listTab, ListAction::Paste);
-    } else if (tab == 1) {
-        copiaAreaTransferencia(edtArquivoDividir);
-    } else if (tab == 2) {
-        copiaAreaTransferencia(edtArquivoExportar);
-    }
+    if (TabPage* atual = aba(pgcntrlPrincipal->currentIndex()))
+        atual->colar();
 }
 
 bool TfrmPrincipal::acelerador(int key)
@@ -126,7 +117,10 @@ bool TfrmPrincipal::acelerador(int key)
         return true;
     }
     const QChar letter = QChar(key).toUpper();
-    for (QAbstractButton* b : ordemAceleradores_) {
+    std::vector<QAbstractButton*> ordem = aceleradores_;
+    for (const TabPage* t : abas_)
+        ordem.insert(ordem.end(), t->aceleradores().begin(), t->aceleradores().end());
+    for (QAbstractButton* b : ordem) {
         if (!b->isEnabled() || !b->isVisibleTo(this))
             continue;
         if (letraAceleradora(b->text()) != letter)

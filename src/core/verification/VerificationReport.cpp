@@ -1,10 +1,10 @@
-#include "core/report/untRelVerificarAssinaturas.h"
+#include "core/verification/VerificationReport.h"
 
-#include "core/report/ReportLayout.h"
-#include "core/report/ReportPictures.h"
 #include "core/jobs/JobSupport.h"
 #include "core/pdf/WrittenPdf.h"
 #include "core/platform/SafeOutput.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -17,6 +17,20 @@
 #include <qpdf/QPDFWriter.hh>
 
 namespace {
+
+// The seal of a qualified signature (certificate on a token or file, A3 or A1): a gold rosette
+// with two ribbons and a blue check mark.
+void drawSeloQualificada(QPainter& p, const QRectF& box)
+{
+    drawSeal(p, box, QColor(0xd4, 0xa0, 0x17), QColor(0xff, 0xf4, 0xd0), QColor(0x1d, 0x3c, 0x78),
+             true);
+}
+
+// The seal of an advanced signature: a teal rosette with a white check mark, no ribbons.
+void drawSeloAvancada(QPainter& p, const QRectF& box)
+{
+    drawSeal(p, box, QColor(0x1b, 0x8a, 0x8f), QColor(0x2f, 0xb3, 0xb8), Qt::white, false);
+}
 
 const QColor kSilver(192, 192, 192);
 const QColor kGray(160, 160, 164);
@@ -156,15 +170,7 @@ QString textoTipoAssinatura(const QString& tipo)
 
 QString textoSituacao(SignatureStatus status)
 {
-    switch (status) {
-    case SignatureStatus::Valid:
-        return QStringLiteral("SIM");
-    case SignatureStatus::Invalid:
-        return QStringLiteral("NÃO");
-    case SignatureStatus::Indeterminate:
-        break;
-    }
-    return QStringLiteral("INDETERMINADA");
+    return byStatus(status, "SIM", "NÃO", "INDETERMINADA");
 }
 
 QString textoCpfCnpj(const QString& d)

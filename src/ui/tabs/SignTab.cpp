@@ -1,0 +1,297 @@
+#include "ui/tabs/SignTab.h"
+
+#include "core/jobs/untAssinar.h"
+#include "core/settings/TDadosConfiguracao.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/WidgetHooks.h"
+#include "ui/settings/AvisoToken.h"
+#include "ui/tabs/TabHost.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+// The windows' PIN prompt: a modal password dialog "Zolvane - Token" / "Informe o PIN do
+// Token:" through the window's dialog interface, above the progress window. Cancelling ends the
+// signing with its own message.
+class JanelaPinToken final : public TokenPinPrompt
+{
+public:
+    TabHost* host = nullptr;
+    QPointer<QWidget> vivo; // the tab: the host lives while it does
+
+    bool askPin(const QString&, SecretBytes& pin) override
+    {
+        std::optional<QString> texto = Dialogs::instance().secret(
+            vivo && host ? host->parentForJobDialogs() : nullptr, QStringLiteral("Zolvane - Token"),
+            QStringLiteral("Informe o PIN do Token:"));
+        if (!texto)
+            return false;
+        pin = SecretBytes::fromText(*texto);
+        wipeString(*texto);
+        return true;
+    }
+};
+
+JanelaPinToken& pinToken()
+{
+    static JanelaPinToken prompt;
+    return prompt;
+}
+
+QString indice(const QComboBox* c)
+{
+    return QString::number(c->currentIndex());
+}
+
+// The list's chosen value, in the order of `last`'s enum; `last` when nothing is chosen.
+template <typename E> E escolha(const QComboBox* c, E last)
+{
+    const int i = c->currentIndex();
+    return i >= 0 && i <= int(last) ? E(i) : last;
+}
+
+// An item index outside the list leaves it with no selection.
+void selecionarItem(QComboBox* c, int index)
+{
+    c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+}
+
+} // namespace
+
+SignTab::SignTab(TabHost& host) : ListTabPage(host, ListTab::Assinar)
+{
+    chckbxExibirCarimboAssinatura =
+        named(new QCheckBox(QStringLiteral("Exibir carimbo assinatura"), this),
+              QStringLiteral("chckbxExibirCarimboAssinatura"));
+    chckbxExibirCarimboAssinatura->setChecked(true);
+    criarPosicionamento();
+    btbtnAssinar = botao(QStringLiteral("&Assinar Arquivos PDFs"), QStringLiteral("btbtnAssinar"));
+    btbtnAssinar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btbtnVerificarAssinados =
+        botao(QStringLiteral("&Provar Assinaturas "), QStringLiteral("btbtnVerificarAssinados"));
+    btbtnVerificarAssinados->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+
+    auto* carimbo = new QVBoxLayout;
+    carimbo->addWidget(chckbxExibirCarimboAssinatura);
+    carimbo->addWidget(grpbxPosicionamentoAssinatura);
+    auto* iniciar = new QVBoxLayout;
+    iniciar->addStretch();
+    iniciar->addWidget(btbtnAssinar);
+    iniciar->addWidget(btbtnVerificarAssinados);
+    auto* baixo = new QHBoxLayout;
+    baixo->addLayout(carimbo);
+    baixo->addStretch();
+    baixo->addLayout(iniciar);
+    layoutPrincipal()->addLayout(baixo);
+
+    painel_->setIniciar({btbtnAssinar, btbtnVerificarAssinados});
+    conectarOpcoes();
+}
+
+void SignTab::criarPosicionamento()
+{
+    grpbxPosicionamentoAssinatura =
+        named(new QGroupBox(QStringLiteral("Posicionamento da assinatura"), this),
+              QStringLiteral("grpbxPosicionamentoAssinatura"));
+    QWidget* g = grpbxPosicionamentoAssinatura;
+    QFont normal = g->font();
+    normal.setBold(false);
+    auto rotulo = [g, normal](const QString& text) {
+        auto* l = new QLabel(text, g);
+        l->setFont(normal);
+        return l;
+    };
+    auto lista = [g](const QString& name, const QStringList& items, int current) {
+        auto* c = named(new QComboBox(g), name);
+        c->addItems(items);
+        c->setCurrentIndex(current);
+        c->setMinimumWidth(80);
+        return c;
+    };
+    rdbtnPrimeiraPagina = named(new QRadioButton(QStringLiteral("Na Primeira Página"), g),
+                                QStringLiteral("rdbtnPrimeiraPagina"));
+    rdbtnUltimaPagina = named(new QRadioButton(QStringLiteral("Na Última Página"), g),
+                              QStringLiteral("rdbtnUltimaPagina"));
+    rdbtnUltimaPagina->setChecked(true);
+    rdbtnPrimeiraPagina->setFont(normal);
+    rdbtnUltimaPagina->setFont(normal);
+    cmbxPosicaoVertical = lista(QStringLiteral("cmbxPosicaoVertical"),
+                                {QStringLiteral("Topo"), QStringLiteral("Rodapé")}, 1);
+    cmbxPosicaoHorizontal =
+        lista(QStringLiteral("cmbxPosicaoHorizontal"),
+              {QStringLiteral("Esquerda"), QStringLiteral("Meio"), QStringLiteral("Direita")}, 2);
+    cmbxPosicaoCarimbo = lista(QStringLiteral("cmbxPosicaoCarimbo"),
+                               {QStringLiteral("Esquerda"), QStringLiteral("Direita")}, 0);
+    nmbrOpacidade = named(new QSpinBox(g), QStringLiteral("nmbrOpacidade"));
+    nmbrOpacidade->setRange(0, 100);
+    nmbrOpacidade->setValue(85);
+    nmbrOpacidade->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    nmbrOpacidade->setMinimumWidth(50);
+    cmbxFonte =
+        lista(QStringLiteral("cmbxFonte"),
+              {QStringLiteral("Pequena"), QStringLiteral("Média"), QStringLiteral("Grande")}, 1);
+
+    auto* grade = new QGridLayout(g);
+    grade->setContentsMargins(10, 2, 10, 6);
+    grade->setHorizontalSpacing(6);
+    grade->setVerticalSpacing(6);
+    grade->addWidget(rotulo(QStringLiteral("Página:")), 0, 0);
+    grade->addWidget(rdbtnPrimeiraPagina, 0, 1, 1, 2);
+    grade->addWidget(rdbtnUltimaPagina, 0, 3, 1, 3);
+    grade->addWidget(rotulo(QStringLiteral("Vertical:")), 0, 6);
+    grade->addWidget(cmbxPosicaoVertical, 0, 7);
+    grade->addWidget(rotulo(QStringLiteral("Horizontal:")), 0, 8);
+    grade->addWidget(cmbxPosicaoHorizontal, 0, 9);
+    grade->addWidget(rotulo(QStringLiteral("Carimbo à:")), 1, 0);
+    grade->addWidget(cmbxPosicaoCarimbo, 1, 1);
+    grade->addWidget(rotulo(QStringLiteral("Opacidade")), 1, 2);
+    grade->addWidget(nmbrOpacidade, 1, 3);
+    grade->addWidget(rotulo(QStringLiteral("%")), 1, 4);
+    grade->addWidget(rotulo(QStringLiteral("Fonte")), 1, 6);
+    grade->addWidget(cmbxFonte, 1, 7);
+}
+
+void SignTab::conectarOpcoes()
+{
+    connect(chckbxExibirCarimboAssinatura, &QCheckBox::clicked, this,
+            &SignTab::chckbxExibirCarimboAssinaturaClick);
+    connect(btbtnAssinar, &QPushButton::clicked, this, &SignTab::btbtnAssinarClick);
+    connect(btbtnVerificarAssinados, &QPushButton::clicked, this,
+            &SignTab::btbtnVerificarAssinadosClick);
+
+    // The box, the page buttons and the opacity write their keys when the focus leaves them;
+    // the lists at every change the user makes.
+    hooks_->aoSair(chckbxExibirCarimboAssinatura, [this] {
+        dadosConfiguracao().exibircarimbo =
+            chckbxExibirCarimboAssinatura->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    });
+    hooks_->aoSair(rdbtnPrimeiraPagina, [this] {
+        if (rdbtnPrimeiraPagina->isChecked())
+            dadosConfiguracao().paginaassinatura = QStringLiteral("0");
+    });
+    hooks_->aoSair(rdbtnUltimaPagina, [this] {
+        if (rdbtnUltimaPagina->isChecked())
+            dadosConfiguracao().paginaassinatura = QStringLiteral("1");
+    });
+    hooks_->aoSair(nmbrOpacidade, [this] {
+        nmbrOpacidade->interpretText();
+        dadosConfiguracao().opacidade = QString::number(nmbrOpacidade->value());
+    });
+    const struct
+    {
+        QComboBox* lista;
+        QString TDadosConfiguracao::*chave;
+    } listas[] = {
+        {cmbxPosicaoVertical, &TDadosConfiguracao::posicaovertical},
+        {cmbxPosicaoHorizontal, &TDadosConfiguracao::posicaohorizontal},
+        {cmbxPosicaoCarimbo, &TDadosConfiguracao::posicaocarimbo},
+        {cmbxFonte, &TDadosConfiguracao::fonte},
+    };
+    for (const auto& l : listas) {
+        // The lists take no typed text: only their items can be chosen.
+        l.lista->setEditable(false);
+        connect(l.lista, &QComboBox::activated, this,
+                [lista = l.lista, chave = l.chave] { dadosConfiguracao().*chave = indice(lista); });
+    }
+}
+
+std::vector<QWidget*> SignTab::controlesDoJob() const
+{
+    std::vector<QWidget*> out = painel_->controlesDoJob();
+    out.insert(out.end(), {chckbxExibirCarimboAssinatura, grpbxPosicionamentoAssinatura,
+                           btbtnAssinar, btbtnVerificarAssinados});
+    return out;
+}
+
+void SignTab::aposJob()
+{
+    TabPage::aposJob();
+    grpbxPosicionamentoAssinatura->setEnabled(chckbxExibirCarimboAssinatura->isChecked());
+}
+
+void SignTab::setStampShown(bool shown)
+{
+    chckbxExibirCarimboAssinatura->setChecked(shown);
+    chckbxExibirCarimboAssinaturaClick();
+}
+
+void SignTab::setStampLastPage(bool lastPage)
+{
+    // Radio buttons of one group: setting one clears the other.
+    (lastPage ? rdbtnUltimaPagina : rdbtnPrimeiraPagina)->setChecked(true);
+}
+
+void SignTab::setVerticalIndex(int index)
+{
+    selecionarItem(cmbxPosicaoVertical, index);
+}
+void SignTab::setHorizontalIndex(int index)
+{
+    selecionarItem(cmbxPosicaoHorizontal, index);
+}
+void SignTab::setOpacity(int value)
+{
+    nmbrOpacidade->setValue(value);
+}
+void SignTab::setSizeIndex(int index)
+{
+    selecionarItem(cmbxFonte, index);
+}
+void SignTab::setImageSideIndex(int index)
+{
+    selecionarItem(cmbxPosicaoCarimbo, index);
+}
+
+void SignTab::chckbxExibirCarimboAssinaturaClick()
+{
+    grpbxPosicionamentoAssinatura->setEnabled(chckbxExibirCarimboAssinatura->isChecked());
+}
+
+void SignTab::btbtnAssinarClick()
+{
+    // The tab's values and the two settings, taken now: the job reads nothing else later.
+    nmbrOpacidade->interpretText();
+    SignRequest request;
+    request.files = painel_->arquivos();
+    StampOptions& stamp = request.stamp;
+    stamp.show = chckbxExibirCarimboAssinatura->isChecked();
+    stamp.page = rdbtnPrimeiraPagina->isChecked() ? StampPage::First
+                 : rdbtnUltimaPagina->isChecked() ? StampPage::Last
+                                                  : StampPage::Unchosen;
+    // The lists hold their values in the enums' order.
+    stamp.vertical = escolha(cmbxPosicaoVertical, StampVertical::Bottom);
+    stamp.horizontal = escolha(cmbxPosicaoHorizontal, StampHorizontal::Right);
+    stamp.imageSide = escolha(cmbxPosicaoCarimbo, StampImageSide::Right);
+    stamp.size = StampSize(escolha(cmbxFonte, 2) + 1);
+    stamp.opacityPercent = nmbrOpacidade->value();
+    stamp.imagePath = dadosConfiguracao().caminhocarimboassinatura;
+    request.outputFolder = dadosConfiguracao().caminhoarquivos;
+
+    if (const auto r = request.validate([this] { mostrarAvisoToken(window()); })) {
+        Dialogs::instance().message(window(), r->title, r->text);
+        // A group takes no focus itself: its first control does.
+        if (r->check == SignCheck::FileList)
+            btbtnAssinar->setFocus(Qt::OtherFocusReason);
+        else if (r->check == SignCheck::StampPage)
+            rdbtnPrimeiraPagina->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    pinToken().host = &host_;
+    pinToken().vivo = this;
+    request.pinPrompt = &pinToken();
+    const JobPresenter presenter({linhaLocalAssinar(request.outputFolder)});
+    host_.iniciarJob(new TAssinar(host_.jobHost(), std::move(request)), presenter);
+}
