@@ -5,6 +5,7 @@
 //
 //   build/bin/bench_assinar [files-per-run]
 
+#include "QuietHost.h"
 #include "core/ghostscript/GhostscriptRun.h"
 #include "core/jobs/JobRunner.h"
 #include "core/jobs/untAssinar.h"
@@ -127,21 +128,6 @@ public:
     }
 };
 
-class QuietHost final : public JobHost
-{
-public:
-    void desabilitacontrols() override {}
-    void habilitacontrols() override {}
-    void setProgressText(const QString&) override {}
-    void setProgressMax(int) override {}
-    void setProgressPos(int) override {}
-    void repaintProgress() override {}
-    void closeProgress() override {}
-    void showMessage(const QString&, const QString& text) override { last = text; }
-    void openFolder(const QString&) override {}
-    QString last;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -183,8 +169,10 @@ int main(int argc, char** argv)
             JobRunner::start(job);
             loop.exec();
             const double jobPerFile = ms(jt) / files;
-            if (!host.last.startsWith(QStringLiteral("Processamento"))) {
-                std::fprintf(stderr, "o trabalho falhou: %s\n", qPrintable(host.last));
+            if (!host.report.succeeded()) {
+                const QString motivo =
+                    host.report.failures.isEmpty() ? QString() : host.report.failures[0].reason;
+                std::fprintf(stderr, "o trabalho falhou: %s\n", qPrintable(motivo));
                 return 1;
             }
 

@@ -3,6 +3,7 @@
 //
 // Usage: bench_dividir [repetitions] (default 1; the best time of each is kept)
 
+#include "QuietHost.h"
 #include "core/ghostscript/GhostscriptRun.h"
 #include "core/ghostscript/PdfA.h"
 #include "core/jobs/untDividir.h"
@@ -19,20 +20,6 @@
 namespace {
 
 constexpr int kPages = 200;
-
-class SilentHost : public JobHost
-{
-public:
-    void desabilitacontrols() override {}
-    void habilitacontrols() override {}
-    void setProgressText(const QString&) override {}
-    void setProgressMax(int) override {}
-    void setProgressPos(int) override {}
-    void repaintProgress() override {}
-    void closeProgress() override {}
-    void showMessage(const QString&, const QString&) override {}
-    void openFolder(const QString&) override {}
-};
 
 bool runProcess(const QString& program, const std::vector<std::string>& args)
 {
@@ -99,11 +86,16 @@ int main(int argc, char** argv)
     });
     std::printf("qpdf --split-pages:                 %8.2f s\n", qpdf);
     for (bool pdfa : {false, true}) {
-        SilentHost host;
+        QuietHost host;
         const double job = best(reps, [&] {
             emptyFolder(work);
             emptyFolder(out);
-            ParametrosDividir p{out, input, work, pdfa, true, 10, kCadaPagina, 1, false};
+            SplitRequest p;
+            p.inputFile = input;
+            p.outDrct = out;
+            p.modo = SplitRequest::Modo::Paginas;
+            p.pdfa = pdfa;
+            p.diretorio = work;
             TDividir dividir(host, p);
             JobUi ui(host, nullptr);
             const JobReport r = dividir.DividePdf(ui, out, input, work, pdfa, true);

@@ -8,6 +8,7 @@
 // as greyscale JPEG (quality 85) and joined by the images job, as a scanner would deliver them.
 // --fotos makes a PDF of the given JPEG photographs with the images job.
 
+#include "QuietHost.h"
 #include "core/ghostscript/GhostscriptRun.h"
 #include "core/jobs/untConverterJPG.h"
 #include "core/jobs/untOtimiza.h"
@@ -22,25 +23,11 @@
 
 namespace {
 
-class QuietHost final : public JobHost
-{
-public:
-    void desabilitacontrols() override {}
-    void habilitacontrols() override {}
-    void setProgressText(const QString&) override {}
-    void setProgressMax(int) override {}
-    void setProgressPos(int) override {}
-    void repaintProgress() override {}
-    void closeProgress() override {}
-    void showMessage(const QString&, const QString&) override {}
-    void openFolder(const QString&) override {}
-};
-
 QString imagesToPdf(const QStringList& jpegs, const QString& out, const QString& work)
 {
     QuietHost host;
     JobUi ui(host, nullptr);
-    TconverterJPG job(host, ParametrosConverterJPG{out, jpegs, true, work});
+    TconverterJPG job(host, ImagesRequest{jpegs, out, true, work});
     const JobReport r = job.JuntaJPGs(ui, out, jpegs, true);
     if (!r.failures.isEmpty()) {
         std::fprintf(stderr, "falha: %s\n", qPrintable(r.failures.first().reason));
@@ -118,7 +105,7 @@ int main(int argc, char** argv)
                 const QString out = dir.filePath(QStringLiteral("out"));
                 QDir(out).removeRecursively();
                 QDir().mkpath(out);
-                TOtimiza job(host, ParametrosOtimiza{{input}, s.box, pdfa, s.level, out});
+                TOtimiza job(host, OptimizeRequest{{input}, s.box, pdfa, s.level, out});
                 QElapsedTimer t;
                 t.start();
                 const JobReport r = job.OtimizaPdfs(ui, {input}, s.box, pdfa, s.level);

@@ -5,7 +5,7 @@
 
 #include "core/ghostscript/GhostscriptRun.h"
 #include "core/ghostscript/PdfA.h"
-#include "core/jobs/GsJobSupport.h"
+#include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/untUnir.h"
 
 #include <QCoreApplication>

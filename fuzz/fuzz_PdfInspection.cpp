@@ -1,7 +1,7 @@
 // Fuzz target: the PDF inspection (lock state and page count) of any file.
 
 #include "FuzzInput.h"
-#include "core/jobs/GsJobSupport.h"
+#include "core/jobs/GhostscriptJobSupport.h"
 #include "core/pdf/PdfInspection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

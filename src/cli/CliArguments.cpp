@@ -7,7 +7,8 @@
 QString commonOptionsHelp()
 {
     return QStringLiteral(
-        "  -q, --quiet  sem progresso e sem a mensagem de sucesso (os erros continuam)\n"
+        "  -q, --quiet  sem progresso e sem observações (os arquivos gravados e os erros\n"
+        "               continuam)\n"
         "  -h, --help   mostra esta ajuda\n"
         "  Opções com valor aceitam \"--opção valor\" e \"--opção=valor\"; \"--\" encerra as\n"
         "  opções (o que vem depois é arquivo).");

@@ -3,6 +3,7 @@
 #include "cli/CliHost.h"
 #include "core/jobs/Job.h"
 #include "core/jobs/JobRunner.h"
+#include "core/platform/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -16,13 +17,10 @@ int runJobToEnd(Job* job)
         failed = !job->report().succeeded();
         loop.quit();
     });
-    if (!JobRunner::start(job)) {
-        cliHost().releaseHeldMessages(true);
+    if (!JobRunner::start(job))
         return kExitUsage;
-    }
     loop.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    cliHost().releaseHeldMessages(failed);
     return failed ? kExitFailed : kExitOk;
 }
 
@@ -38,4 +36,28 @@ QString caixaSaidaPdf(const QString& output)
 {
     const QString path = QFileInfo(output).absoluteFilePath();
     return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : QString();
+}
+
+int refused(const Refusal& refusal)
+{
+    return refused(refusal.text);
+}
+
+int refused(const QString& text)
+{
+    cliError(text);
+    return kExitUsage;
+}
+
+int readSingleInput(const QStringList& inputs, const QString& pasta, QString& input,
+                    QString& outDrct)
+{
+    if (inputs.size() != 1)
+        return refused(QStringLiteral("Informe o arquivo PDF !"));
+    input = inputs.first();
+    outDrct = AppPaths::withTrailingSeparator(
+        QFileInfo(pasta.isEmpty() ? AppPaths::folderPart(input) : pasta).absoluteFilePath());
+    if (auto r = validarArquivoEscolhido(input))
+        return refused(*r);
+    return kExitOk;
 }

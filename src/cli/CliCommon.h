@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the subcommands: running a job to its end and the exit statuses.
 
+#include "core/jobs/JobSupport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,3 +33,29 @@ int usageError(const Subcommand& cmd, const QString& problem);
 // The output name as the save dialog would leave it in the output box: the absolute path when
 // it ends in ".pdf" in any letter case, else empty.
 QString caixaSaidaPdf(const QString& output);
+
+// Prints a refused start's text (or `text`) on standard error; returns kExitUsage.
+int refused(const Refusal& refusal);
+int refused(const QString& text);
+
+// The input and the output folder of the single-input subcommands (dividir, exportar): one
+// input is wanted, judged by its content as the tab's file chooser does (not by its name); the
+// folder is `pasta` when given, else the input's own folder (absolute, with a trailing
+// separator). Returns kExitOk, or kExitUsage after printing the refusal.
+int readSingleInput(const QStringList& inputs, const QString& pasta, QString& input,
+                    QString& outDrct);
+
+// The output of the subcommands that write one file from a list (unir, converter-jpg), in the
+// tab's order: the list's own check, an output given, then the request's checks on the output
+// as the save dialog would leave it in the output box. Returns kExitOk or kExitUsage.
+template <class Request> int readListOutput(Request& request, const QString& output)
+{
+    if (auto r = request.validateFiles())
+        return refused(*r);
+    if (output.isEmpty())
+        return refused(QStringLiteral("Informe o arquivo final PDF !"));
+    request.output = caixaSaidaPdf(output);
+    if (auto r = request.validate())
+        return refused(*r);
+    return kExitOk;
+}

@@ -1,5 +1,7 @@
 #include "cli/CliHost.h"
 
+#include "cli/CliPresenter.h"
+
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -57,28 +59,13 @@ void CliHost::drawProgress()
     std::fflush(stderr);
 }
 
-void CliHost::closeProgress()
+void CliHost::jobEnded(const JobReport& report)
 {
     if (tty_ && !quiet_) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
     }
-}
-
-void CliHost::showMessage(const QString&, const QString& text)
-{
-    if (quiet_)
-        held_ << text;
-    else
-        cliError(text);
-}
-
-void CliHost::releaseHeldMessages(bool failed)
-{
-    if (failed)
-        for (const QString& text : std::as_const(held_))
-            cliError(text);
-    held_.clear();
+    presentOnCli(report, quiet_);
 }
 
 bool readSecret(const QString& prompt, QByteArray& secret)

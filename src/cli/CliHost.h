@@ -1,6 +1,6 @@
 #pragma once
-// zolvane-cli's front end for the jobs: messages on standard error, progress only when
-// standard error is a terminal, no folder is opened.
+// zolvane-cli's front end for the jobs: progress on standard error only when it is a
+// terminal, the end through the command line's presenter.
 
 #include "core/jobs/JobHost.h"
 
@@ -12,27 +12,21 @@ class CliHost final : public JobHost
 public:
     CliHost();
 
-    void desabilitacontrols() override {}
-    void habilitacontrols() override {}
     void setProgressText(const QString& text) override;
     void setProgressMax(int max) override;
     void setProgressPos(int pos) override;
     void repaintProgress() override {}
-    void closeProgress() override;
-    void showMessage(const QString& title, const QString& text) override;
-    void openFolder(const QString&) override {}
+    // Clears the progress line and presents the report (presentOnCli).
+    void jobEnded(const JobReport& report) override;
 
-    // Quiet: no progress line, and the job's messages are held back until its end shows
-    // whether it failed (releaseHeldMessages) or succeeded (dropped).
+    // Quiet: no progress line and no notes; files written and failures are still shown.
     void setQuiet(bool quiet) { quiet_ = quiet; }
-    void releaseHeldMessages(bool failed);
 
 private:
     void drawProgress();
 
     bool tty_ = false;
     bool quiet_ = false;
-    QStringList held_;
     QString text_;
     int max_ = 100;
     int pos_ = 0;

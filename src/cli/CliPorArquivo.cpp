@@ -1,6 +1,6 @@
 #include "cli/CliPorArquivo.h"
 
-#include "core/jobs/untOtimiza.h"
+#include "core/jobs/GhostscriptJobSupport.h"
 #include "core/platform/AppPaths.h"
 
 #include <QFileInfo>

@@ -16,21 +16,10 @@ int cliConverterJpg(const QStringList& args)
                    {{{"o"}, "SAIDA", QStringLiteral("Falta o arquivo de saída depois de -o.")}});
     if (const auto status = a.parse(args))
         return *status;
-    const QString output = a.value("o");
-    const QStringList images = a.files();
-    if (auto r = validarQuantidadeJPG(int(images.size()))) {
-        cliError(r->text);
-        return kExitUsage;
-    }
-    if (output.isEmpty()) {
-        cliError(QStringLiteral("Informe o arquivo final PDF !"));
-        return kExitUsage;
-    }
-    const QString outBox = caixaSaidaPdf(output);
-    if (auto r = validarConverterJPG(outBox)) {
-        cliError(r->text);
-        return kExitUsage;
-    }
+    ImagesRequest request;
+    request.files = a.files();
+    if (const int status = readListOutput(request, a.value("o")); status != kExitOk)
+        return status;
     // A work folder of this run's own: several conversions started by a script at once, or
     // the windowed program emptying its work folder, must not touch each other's copies.
     QTemporaryDir pasta;
@@ -38,6 +27,6 @@ int cliConverterJpg(const QStringList& args)
         cliError(QStringLiteral("Não foi possível criar a pasta de trabalho."));
         return kExitFailed;
     }
-    return runJobToEnd(
-        new TconverterJPG(cliHost(), ParametrosConverterJPG{outBox, images, true, pasta.path()}));
+    request.pastaTrabalho = pasta.path();
+    return runJobToEnd(new TconverterJPG(cliHost(), std::move(request)));
 }

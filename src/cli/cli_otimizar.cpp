@@ -16,12 +16,9 @@ int cliOtimizar(const QStringList& args)
     OpcoesPorArquivo o;
     if (const int status = lerOpcoesPorArquivo(a, o); status != kExitOk)
         return status;
-    const bool pdfa = !a.isSet("sem-pdfa");
-    if (auto r = validarOtimizar(o.files)) {
-        cliError(r->text);
-        return kExitUsage;
-    }
-    return runJobToEnd(
-        new TOtimiza(cliHost(), ParametrosOtimiza{o.files, o.pdfatamanho, pdfa, o.nivelreducao,
-                                                  o.caminhoarquivos}));
+    OptimizeRequest request{o.files, o.pdfatamanho, !a.isSet("sem-pdfa"), o.nivelreducao,
+                            o.caminhoarquivos};
+    if (auto r = request.validate())
+        return refused(*r);
+    return runJobToEnd(new TOtimiza(cliHost(), std::move(request)));
 }

@@ -33,21 +33,22 @@ int cliProteger(const QStringList& args)
     OpcoesPorArquivo o;
     if (const int status = lerOpcoesPorArquivo(a, o); status != kExitOk)
         return status;
-    ParametrosProtege p;
-    p.files = o.files;
-    p.pdfatamanho = o.pdfatamanho;
-    p.nivelreducao = o.nivelreducao;
-    p.caminhoarquivos = o.caminhoarquivos;
-    if (auto r = validarQuantidadeProteger(int(p.files.size()))) {
-        cliError(r->text);
-        return kExitUsage;
-    }
+    ProtectRequest request;
+    request.files = o.files;
+    request.pdfatamanho = o.pdfatamanho;
+    request.nivelreducao = o.nivelreducao;
+    request.caminhoarquivos = o.caminhoarquivos;
+    if (auto r = request.validateFiles())
+        return refused(*r);
     QString senha;
     lerSenha(QStringLiteral("Senha:"), senha);
-    if (auto r = validarSenhaProteger(senha)) {
+    request.senha = SecretBytes::fromText(senha);
+    // The password's checks come before the confirmation is asked for.
+    CampoProteger foco = CampoProteger::Nenhum;
+    const auto recusa = request.validate(&foco);
+    if (recusa && foco != CampoProteger::Nenhum) {
         wipeString(senha);
-        cliError(r->text);
-        return kExitUsage;
+        return refused(*recusa);
     }
     if (::isatty(STDIN_FILENO) == 1) {
         QString confirmacao;
@@ -60,11 +61,8 @@ int cliProteger(const QStringList& args)
             return kExitUsage;
         }
     }
-    p.senha = SecretBytes::fromText(senha);
     wipeString(senha);
-    if (auto r = checkListedPdfs(p.files)) {
-        cliError(r->text);
-        return kExitUsage;
-    }
-    return runJobToEnd(new TProtege(cliHost(), std::move(p)));
+    if (recusa)
+        return refused(*recusa);
+    return runJobToEnd(new TProtege(cliHost(), std::move(request)));
 }

@@ -6,8 +6,6 @@
 #include "cli/Subcommands.h"
 #include "core/jobs/untUnir.h"
 
-#include <QFileInfo>
-
 int cliUnir(const QStringList& args)
 {
     const Subcommand& cmd = subcommand("unir");
@@ -16,21 +14,10 @@ int cliUnir(const QStringList& args)
                     {{"o"}, "SAIDA", QStringLiteral("Falta o arquivo de saída depois de -o.")}});
     if (const auto status = a.parse(args))
         return *status;
-    const bool pdfa = !a.isSet("sem-pdfa");
-    const QString output = a.value("o");
-    const QStringList inputs = a.files();
-    if (auto r = validarQuantidadeUnir(int(inputs.size()))) {
-        cliError(r->text);
-        return kExitUsage;
-    }
-    if (output.isEmpty()) {
-        cliError(QStringLiteral("Informe o arquivo final PDF !"));
-        return kExitUsage;
-    }
-    const QString outBox = caixaSaidaPdf(output);
-    if (auto r = validarUnir(outBox, inputs)) {
-        cliError(r->text);
-        return kExitUsage;
-    }
-    return runJobToEnd(new TUnir(cliHost(), ParametrosUnir{outBox, inputs, pdfa}));
+    MergeRequest request;
+    request.pdfa = !a.isSet("sem-pdfa");
+    request.files = a.files();
+    if (const int status = readListOutput(request, a.value("o")); status != kExitOk)
+        return status;
+    return runJobToEnd(new TUnir(cliHost(), std::move(request)));
 }

@@ -11,7 +11,6 @@
 #include "cli/CliCommon.h"
 #include "cli/CliHost.h"
 #include "cli/Subcommands.h"
-#include "core/jobs/JobReport.h"
 #include "core/jobs/untVerificarAssinaturas.h"
 #include "core/verification/VerificationReport.h"
 
@@ -155,8 +154,6 @@ int cliVerificar(const QStringList& args)
     TabelasVerificacao tabelas;
     auto* job = new TVerificarAssinaturas(cliHost(), request.files, tabelas, {}, nullptr,
                                           request.anchors());
-    // The window's end message speaks of a report window the command line does not show.
-    job->setMensagemFinal(false);
     if (runJobToEnd(job) == kExitUsage)
         return kExitUsage;
 
@@ -169,8 +166,8 @@ int cliVerificar(const QStringList& args)
         QString erro;
         TfrmRelVerificarAssinaturas rel(tabelas);
         if (!rel.salvarPdf(request.reportPath, &erro)) {
-            cliError(QStringLiteral("O arquivo:") + request.reportPath +
-                     QStringLiteral(" não pôde ser processado: ") + erro);
+            cliError(QStringLiteral("zolvane-cli: ") + request.reportPath + QStringLiteral(": ") +
+                     erro);
             status = kExitFailed;
         }
     }

@@ -2,9 +2,9 @@
 
 #include "cli/CliHost.h"
 #include "cli/Subcommands.h"
-#include "core/product/Version.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/RunFolder.h"
+#include "core/product/Version.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -65,8 +65,10 @@ TEST(CliAssinar, SignsWithAStampIntoAFolder)
     const auto r = c.run({"assinar", "--carimbo", "ultima", "--vertical", "topo", "--horizontal",
                           "meio", "--tamanho", "grande", "--opacidade", "40", "-d", saida, a, b});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("Processamento concluído.")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("com sufixo -ASSINADO."));
+    // The written files on standard output, one plain path a line; nothing else to say.
+    EXPECT_EQ(r.out.trimmed().split('\n'),
+              (QStringList{saida + "/contrato-Assinado.pdf", saida + "/anexo-Assinado.pdf"}));
+    EXPECT_TRUE(r.err.trimmed().isEmpty()) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(TestToken::pin())) << "the PIN is never echoed";
     for (const QString& out : {saida + "/contrato-Assinado.pdf", saida + "/anexo-Assinado.pdf"})
         EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."}) << out.toStdString();
@@ -94,21 +96,17 @@ TEST(CliAssinar, PinAndTokenFailuresEndWithStatusOne)
         bool withModule;
         const char* message;
     } cases[] = {
-        {"wrong PIN",
-         {"assinar", a},
-         "111111\n",
-         true,
-         "ATENÇÃO! Não foi possível verificar a senha informada do Token!"},
+        {"wrong PIN", {"assinar", a}, "111111\n", true, "a.pdf: o Token recusou o PIN informado"},
         {"no PIN given",
          {"assinar", a},
          "",
          true,
-         "Assinatura cancelada: o PIN do Token não foi informado."},
+         "a.pdf: Assinatura cancelada: o PIN do Token não foi informado."},
         {"module missing",
          {"assinar", "--modulo-pkcs11", "/nao/existe.so", a},
          "123456\n",
          false,
-         "ATENÇÃO! Não foi possível detectar a presença do Token em uma porta USB!"},
+         "a.pdf: nenhum módulo de Token (PKCS#11) foi encontrado neste computador"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

@@ -99,14 +99,15 @@ TEST(CliConvencoes, ValuesAfterEqualsAndFilesAfterDoubleDash)
     EXPECT_EQ(fixtures::pdfinfoPages(pasta + "/outro-Otimizado.pdf"), 1);
 }
 
-TEST(CliConvencoes, QuietKeepsOnlyTheErrors)
+TEST(CliConvencoes, QuietKeepsTheWrittenFilesAndTheErrors)
 {
     QTemporaryDir dir;
     const QString a = dir.filePath("a.pdf");
     fixtures::makePdf(a, 1);
     const auto ok = cli({"otimizar", "-q", "--sem-pdfa", a});
     EXPECT_EQ(ok.exitCode, 0);
-    EXPECT_TRUE(ok.err.isEmpty()) << ok.err.toStdString();
+    EXPECT_TRUE(ok.err.isEmpty()) << ok.err.toStdString(); // no note about the copy
+    EXPECT_EQ(ok.out, dir.filePath("a-Otimizado.pdf") + "\n");
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("a-Otimizado.pdf")));
 
     const auto failed = cli({"otimizar", "--quiet", "-d", dir.filePath("nao/existe"), a});

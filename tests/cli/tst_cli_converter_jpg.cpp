@@ -27,15 +27,15 @@ TEST(CliConverterJpg, ConvertsAndRefuses)
     const auto ok = cli({"converter-jpg", "-o", out, b, a}, home.path());
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     EXPECT_EQ(fixtures::pdfImages(out), (QStringList{"1 100 150 gray", "2 300 200 rgb"}));
-    EXPECT_EQ(ok.err.trimmed(), "Processamento concluído.\nSempre verifique os arquivos gerados "
-                                "antes de utilizá-los!\nO Arquivo final foi salvo como :\n" +
-                                    out);
+    EXPECT_EQ(ok.out, out + "\n");
+    EXPECT_TRUE(ok.err.isEmpty()) << ok.err.toStdString();
 
     const auto bad = cli(
         {"converter-jpg", "-o", dir.filePath("x.pdf"), a, dir.filePath("falsa.jpg")}, home.path());
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_TRUE(bad.err.contains("O arquivo:" + dir.filePath("falsa.jpg") +
-                                 " não pôde ser processado: arquivo danificado ou ilegível"));
+    EXPECT_EQ(bad.err,
+              "zolvane-cli: " + dir.filePath("falsa.jpg") + ": arquivo danificado ou ilegível\n");
+    EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.pdf")));
 
     const struct

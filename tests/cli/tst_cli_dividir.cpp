@@ -43,9 +43,10 @@ TEST_F(CliDividir, EveryThreePagesAndNoPageFilesLeft)
     EXPECT_EQ(arquivos(saida()),
               (QStringList{"Contrato-Parte1.pdf", "Contrato-Parte2.pdf", "Contrato-Parte3.pdf"}));
     EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Contrato-Parte3.pdf"), 1);
-    EXPECT_EQ(r.err.trimmed(), "Processamento concluído.\nSempre verifique os arquivos gerados "
-                               "antes de utilizá-los!\nOs Arquivos foram gerados em :\n" +
-                                   saida());
+    EXPECT_EQ(r.out.trimmed().split('\n'),
+              (QStringList{saida() + "Contrato-Parte1.pdf", saida() + "Contrato-Parte2.pdf",
+                           saida() + "Contrato-Parte3.pdf"}));
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     EXPECT_TRUE(arquivos(home.path() + "/Temp").isEmpty());
 }
 
@@ -96,8 +97,9 @@ TEST_F(CliDividir, SizeModeAndRefusals)
     // Every page file is above 1 MB: the size rule stops with its own message (exit 1).
     const auto stop = cli({"dividir", "--tamanho", "1", "-d", saida(), path("Grande.pdf")});
     EXPECT_EQ(stop.exitCode, 1);
-    EXPECT_TRUE(stop.err.startsWith("ATENÇÃO! Erro ao unir partes do arquivo."))
-        << stop.err.toStdString();
+    EXPECT_EQ(stop.err, "zolvane-cli: " + path("Grande.pdf") +
+                            ": a página 1 é maior que o tamanho máximo informado; ela e as "
+                            "seguintes não foram gravadas. Tente um tamanho maior.\n");
     EXPECT_TRUE(arquivos(saida()).isEmpty());
     // At 2 MB (the input holds a little more) no two page files fit together.
     const auto ok =

@@ -27,22 +27,20 @@ TEST(CliOtimizar, WritesBesideTheInputsOrIntoTheFolder)
     EXPECT_EQ(fixtures::pdfinfoPages(dir.filePath("Scan-Otimizado.pdf")), 1);
     EXPECT_TRUE(fixtures::runTool("pdfinfo", {"-meta", dir.filePath("Scan-Otimizado.pdf")})
                     .out.contains("pdfaid:part='2'"));
-    // Small text files only grow by the conversion to PDF/A: the message says so.
-    EXPECT_EQ(beside.err.trimmed(),
-              "Processamento concluído.\nO arquivo:" + dir.filePath("um arquivo-Otimizado.pdf") +
-                  " ficou maior que o original (a conversão para PDF/A acrescenta dados ao "
-                  "arquivo).\nO arquivo:" +
-                  dir.filePath("Scan-Otimizado.pdf") +
-                  " ficou maior que o original (a conversão para PDF/A acrescenta dados ao "
-                  "arquivo).\nSempre verifique os arquivos gerados antes de utilizá-los!\nO(s) "
-                  "Arquivo(s) otimizado(s) foram gerados no diretório (pasta) original dos "
-                  "arquivos com sufixo -Otimizado.");
+    // The outputs on standard output; small text files only grow by the conversion to
+    // PDF/A, and standard error says so.
+    EXPECT_EQ(beside.out, dir.filePath("um arquivo-Otimizado.pdf") + "\n" +
+                              dir.filePath("Scan-Otimizado.pdf") + "\n");
+    const QString maior =
+        ": ficou maior que o original (a conversão para PDF/A acrescenta dados ao arquivo)\n";
+    EXPECT_EQ(beside.err, "zolvane-cli: " + dir.filePath("um arquivo-Otimizado.pdf") + maior +
+                              "zolvane-cli: " + dir.filePath("Scan-Otimizado.pdf") + maior);
 
     const QString pasta = dir.filePath("saída");
     QDir().mkpath(pasta);
     const auto into = cli({"otimizar", "--sem-pdfa", "-d", pasta, a});
     EXPECT_EQ(into.exitCode, 0) << into.err.toStdString();
-    EXPECT_TRUE(into.err.contains("(pasta) " + pasta + "/ com sufixo -Otimizado."));
+    EXPECT_EQ(into.out, pasta + "/um arquivo-Otimizado.pdf\n");
     EXPECT_FALSE(fixtures::runTool("pdfinfo", {"-meta", pasta + "/um arquivo-Otimizado.pdf"})
                      .out.contains("pdfaid"));
 }

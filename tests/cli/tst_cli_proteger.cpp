@@ -32,8 +32,7 @@ TEST(CliProteger, ReadsThePasswordFromStandardInput)
     EXPECT_TRUE(enc.out.contains("R = 6"));
     EXPECT_TRUE(enc.out.contains("Supplied password is owner password"));
     EXPECT_FALSE(r.err.contains("senha ção"));
-    EXPECT_TRUE(r.err.contains("O(s) Arquivo(s) protegido(s) foram gerados no diretório (pasta) "
-                               "original dos arquivos com sufixo -PROTEGIDO."));
+    EXPECT_EQ(r.out, out + "\n");
     EXPECT_TRUE(QDir(home.filePath("Temp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

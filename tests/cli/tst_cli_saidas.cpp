@@ -167,8 +167,7 @@ TEST_F(CliSaidas, AFullTmpfsReplacesNoReport)
     writeFile(relatorio, QByteArray(40 * 1024, 'r'));
     const auto r = cli({"verificar", "--relatorio", relatorio, f("s.pdf")});
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("O arquivo:" + relatorio +
-                               " não pôde ser processado: não há espaço livre no disco"))
+    EXPECT_TRUE(r.err.contains("zolvane-cli: " + relatorio + ": não há espaço livre no disco"))
         << r.err.toStdString();
     EXPECT_EQ(readAll(relatorio), QByteArray(40 * 1024, 'r'));
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),

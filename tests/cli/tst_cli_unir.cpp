@@ -39,7 +39,8 @@ TEST(CliUnir, MergesAndRefusesBadStarts)
     const auto ok = cli({"unir", "--sem-pdfa", "-o", out, a, b});
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     EXPECT_EQ(fixtures::pdfinfoPages(out), 5);
-    EXPECT_TRUE(ok.err.startsWith("Processamento concluído."));
+    EXPECT_EQ(ok.out, out + "\n");
+    EXPECT_TRUE(ok.err.isEmpty()) << ok.err.toStdString();
 
     const struct
     {

@@ -1,4 +1,5 @@
 // The job pattern: the end sequence's order, one job at a time, failures and exceptions.
+// The end message's wording is the window's (tests/ui/tst_JobPresenter.cpp).
 
 #include "RecordingHost.h"
 #include "core/jobs/Job.h"
@@ -36,7 +37,7 @@ private:
     QSemaphore* gate_;
 };
 
-TEST(Job, EndSequenceRunsInOrderAndOpensTheFolderAfterTheMessage)
+TEST(Job, ProgressThenTheReportThenTheCleanUp)
 {
     RecordingHost host;
     ScriptedJob::cleanupCalls = 0;
@@ -45,21 +46,17 @@ TEST(Job, EndSequenceRunsInOrderAndOpensTheFolderAfterTheMessage)
         ui.setGaugeMax(100);
         ui.setGaugePos(50);
         JobReport r;
-        r.locationLines << "O Arquivo final foi salvo como :"
-                        << "/tmp/x.pdf";
-        r.folderToOpen = "/tmp/";
-        r.outputsWritten = 1;
+        r.outputFolder = "/tmp/";
+        r.wrote("/tmp/x.pdf");
         return r;
     });
     ASSERT_TRUE(runJobToEnd(job));
-    const QStringList expected = {
-        "desabilitacontrols", "texto:Trabalhando.", "max:100",    "pos:50", "fechar",
-        "habilitacontrols",   "mensagem:Aviso",     "pasta:/tmp/"};
+    const QStringList expected = {"texto:Trabalhando.", "max:100", "pos:50", "fim"};
     EXPECT_EQ(host.calls, expected);
-    EXPECT_EQ(host.messages.value(0),
-              QString("Processamento concluído.\nSempre verifique os arquivos "
-                      "gerados antes de utilizá-los!\nO Arquivo final foi salvo "
-                      "como :\n/tmp/x.pdf"));
+    ASSERT_EQ(host.reports.size(), 1);
+    EXPECT_TRUE(host.report().succeeded());
+    EXPECT_EQ(host.report().written, QStringList{"/tmp/x.pdf"});
+    EXPECT_EQ(host.report().outputFolder, QString("/tmp/"));
     EXPECT_EQ(ScriptedJob::cleanupCalls, 1);
     EXPECT_FALSE(JobRunner::isBusy());
 }
@@ -71,11 +68,9 @@ TEST(Job, AThrowingWorkMethodStillEndsTheSequenceAndReportsTheError)
     auto* job =
         new ScriptedJob(host, [](JobUi&) -> JobReport { throw std::runtime_error("falhou"); });
     ASSERT_TRUE(runJobToEnd(job));
-    const QStringList expected = {"desabilitacontrols", "fechar", "habilitacontrols",
-                                  "mensagem:Aviso"};
-    EXPECT_EQ(host.calls, expected);
-    EXPECT_TRUE(host.messages.value(0).startsWith("ATENÇÃO! Ocorreram erros no processamento."));
-    EXPECT_TRUE(host.messages.value(0).contains("falhou"));
+    EXPECT_EQ(host.calls, QStringList{"fim"});
+    EXPECT_FALSE(host.report().succeeded());
+    EXPECT_EQ(host.failureLines(), QStringList{": erro inesperado\nDetalhe: falhou"});
     EXPECT_EQ(ScriptedJob::cleanupCalls, 1);
     EXPECT_FALSE(JobRunner::isBusy());
 }
@@ -101,27 +96,6 @@ TEST(Job, OnlyOneJobRunsAtATime)
 
     auto* third = new ScriptedJob(other, [](JobUi&) { return JobReport{}; });
     EXPECT_TRUE(runJobToEnd(third)); // accepted once the first has ended
-}
-
-TEST(JobReport, FailureMessageNamesEachFileAndOpensTheFolderOnlyWhenSomethingWasWritten)
-{
-    JobReport r;
-    r.locationLines << "O Arquivo final foi salvo como :"
-                    << "/saida/x.pdf";
-    r.folderToOpen = "/saida/";
-    r.fail("/entrada/a.pdf", "arquivo danificado ou ilegível");
-    EXPECT_EQ(r.endMessage(),
-              QString("ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:/entrada/a.pdf "
-                      "não pôde ser processado: arquivo danificado ou ilegível"));
-    EXPECT_TRUE(r.folderAfterMessage().isEmpty());
-
-    r.outputsWritten = 1;
-    EXPECT_EQ(
-        r.endMessage(),
-        QString("ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:/entrada/a.pdf não pôde ser "
-                "processado: arquivo danificado ou ilegível\nSempre verifique os arquivos gerados "
-                "antes de utilizá-los!\nO Arquivo final foi salvo como :\n/saida/x.pdf"));
-    EXPECT_EQ(r.folderAfterMessage(), QString("/saida/"));
 }
 
 } // namespace

@@ -18,9 +18,6 @@ using namespace fixtures;
 
 namespace {
 
-const QString kConcluido = "Processamento concluído.\nSempre verifique os arquivos gerados antes "
-                           "de utilizá-los!\n";
-
 QStringList filesIn(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -173,11 +170,11 @@ TEST(TAssinar, SignsEveryFileBesideItsInput)
     }
     EXPECT_EQ(prompt.asked, 1) << "the PIN is asked once for the whole run";
     EXPECT_EQ(host.calls,
-              (QStringList{"desabilitacontrols",
-                           "texto:Assinando digitalmente os arquivos informados.", "max:2", "pos:0",
-                           "pos:0", "pos:1", "fechar", "habilitacontrols", "mensagem:Aviso"}));
-    EXPECT_EQ(host.messages, QStringList{kConcluido + linhaLocalAssinar("")});
-    EXPECT_TRUE(host.folders.isEmpty());
+              (QStringList{"texto:Assinando digitalmente os arquivos informados.", "max:2", "pos:0",
+                           "pos:0", "pos:1", "fim"}));
+    EXPECT_TRUE(host.report().succeeded());
+    EXPECT_EQ(host.report().written.size(), 2);
+    EXPECT_TRUE(host.report().outputFolder.isEmpty());
     EXPECT_EQ(filesIn(s.dir.path()),
               (QStringList{"a-Assinado.pdf", "a.pdf", "b-Assinado.pdf", "b.pdf"}));
 }
@@ -201,8 +198,8 @@ TEST(TAssinar, StampOnTheLastPageIntoTheDefaultFolder)
     EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
     EXPECT_TRUE(pdfText(out, 4).contains("Assinado digitalmente por: JOÃO DA SILVA"));
     EXPECT_FALSE(pdfText(out, 1).contains("Assinado digitalmente"));
-    EXPECT_EQ(host.messages, QStringList{kConcluido + linhaLocalAssinar(saida)});
-    EXPECT_EQ(host.folders, QStringList{saida});
+    EXPECT_EQ(host.report().written, QStringList{out});
+    EXPECT_EQ(host.report().outputFolder, saida);
 }
 
 TEST(TAssinar, EachFailureShowsItsMessageAndWritesNothing)
@@ -267,12 +264,8 @@ TEST(TAssinar, EachFailureShowsItsMessageAndWritesNothing)
         QString expected = c.message + "\nArquivo: " + (c.aboutImage ? p.stamp.imagePath : a);
         if (!c.reason.isEmpty())
             expected += "\nMotivo: " + c.reason;
-        EXPECT_EQ(host.messages, QStringList{expected});
-        // The message comes while the progress window is still open, then the end sequence
-        // without a completion message.
-        const QStringList tail = host.calls.mid(host.calls.size() - 3);
-        EXPECT_EQ(tail, (QStringList{"mensagem:Aviso", "fechar", "habilitacontrols"}));
-        EXPECT_TRUE(host.folders.isEmpty());
+        EXPECT_EQ(host.stopMessages(), QStringList{expected});
+        EXPECT_EQ(host.report().stop.kind, JobStop::Kind::SigningFailed);
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("a-Assinado.pdf")));
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("b-Assinado.pdf")));
         EXPECT_EQ(filesIn(dir.path()).filter("Assinado").size() +
@@ -295,10 +288,9 @@ TEST(TAssinar, AnUnreadableFileEndsTheRunThere)
     EXPECT_EQ(pdfsigVerdicts(s.dir.filePath("a-Assinado.pdf")), QStringList{"Signature is Valid."});
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("b-Assinado.pdf")));
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("c-Assinado.pdf"))) << "not attempted";
-    EXPECT_EQ(host.messages,
+    EXPECT_EQ(host.stopMessages(),
               QStringList{"ATENÇÃO! Não foi possível ler o arquivo PDF a ser assinado!\nArquivo: " +
                           b + "\nMotivo: arquivo danificado ou ilegível"});
-    EXPECT_TRUE(host.folders.isEmpty());
 }
 
 TEST(TAssinar, ACertificationWithoutChangesEndsTheRunThere)
@@ -317,7 +309,7 @@ TEST(TAssinar, ACertificationWithoutChangesEndsTheRunThere)
     EXPECT_TRUE(QFileInfo::exists(s.dir.filePath("a-Assinado.pdf")));
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("b-Assinado.pdf")));
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("c-Assinado.pdf"))) << "not attempted";
-    EXPECT_EQ(host.messages, QStringList{"O arquivo: " + b +
+    EXPECT_EQ(host.stopMessages(), QStringList{"O arquivo: " + b +
                                          " está certificado sem permissão de alterações; uma "
                                          "nova assinatura invalidaria a certificação."});
 }
@@ -367,7 +359,7 @@ TEST(TAssinar, AnOutputNeverReplacesAnInputOrAnotherOutput)
     p.outputFolder = saida;
     const RecordingHost host = s.run(p, &prompt);
     EXPECT_EQ(
-        host.messages,
+        host.stopMessages(),
         QStringList{"ATENÇÃO! Não foi possível assinar digitalmente o arquivo PDF!\nArquivo: " +
                     saida + "doc-Assinado.pdf\nMotivo: outro arquivo da lista já gerou o " +
                     "arquivo de destino " + saida + "doc-Assinado.pdf"});
@@ -381,10 +373,10 @@ TEST(TAssinar, AnOutputNeverReplacesAnInputOrAnotherOutput)
     p.files = {z, s.dir.filePath("z-Assinado.pdf")};
     p.outputFolder = "";
     const RecordingHost clash = s.run(p, &prompt);
-    ASSERT_EQ(clash.messages.size(), 1);
-    EXPECT_TRUE(clash.messages[0].endsWith("Motivo: o arquivo de destino " +
+    ASSERT_EQ(clash.stopMessages().size(), 1);
+    EXPECT_TRUE(clash.stopMessages()[0].endsWith("Motivo: o arquivo de destino " +
                                            s.dir.filePath("z-Assinado.pdf") +
                                            " é um dos arquivos de entrada e não será substituído"))
-        << clash.messages[0].toStdString();
+        << clash.stopMessages()[0].toStdString();
     EXPECT_TRUE(pdfText(s.dir.filePath("z-Assinado.pdf")).contains("Outro pagina 1"));
 }

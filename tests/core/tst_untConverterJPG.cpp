@@ -15,22 +15,19 @@
 
 namespace {
 
-const QString kSucesso = "Processamento concluído.\nSempre verifique os arquivos gerados antes de "
-                         "utilizá-los!\nO Arquivo final foi salvo como :\n";
-
 TEST(ConverterJPGValidacao, Messages)
 {
-    const auto empty = validarQuantidadeJPG(0);
+    const auto empty = ImagesRequest{}.validateFiles();
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->title, QString("Aviso"));
     EXPECT_EQ(empty->text,
               QString("Informe um ou mais arquivos JPG para serem unidos em um arquivo PDF!"));
-    EXPECT_FALSE(validarQuantidadeJPG(1));
-    const auto blank = validarConverterJPG(" \t\n");
+    EXPECT_FALSE(ImagesRequest{{"/e/a.jpg"}}.validateFiles());
+    const auto blank = ImagesRequest{{"/e/a.jpg"}, " \t\n"}.validate();
     ASSERT_TRUE(blank);
     EXPECT_EQ(blank->title, QString("Aviso"));
     EXPECT_EQ(blank->text, QString("Informe o nome do arquivo PDF destino !"));
-    EXPECT_FALSE(validarConverterJPG("/s/Album.PDF"));
+    EXPECT_FALSE((ImagesRequest{{"/e/a.jpg"}, "/s/Album.PDF"}.validate()));
 }
 
 TEST(ConverterJPGComando, CopiesTextAndVector)
@@ -105,8 +102,8 @@ protected:
     RecordingHost run(const QString& out, const QStringList& images)
     {
         RecordingHost host;
-        EXPECT_TRUE(runJobToEnd(
-            new TconverterJPG(host, ParametrosConverterJPG{out, images, true, trabalho})));
+        EXPECT_TRUE(
+            runJobToEnd(new TconverterJPG(host, ImagesRequest{images, out, true, trabalho})));
         return host;
     }
     QStringList workFiles() const
@@ -168,8 +165,9 @@ TEST_F(ConverterJPGTest, EveryKindOfJpegOnePageEachInListOrder)
     EXPECT_EQ(fixtures::pdfImages(out),
               (QStringList{"1 200 100 rgb", "2 120 160 cmyk", "3 400 300 rgb", "4 100 110 gray"}));
     EXPECT_TRUE(fixtures::runTool("pdfinfo", {out}).out.contains("595 x 842 pts (A4)"));
-    EXPECT_EQ(host.messages, QStringList{kSucesso + out});
-    EXPECT_EQ(host.folders, QStringList{QFileInfo(out).absolutePath() + "/"});
+    EXPECT_TRUE(host.report().succeeded());
+    EXPECT_EQ(host.report().written, QStringList{out});
+    EXPECT_EQ(host.report().outputFolder, QFileInfo(out).absolutePath() + "/");
     EXPECT_EQ(host.calls.filter(QRegularExpression("^(texto|max|pos):")),
               (QStringList{"texto:convertendo os arquivos informados.", "max:100", "pos:0",
                            "pos:10", "pos:30", "pos:50", "pos:100"}));
@@ -196,7 +194,7 @@ TEST_F(ConverterJPGTest, SameNamesParenthesesAndNonLatinLetters)
     EXPECT_EQ(fixtures::pdfImages(out),
               (QStringList{"1 300 200 rgb", "2 150 250 rgb", "3 90 60 rgb", "4 70 80 rgb",
                            "5 300 200 rgb"}));
-    EXPECT_EQ(host.messages, QStringList{kSucesso + out});
+    EXPECT_EQ(host.report().written, QStringList{out});
     EXPECT_TRUE(workFiles().isEmpty());
 }
 
@@ -213,7 +211,7 @@ TEST_F(ConverterJPGTest, ManyImagesInOneRun)
     ASSERT_EQ(listed.size(), 80);
     EXPECT_EQ(listed[0], QString("1 200 100 rgb"));
     EXPECT_EQ(listed[79], QString("80 100 110 gray"));
-    EXPECT_EQ(host.messages, QStringList{kSucesso + out});
+    EXPECT_EQ(host.report().written, QStringList{out});
     EXPECT_TRUE(workFiles().isEmpty());
 }
 
@@ -228,14 +226,11 @@ TEST_F(ConverterJPGTest, UnreadableImagesAreReportedAndNothingIsWritten)
     const auto host =
         run(out, {path("prog.jpg"), path("png.jpg"), path("cortada.jpg"), path("sumiu.jpg")});
     EXPECT_FALSE(QFileInfo::exists(out));
-    EXPECT_EQ(
-        host.messages,
-        QStringList{"ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" + path("png.jpg") +
-                    " não pôde ser processado: arquivo danificado ou ilegível\nO arquivo:" +
-                    path("cortada.jpg") +
-                    " não pôde ser processado: arquivo danificado ou ilegível\nO arquivo:" +
-                    path("sumiu.jpg") + " não pôde ser processado: arquivo não encontrado"});
-    EXPECT_TRUE(host.folders.isEmpty());
+    EXPECT_EQ(host.failureLines(),
+              (QStringList{path("png.jpg") + ": arquivo danificado ou ilegível",
+                           path("cortada.jpg") + ": arquivo danificado ou ilegível",
+                           path("sumiu.jpg") + ": arquivo não encontrado"}));
+    EXPECT_TRUE(host.report().written.isEmpty());
     EXPECT_TRUE(workFiles().isEmpty());
     EXPECT_EQ(host.calls.filter("pos:").last(), QString("pos:100"));
 
@@ -243,10 +238,8 @@ TEST_F(ConverterJPGTest, UnreadableImagesAreReportedAndNothingIsWritten)
     // is emptied all the same.
     const QString nowhere = path("nao/existe/x.pdf");
     const auto unwritable = run(nowhere, {path("base.jpg")});
-    EXPECT_EQ(unwritable.messages,
-              QStringList{"ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" + nowhere +
-                          " não pôde ser processado: não foi possível gravar o arquivo de "
-                          "destino"});
+    EXPECT_EQ(unwritable.failureLines(),
+              QStringList{nowhere + ": não foi possível gravar o arquivo de destino"});
     EXPECT_TRUE(workFiles().isEmpty());
 }
 

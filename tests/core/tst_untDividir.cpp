@@ -30,13 +30,6 @@ std::vector<std::vector<int>> paginas(const PlanoDividir& plano)
     return out;
 }
 
-const QString kCompleto = "Processamento concluído.\nSempre verifique os arquivos gerados antes "
-                          "de utilizá-los!\nOs Arquivos foram gerados em :\n";
-const QString kParada =
-    "ATENÇÃO! Erro ao unir partes do arquivo.\nOs arquivos não foram gerados pois há páginas do "
-    "arquivo original maiores que o limite estipulado para os arquivos finais! Tente um tamanho "
-    "maior para os arquivos finais.!";
-
 TEST(Strzero, PadsWithZerosAndNeverCuts)
 {
     const struct
@@ -215,7 +208,7 @@ protected:
     QString trabalho() const { return dir.path() + "/Temp"; }
 
     // Runs a split job to its end; `ajuste` may change the job before it starts.
-    RecordingHost dividir(ParametrosDividir params, const TDividir::TamanhoPagina& tamanhos = {})
+    RecordingHost dividir(SplitRequest params, const TDividir::TamanhoPagina& tamanhos = {})
     {
         if (params.outDrct.isEmpty())
             params.outDrct = saida();
@@ -223,7 +216,6 @@ protected:
             params.diretorio = trabalho();
         RecordingHost host;
         auto* job = new TDividir(host, params);
-        EXPECT_TRUE(job->usesWorkFolder());
         if (tamanhos)
             job->setTamanhoPagina(tamanhos);
         EXPECT_TRUE(runJobToEnd(job));
@@ -244,9 +236,9 @@ protected:
 TEST_F(DividirTest, EveryThreePagesOfSevenAsPdfA)
 {
     fixtures::makePdf(path("Relatório.pdf"), 7, "Rel");
-    ParametrosDividir p;
+    SplitRequest p;
     p.inputFile = path("Relatório.pdf");
-    p.porpagina = true;
+    p.modo = SplitRequest::Modo::Paginas;
     p.modopaginas = kCadaNPaginas;
     p.paginasporarquivo = 3;
     const auto host = dividir(p);
@@ -267,11 +259,11 @@ TEST_F(DividirTest, EveryThreePagesOfSevenAsPdfA)
     EXPECT_EQ(fixtures::pdfText(saida() + "Relatório-Parte3.pdf").simplified(),
               QString("Rel pagina 7"));
 
-    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
-    EXPECT_EQ(host.folders, QStringList{saida()});
+    EXPECT_TRUE(host.report().succeeded());
+    EXPECT_EQ(host.report().written.size(), 3);
+    EXPECT_EQ(host.report().outputFolder, saida());
     // The progress of step 1, then the joining scale of one step per page.
-    const QStringList inicio{"desabilitacontrols",
-                             "texto:Dividindo o arquivo.",
+    const QStringList inicio{"texto:Dividindo o arquivo.",
                              "max:100",
                              "pos:10",
                              "pos:15",
@@ -284,9 +276,7 @@ TEST_F(DividirTest, EveryThreePagesOfSevenAsPdfA)
                              "max:7",
                              "pos:0"};
     EXPECT_EQ(host.calls.mid(0, inicio.size()), inicio);
-    EXPECT_EQ(
-        host.calls.mid(host.calls.size() - 5),
-        (QStringList{"pos:7", "fechar", "habilitacontrols", "mensagem:Aviso", "pasta:" + saida()}));
+    EXPECT_EQ(host.calls.mid(host.calls.size() - 2), (QStringList{"pos:7", "fim"}));
     // The page files of the run stay in the work folder for the window to empty.
     EXPECT_EQ(paginasDeTrabalho(), 7);
 }
@@ -294,10 +284,10 @@ TEST_F(DividirTest, EveryThreePagesOfSevenAsPdfA)
 TEST_F(DividirTest, EveryPageGivesTwelvePartsNumberedPlainly)
 {
     fixtures::makePdf(path("Doze.pdf"), 12, "D");
-    ParametrosDividir p;
+    SplitRequest p;
     p.inputFile = path("Doze.pdf");
     p.pdfa = false;
-    p.porpagina = true;
+    p.modo = SplitRequest::Modo::Paginas;
     p.modopaginas = kCadaPagina;
     p.paginasporarquivo = 1;
     p.apagarPaginasAoFinal = true;
@@ -312,7 +302,7 @@ TEST_F(DividirTest, EveryPageGivesTwelvePartsNumberedPlainly)
     EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Doze-Parte12.pdf"), 1);
     EXPECT_FALSE(fixtures::runTool("pdfinfo", {"-meta", saida() + "Doze-Parte1.pdf"})
                      .out.contains("pdfaid"));
-    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+    EXPECT_TRUE(host.report().succeeded());
     EXPECT_EQ(paginasDeTrabalho(), 0); // asked to remove its page files at the end
 }
 
@@ -332,10 +322,10 @@ TEST_F(DividirTest, OddAndEvenPages)
         for (const auto& f : partes())
             QFile::remove(saida() + f);
         fixtures::makePdf(path("Par.pdf"), c.pages, "Par");
-        ParametrosDividir p;
+        SplitRequest p;
         p.inputFile = path("Par.pdf");
         p.pdfa = c.pages == 1;
-        p.porpagina = true;
+        p.modo = SplitRequest::Modo::Paginas;
         p.modopaginas = kParesImpares;
         const auto host = dividir(p);
 
@@ -347,7 +337,7 @@ TEST_F(DividirTest, OddAndEvenPages)
         else
             EXPECT_FALSE(QFileInfo::exists(even));
         // An empty even part is no failure.
-        EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+        EXPECT_TRUE(host.report().succeeded());
         EXPECT_EQ(partes().size(), c.even ? 2 : 1);
     }
 }
@@ -356,10 +346,10 @@ TEST_F(DividirTest, SizeRuleOnGivenPageSizes)
 {
     fixtures::makePdf(path("Tam.pdf"), 4, "T");
     const std::vector<qint64> sizes{400'000, 400'000, 200'000, 500'000};
-    ParametrosDividir p;
+    SplitRequest p;
     p.inputFile = path("Tam.pdf");
     p.pdfa = false;
-    p.tamanhomaximo = 1;
+    p.tamanho = 1;
     QStringList seen;
     const auto host = dividir(p, [&](const QString& page) {
         seen << QFileInfo(page).fileName();
@@ -371,25 +361,28 @@ TEST_F(DividirTest, SizeRuleOnGivenPageSizes)
     EXPECT_EQ(fixtures::pdfText(saida() + "Tam-Parte1.pdf").simplified(),
               QString("T pagina 1 T pagina 2 T pagina 3"));
     EXPECT_EQ(fixtures::pdfText(saida() + "Tam-Parte2.pdf").simplified(), QString("T pagina 4"));
-    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+    EXPECT_TRUE(host.report().succeeded());
 }
 
-TEST_F(DividirTest, APageAboveTheLimitStopsWithItsMessage)
+TEST_F(DividirTest, APageAboveTheLimitStopsTheJob)
 {
     fixtures::makePdf(path("Grande.pdf"), 3, "G");
     const std::vector<qint64> sizes{600'000, 600'000, 1'200'000};
-    ParametrosDividir p;
+    SplitRequest p;
     p.inputFile = path("Grande.pdf");
     p.pdfa = false;
-    p.tamanhomaximo = 1;
+    p.tamanho = 1;
     const auto host = dividir(
         p, [&](const QString& page) { return sizes[size_t(page.right(9).left(5).toInt() - 1)]; });
     EXPECT_EQ(partes(), QStringList{"Grande-Parte1.pdf"});
     EXPECT_EQ(fixtures::pdfText(saida() + "Grande-Parte1.pdf").simplified(), QString("G pagina 1"));
-    EXPECT_EQ(host.messages, QStringList{kParada});
-    EXPECT_TRUE(host.folders.isEmpty());
-    // The progress window closes before the message.
-    EXPECT_LT(host.calls.indexOf("fechar"), host.calls.indexOf("mensagem:Aviso"));
+    const JobReport r = host.report();
+    EXPECT_EQ(r.stop.kind, JobStop::Kind::PageAboveLimit);
+    EXPECT_EQ(r.stop.page, 3);
+    EXPECT_EQ(r.stop.path, path("Grande.pdf"));
+    EXPECT_EQ(r.written, QStringList{saida() + "Grande-Parte1.pdf"});
+    EXPECT_TRUE(r.failures.isEmpty());
+    EXPECT_FALSE(r.succeeded());
 }
 
 TEST_F(DividirTest, SizeRuleOnRealPageFiles)
@@ -397,10 +390,10 @@ TEST_F(DividirTest, SizeRuleOnRealPageFiles)
     // Three pages of incompressible image data, each page file between a third and a half of
     // a megabyte: two fit under 1 MB, the third starts the next part.
     fixtures::makePdf(path("Imagens.pdf"), 3, "I", 200'000);
-    ParametrosDividir p;
+    SplitRequest p;
     p.inputFile = path("Imagens.pdf");
     p.pdfa = false;
-    p.tamanhomaximo = 1;
+    p.tamanho = 1;
     std::vector<qint64> sizes;
     const auto host = dividir(p, [&](const QString& page) {
         sizes.push_back(QFileInfo(page).size());
@@ -413,7 +406,7 @@ TEST_F(DividirTest, SizeRuleOnRealPageFiles)
     }
     EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Imagens-Parte1.pdf"), 2);
     EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Imagens-Parte2.pdf"), 1);
-    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+    EXPECT_TRUE(host.report().succeeded());
 }
 
 TEST_F(DividirTest, BadInputsNeverReachGhostscriptAndLeaveNothing)
@@ -434,15 +427,13 @@ TEST_F(DividirTest, BadInputsNeverReachGhostscriptAndLeaveNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ParametrosDividir p;
+        SplitRequest p;
         p.inputFile = path(c.name);
-        p.porpagina = true;
+        p.modo = SplitRequest::Modo::Paginas;
         p.modopaginas = kCadaPagina;
         const auto host = dividir(p);
-        EXPECT_EQ(host.messages,
-                  QStringList{"ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" +
-                              path(c.name) + " não pôde ser processado: " + c.reason});
-        EXPECT_TRUE(host.folders.isEmpty());
+        EXPECT_EQ(host.failureLines(), QStringList{path(c.name) + ": " + c.reason});
+        EXPECT_TRUE(host.report().written.isEmpty());
         EXPECT_TRUE(partes().isEmpty());
         EXPECT_EQ(paginasDeTrabalho(), 0);
     }
@@ -456,74 +447,84 @@ TEST_F(DividirTest, AnOwnerPasswordOnlyFileIsSplit)
     const auto r = fixtures::runTool("qpdf", {"--encrypt", "", "senha-do-dono", "256", "--",
                                               path("plano.pdf"), path("Dono.pdf")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    ParametrosDividir p;
+    SplitRequest p;
     p.inputFile = path("Dono.pdf");
     p.pdfa = false;
-    p.porpagina = true;
+    p.modo = SplitRequest::Modo::Paginas;
     const auto host = dividir(p);
     EXPECT_EQ(fixtures::pdfText(saida() + "Dono-Parte2.pdf").simplified(),
               QString("Dono pagina 2"));
-    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+    EXPECT_TRUE(host.report().succeeded());
 }
 
 TEST_F(DividirTest, NoPageFilesIsAFailureNotAnEmptyJoin)
 {
     fixtures::makePdf(path("Nada.pdf"), 2);
     fixtures::writeFile(path("nao-e-pasta"), "x"); // the work folder cannot be created
-    ParametrosDividir p;
+    SplitRequest p;
     p.inputFile = path("Nada.pdf");
     p.diretorio = path("nao-e-pasta");
-    p.porpagina = true;
+    p.modo = SplitRequest::Modo::Paginas;
     const auto host = dividir(p);
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].startsWith(
-        "ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" + path("Nada.pdf") +
-        " não pôde ser processado: "));
+    ASSERT_EQ(host.report().failures.size(), 1);
+    EXPECT_EQ(host.report().failures[0].path, path("Nada.pdf"));
     EXPECT_TRUE(partes().isEmpty());
-    EXPECT_TRUE(host.folders.isEmpty());
+    EXPECT_TRUE(host.report().written.isEmpty());
 }
 
 TEST_F(DividirTest, MissingOutputFolderIsReportedOnce)
 {
     fixtures::makePdf(path("a.pdf"), 3);
-    ParametrosDividir p;
+    SplitRequest p;
     p.inputFile = path("a.pdf");
     p.outDrct = path("nao/existe/");
-    p.porpagina = true;
+    p.modo = SplitRequest::Modo::Paginas;
     const auto host = dividir(p);
-    EXPECT_EQ(host.messages, QStringList{"ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" +
-                                         path("nao/existe/") +
-                                         " não pôde ser processado: não foi possível gravar o "
-                                         "arquivo de destino"});
+    EXPECT_EQ(host.failureLines(),
+              QStringList{path("nao/existe/") + ": não foi possível gravar o arquivo de destino"});
     EXPECT_EQ(paginasDeTrabalho(), 0);
 }
 
 TEST_F(DividirTest, PercentInWorkFolderAndNames)
 {
     fixtures::makePdf(path("100% certo.pdf"), 2, "Cem");
-    ParametrosDividir p;
+    SplitRequest p;
     p.inputFile = path("100% certo.pdf");
     p.diretorio = path("trabalho %d 5%");
     p.pdfa = false;
-    p.porpagina = true;
+    p.modo = SplitRequest::Modo::Paginas;
     const auto host = dividir(p);
     EXPECT_EQ(partes(), (QStringList{"100% certo-Parte1.pdf", "100% certo-Parte2.pdf"}));
     EXPECT_EQ(fixtures::pdfText(saida() + "100% certo-Parte2.pdf").simplified(),
               QString("Cem pagina 2"));
     EXPECT_EQ(QDir(p.diretorio).entryList({"Temp*"}, QDir::Files).size(), 2);
-    EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
+    EXPECT_TRUE(host.report().succeeded());
 }
 
 TEST_F(DividirTest, AFolderWithoutItsSeparatorStillHoldsTheParts)
 {
     fixtures::makePdf(path("Sem.pdf"), 1);
-    ParametrosDividir p;
+    SplitRequest p;
     p.inputFile = path("Sem.pdf");
     p.outDrct = dir.path() + "/saída 50%"; // no trailing separator
     p.pdfa = false;
-    p.porpagina = true;
+    p.modo = SplitRequest::Modo::Paginas;
     dividir(p);
     EXPECT_EQ(partes(), QStringList{"Sem-Parte1.pdf"});
+}
+
+// The request as the tab fills it from its controls.
+SplitRequest pedido(const QString& arquivo, const QString& diretorio, bool modoTamanho,
+                    std::optional<int> tamanho, int modopaginas, std::optional<int> paginas)
+{
+    SplitRequest r;
+    r.inputFile = arquivo;
+    r.outDrct = diretorio;
+    r.modo = modoTamanho ? SplitRequest::Modo::Tamanho : SplitRequest::Modo::Paginas;
+    r.tamanho = tamanho;
+    r.modopaginas = modopaginas;
+    r.paginasporarquivo = paginas;
+    return r;
 }
 
 TEST_F(DividirTest, Validation)
@@ -532,39 +533,37 @@ TEST_F(DividirTest, Validation)
     fixtures::writeFile(path("tres-mb.pdf"), QByteArray(3'000'000, 'x'));
     const struct
     {
-        EntradaDividir e;
+        SplitRequest e;
         const char* text; // nullptr: accepted
         CampoDividir foco;
     } cases[] = {
-        {{" ", "/s/", true, "10", 0, "1"}, "Informe o arquivo PDF !", CampoDividir::Arquivo},
-        {{path("pequeno.pdf"), "  ", true, "10", 0, "1"},
+        {pedido(" ", "/s/", true, 10, 0, 1), "Informe o arquivo PDF !", CampoDividir::Arquivo},
+        {pedido(path("pequeno.pdf"), "  ", true, 10, 0, 1),
          "Informe o diretório (pasta) para os arquivos PDFs a serem gerados !",
          CampoDividir::Diretorio},
-        {{path("pequeno.pdf"), "/s/", true, " ", 0, "1"},
-         "Informe o tamanho final máximo para cada arquivo gerado !",
-         CampoDividir::Tamanho},
-        {{path("pequeno.pdf"), "/s/", true, "0", 0, "1"},
+        {pedido(path("pequeno.pdf"), "/s/", true, std::nullopt, 0, 1),
+         "Informe o tamanho final máximo para cada arquivo gerado !", CampoDividir::Tamanho},
+        {pedido(path("pequeno.pdf"), "/s/", true, 0, 0, 1),
          "Informe um valor válido para o tamanho final máximo para cada arquivo a ser gerado !",
          CampoDividir::Tamanho},
-        {{path("tres-mb.pdf"), "/s/", true, "3", 0, "1"},
+        {pedido(path("tres-mb.pdf"), "/s/", true, 3, 0, 1),
          "Atenção! O tamanho atual do arquivo informado para divisão é igual ou menor ao "
          "informado para o TAMANHO MÁXIMO !",
          CampoDividir::Arquivo},
-        {{path("tres-mb.pdf"), "/s/", true, "2", 0, "1"}, nullptr, CampoDividir::Arquivo},
+        {pedido(path("tres-mb.pdf"), "/s/", true, 2, 0, 1), nullptr, CampoDividir::Arquivo},
         // Pages mode checks no size, but wants pages per part for the first two rules.
-        {{path("pequeno.pdf"), "/s/", false, "1", 1, "2"}, nullptr, CampoDividir::Arquivo},
-        {{path("pequeno.pdf"), "/s/", false, "1", 0, ""},
-         "Informe a quantidade de páginas por arquivo !",
-         CampoDividir::Paginas},
-        {{path("pequeno.pdf"), "/s/", false, "1", 1, ""},
-         "Informe a quantidade de páginas por arquivo !",
-         CampoDividir::Paginas},
-        {{path("pequeno.pdf"), "/s/", false, "1", 2, ""}, nullptr, CampoDividir::Arquivo},
+        {pedido(path("pequeno.pdf"), "/s/", false, 1, 1, 2), nullptr, CampoDividir::Arquivo},
+        {pedido(path("pequeno.pdf"), "/s/", false, 1, 0, std::nullopt),
+         "Informe a quantidade de páginas por arquivo !", CampoDividir::Paginas},
+        {pedido(path("pequeno.pdf"), "/s/", false, 1, 1, 0),
+         "Informe a quantidade de páginas por arquivo !", CampoDividir::Paginas},
+        {pedido(path("pequeno.pdf"), "/s/", false, 1, 2, std::nullopt), nullptr,
+         CampoDividir::Arquivo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "aceito");
         CampoDividir foco = CampoDividir::Arquivo;
-        const auto r = validarDividir(c.e, &foco);
+        const auto r = c.e.validate(&foco);
         if (!c.text) {
             EXPECT_FALSE(r.has_value());
             continue;
@@ -575,29 +574,11 @@ TEST_F(DividirTest, Validation)
         EXPECT_EQ(foco, c.foco);
     }
     // A file that cannot be read for the size check.
-    const auto missing = validarDividir({path("sumiu.pdf"), "/s/", true, "1", 0, "1"});
+    const auto missing = pedido(path("sumiu.pdf"), "/s/", true, 1, 0, 1).validate();
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->title, QString("ALERTA"));
     EXPECT_TRUE(missing->text.startsWith("O arquivo:" + path("sumiu.pdf") +
                                          " está danificado ou não foi encontrado."));
-}
-
-TEST_F(DividirTest, ChosenFileTest)
-{
-    fixtures::makePdf(path("bom.pdf"), 1);
-    fixtures::makeLockedPdf(path("bom.pdf"), path("trancado.pdf"));
-    fixtures::writeFile(path("lixo.pdf"), "lixo");
-    EXPECT_FALSE(validarArquivoEscolhido(path("bom.pdf")).has_value());
-    const auto locked = validarArquivoEscolhido(path("trancado.pdf"));
-    ASSERT_TRUE(locked);
-    EXPECT_EQ(locked->title, QString("ALERTA"));
-    EXPECT_EQ(locked->text, "Atenção!\nO arquivo:" + path("trancado.pdf") +
-                                " está bloqueado por senha. Desbloqueie o arquivo antes de "
-                                "prosseguir.");
-    const auto damaged = validarArquivoEscolhido(path("lixo.pdf"));
-    ASSERT_TRUE(damaged);
-    EXPECT_EQ(damaged->title, QString("ALERTA"));
-    EXPECT_TRUE(damaged->text.contains("está danificado ou não foi encontrado"));
 }
 
 } // namespace

@@ -18,9 +18,6 @@ std::vector<std::string> strings(std::initializer_list<const char*> items)
     return {items.begin(), items.end()};
 }
 
-const QString kCompleto = "Processamento concluído.\nSempre verifique os arquivos gerados antes "
-                          "de utilizá-los!\nOs Arquivos foram gerados em :\n";
-
 TEST(ExportarVectors, ExactElementsPerKind)
 {
     const QString base = "/s/Manual-Pagina";
@@ -79,6 +76,12 @@ TEST(ExportarNames, BaseAndPageFiles)
     EXPECT_EQ(kinds, (QStringList{"PDF", "JPG", "PNG", "TIFF", "TXT"}));
 }
 
+std::optional<Refusal> validarExportar(const QString& arquivo, const QString& diretorio,
+                                       CampoExportar* foco = nullptr)
+{
+    return ExportRequest{arquivo, diretorio, "PDF", true}.validate(foco);
+}
+
 TEST(ExportarValidation, FileThenFolder)
 {
     CampoExportar foco = CampoExportar::Diretorio;
@@ -111,9 +114,8 @@ protected:
                            const QString& out = {})
     {
         RecordingHost host;
-        EXPECT_TRUE(
-            runJobToEnd(new TExportar(host, ParametrosExportar{out.isEmpty() ? saida() : out, input,
-                                                               path("Temp"), kind, pdfa})));
+        EXPECT_TRUE(runJobToEnd(
+            new TExportar(host, ExportRequest{input, out.isEmpty() ? saida() : out, kind, pdfa})));
         return host;
     }
     QStringList arquivos() const
@@ -145,8 +147,9 @@ TEST_F(ExportarTest, AllFiveKinds)
                                    QString("Manual-Pagina00002.") + c.ext,
                                    QString("Manual-Pagina00003.") + c.ext};
         EXPECT_EQ(arquivos(), expected);
-        EXPECT_EQ(host.messages, QStringList{kCompleto + saida()});
-        EXPECT_EQ(host.folders, QStringList{saida()});
+        EXPECT_TRUE(host.report().succeeded());
+        EXPECT_EQ(host.report().written.size(), 3);
+        EXPECT_EQ(host.report().outputFolder, saida());
         const QString second = saida() + expected[1];
         const QString kind = c.kind;
         if (kind == "PDF") {
@@ -212,10 +215,8 @@ TEST_F(ExportarTest, BadInputsLeaveNothingAndKeepExistingFiles)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto host = exportar(path(c.name), "PNG", false);
-        EXPECT_EQ(host.messages,
-                  QStringList{"ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" +
-                              path(c.name) + " não pôde ser processado: " + c.reason});
-        EXPECT_TRUE(host.folders.isEmpty());
+        EXPECT_EQ(host.failureLines(), QStringList{path(c.name) + ": " + c.reason});
+        EXPECT_TRUE(host.report().written.isEmpty());
         EXPECT_EQ(arquivos(), QStringList{"Trancado-Pagina00001.png"});
     }
     QFile old(saida() + "Trancado-Pagina00001.png");
@@ -230,19 +231,16 @@ TEST_F(ExportarTest, ReplacesEarlierExportAndReportsProgress)
     QFile f(saida() + "Manual-Pagina00002.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()).simplified(), QString("Man pagina 2"));
-    EXPECT_EQ(host.calls,
-              (QStringList{"desabilitacontrols", "texto:Exportando o arquivo.", "max:100", "pos:10",
-                           "pos:30", "pos:50", "pos:70", "pos:80", "pos:90", "pos:100", "fechar",
-                           "habilitacontrols", "mensagem:Aviso", "pasta:" + saida()}));
+    EXPECT_EQ(host.calls, (QStringList{"texto:Exportando o arquivo.", "max:100", "pos:10", "pos:30",
+                                       "pos:50", "pos:70", "pos:80", "pos:90", "pos:100", "fim"}));
+    EXPECT_EQ(host.report().written.value(1), saida() + "Manual-Pagina00002.txt");
 }
 
 TEST_F(ExportarTest, MissingOutputFolder)
 {
     const auto host = exportar(path("Manual.pdf"), "JPG", false, path("nao/ha/"));
-    EXPECT_EQ(
-        host.messages,
-        QStringList{"ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" + path("nao/ha/") +
-                    " não pôde ser processado: não foi possível gravar o arquivo de destino"});
+    EXPECT_EQ(host.failureLines(),
+              QStringList{path("nao/ha/") + ": não foi possível gravar o arquivo de destino"});
 }
 
 } // namespace

@@ -1,9 +1,10 @@
-// Optimise: the reduction table, the vectors, output names, messages, and real Ghostscript runs
-// judged by qpdf and poppler.
+// Optimise: the reduction table, the vectors, output names, the reports, and real Ghostscript
+// runs judged by qpdf and poppler.
 
 #include "Fixtures.h"
 #include "ImageFixtures.h"
 #include "RecordingHost.h"
+#include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/untOtimiza.h"
 
 #include <QDir>
@@ -25,9 +26,6 @@ int countPrefix(const std::vector<std::string>& v, const std::string& prefix)
     return int(std::count_if(v.begin(), v.end(),
                              [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
 }
-
-const QString kOriginal = "O(s) Arquivo(s) otimizado(s) foram gerados no diretório (pasta) "
-                          "original dos arquivos com sufixo -Otimizado.";
 
 TEST(OtimizaReducao, OneArgumentPerBoxAndLevel)
 {
@@ -127,15 +125,6 @@ TEST(OtimizaNiveis, ItemsAndNames)
         EXPECT_EQ(indiceNivelReducao(QString::fromUtf8(c.name)), c.index) << c.name;
 }
 
-TEST(OtimizaMensagens, LocationLines)
-{
-    EXPECT_EQ(linhaLocalOtimiza(""), kOriginal);
-    EXPECT_EQ(linhaLocalOtimiza("   "), kOriginal);
-    EXPECT_EQ(linhaLocalOtimiza(" /saida/ "),
-              QString("O(s) Arquivo(s) otimizado(s) foram gerados no diretório (pasta) /saida/ "
-                      "com sufixo -Otimizado."));
-}
-
 class OtimizaTest : public ::testing::Test
 {
 protected:
@@ -147,7 +136,7 @@ protected:
     }
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    RecordingHost run(ParametrosOtimiza p)
+    RecordingHost run(OptimizeRequest p)
     {
         RecordingHost host;
         EXPECT_TRUE(runJobToEnd(new TOtimiza(host, std::move(p))));
@@ -156,6 +145,11 @@ protected:
 
     QTemporaryDir dir;
 };
+
+std::optional<Refusal> validarOtimizar(const QStringList& files)
+{
+    return OptimizeRequest{files, false, true, 0, {}}.validate();
+}
 
 TEST_F(OtimizaTest, ValidationMessages)
 {
@@ -181,8 +175,7 @@ TEST_F(OtimizaTest, PdfAIntoTheDefaultFolder)
 {
     const QString saida = path("saída 50%/");
     QDir().mkpath(saida);
-    ParametrosOtimiza p{{path("a.pdf"), path("b.pdf")}, false, true, 0, " " + saida + " "};
-    const auto host = run(p);
+    const auto host = run({{path("a.pdf"), path("b.pdf")}, false, true, 0, " " + saida + " "});
 
     for (const auto& [name, pages, label] : {std::tuple{"a-Otimizado.pdf", 2, "Alfa pagina 2"},
                                              {"b-Otimizado.pdf", 3, "Beta pagina 3"}}) {
@@ -195,24 +188,18 @@ TEST_F(OtimizaTest, PdfAIntoTheDefaultFolder)
         EXPECT_TRUE(json.out.contains("/OutputIntents")) << name;
     }
     EXPECT_EQ(QDir(saida).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    // Such small files only grow by the conversion to PDF/A, and the message says so.
-    const auto maior = [&](const char* name) {
-        return "O arquivo:" + saida + name +
-               " ficou maior que o original (a conversão para PDF/A acrescenta dados ao "
-               "arquivo).\n";
-    };
-    EXPECT_EQ(host.messages,
-              QStringList{"Processamento concluído.\n" + maior("a-Otimizado.pdf") +
-                          maior("b-Otimizado.pdf") +
-                          "Sempre verifique os arquivos gerados antes de utilizá-los!\nO(s) "
-                          "Arquivo(s) otimizado(s) foram gerados no diretório (pasta) " +
-                          saida + " com sufixo -Otimizado."});
-    EXPECT_EQ(host.folders, QStringList{saida});
+    // Such small files only grow by the conversion to PDF/A, and the report says so.
+    EXPECT_TRUE(host.report().succeeded());
+    EXPECT_EQ(host.report().written,
+              (QStringList{saida + "a-Otimizado.pdf", saida + "b-Otimizado.pdf"}));
+    EXPECT_EQ(host.noteLines(), (QStringList{"maior: " + saida + "a-Otimizado.pdf",
+                                             "maior: " + saida + "b-Otimizado.pdf"}));
+    EXPECT_EQ(host.report().outputFolder, saida);
     // The count scale: maximum the number of files, position i before file i, never past it.
     EXPECT_EQ(host.calls.filter(QRegularExpression("^(texto|max|pos):")),
               (QStringList{"texto:Otimizando os arquivos informados.", "max:2", "pos:0", "pos:0",
                            "pos:1"}));
-    EXPECT_EQ(host.calls.first(), QString("desabilitacontrols"));
+    EXPECT_EQ(host.calls.last(), QString("fim"));
     // The inputs are never changed.
     EXPECT_EQ(fixtures::pdfinfoPages(path("a.pdf")), 2);
 }
@@ -233,15 +220,11 @@ TEST_F(OtimizaTest, WithoutPdfABesideTheInputsAndNoFolderOpened)
         ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly));
         EXPECT_EQ(in.readAll(), out.readAll()) << name;
     }
-    EXPECT_EQ(host.messages,
-              QStringList{"Processamento concluído.\nO arquivo:" + path("a.pdf") +
-                          " já estava compacto; o arquivo " + path("a-Otimizado.pdf") +
-                          " é uma cópia dele, sem alterações.\nO arquivo:" + path("Scan.PDF") +
-                          " já estava compacto; o arquivo " + path("Scan-Otimizado.pdf") +
-                          " é uma cópia dele, sem alterações.\nSempre verifique os arquivos "
-                          "gerados antes de utilizá-los!\n" +
-                          kOriginal});
-    EXPECT_TRUE(host.folders.isEmpty());
+    EXPECT_TRUE(host.report().succeeded());
+    EXPECT_EQ(host.noteLines(),
+              (QStringList{"cópia: " + path("a.pdf") + " -> " + path("a-Otimizado.pdf"),
+                           "cópia: " + path("Scan.PDF") + " -> " + path("Scan-Otimizado.pdf")}));
+    EXPECT_TRUE(host.report().outputFolder.isEmpty());
 }
 
 TEST_F(OtimizaTest, LevelsReachGhostscript)
@@ -276,25 +259,19 @@ TEST_F(OtimizaTest, BadFilesAreReportedAndTheOthersStillWritten)
         run({{path("trancado.pdf"), path("a.pdf"), path("lixo.pdf")}, false, false, 0, saida});
     EXPECT_EQ(fixtures::pdfinfoPages(saida + "a-Otimizado.pdf"), 2);
     EXPECT_EQ(QDir(saida).entryList(QDir::Files | QDir::Hidden), QStringList{"a-Otimizado.pdf"});
-    EXPECT_EQ(
-        host.messages,
-        QStringList{
-            "ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:" + path("trancado.pdf") +
-            " não pôde ser processado: arquivo bloqueado por senha\nO arquivo:" + path("lixo.pdf") +
-            " não pôde ser processado: arquivo danificado ou ilegível\nO arquivo:" + path("a.pdf") +
-            " já estava compacto; o arquivo " + saida +
-            "a-Otimizado.pdf é uma cópia dele, sem alterações.\nSempre "
-            "verifique os arquivos gerados antes de utilizá-los!\nO(s) Arquivo(s) "
-            "otimizado(s) foram gerados no diretório (pasta) " +
-            saida + " com sufixo -Otimizado."});
-    EXPECT_EQ(host.folders, QStringList{saida});
+    EXPECT_EQ(host.failureLines(),
+              (QStringList{path("trancado.pdf") + ": arquivo bloqueado por senha",
+                           path("lixo.pdf") + ": arquivo danificado ou ilegível"}));
+    EXPECT_EQ(host.noteLines(),
+              QStringList{"cópia: " + path("a.pdf") + " -> " + saida + "a-Otimizado.pdf"});
+    EXPECT_EQ(host.report().written, QStringList{saida + "a-Otimizado.pdf"});
+    EXPECT_EQ(host.report().outputFolder, saida);
 
-    // Nothing written: the folder is not opened.
     const auto none = run({{path("lixo.pdf")}, false, false, 0, saida});
-    EXPECT_TRUE(none.folders.isEmpty());
+    EXPECT_TRUE(none.report().written.isEmpty());
     const auto unwritable = run({{path("a.pdf")}, false, false, 0, path("nao/existe/")});
-    EXPECT_TRUE(unwritable.messages.value(0).contains(
-        "não pôde ser processado: não foi possível gravar o arquivo de destino"));
+    EXPECT_EQ(unwritable.failureLines(),
+              QStringList{path("a.pdf") + ": não foi possível gravar o arquivo de destino"});
 }
 
 TEST_F(OtimizaTest, AnOutputNoSmallerThanItsInputIsNotPresentedAsOptimised)
@@ -311,26 +288,20 @@ TEST_F(OtimizaTest, AnOutputNoSmallerThanItsInputIsNotPresentedAsOptimised)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray original = in.readAll();
 
-    // Without PDF/A: the output is the input's own bytes, and the message says so.
+    // Without PDF/A: the output is the input's own bytes, and the report says so.
     const auto semPdfa = run({{path("mini.pdf")}, false, false, 0, ""});
     QFile out(path("mini-Otimizado.pdf"));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), original);
-    EXPECT_EQ(semPdfa.messages,
-              QStringList{"Processamento concluído.\nO arquivo:" + path("mini.pdf") +
-                          " já estava compacto; o arquivo " + path("mini-Otimizado.pdf") +
-                          " é uma cópia dele, sem alterações.\nSempre verifique os arquivos "
-                          "gerados antes de utilizá-los!\n" +
-                          kOriginal});
+    EXPECT_EQ(semPdfa.noteLines(),
+              QStringList{"cópia: " + path("mini.pdf") + " -> " + path("mini-Otimizado.pdf")});
 
-    // With PDF/A the conversion was asked for: it stays, and the message says it grew.
+    // With PDF/A the conversion was asked for: it stays, and the report says it grew.
     const auto comPdfa = run({{path("mini.pdf")}, false, true, 0, ""});
     EXPECT_GT(QFileInfo(path("mini-Otimizado.pdf")).size(), original.size());
     EXPECT_TRUE(fixtures::runTool("pdfinfo", {"-meta", path("mini-Otimizado.pdf")})
                     .out.contains("pdfaid:part='2'"));
-    ASSERT_EQ(comPdfa.messages.size(), 1);
-    EXPECT_TRUE(comPdfa.messages[0].contains("O arquivo:" + path("mini-Otimizado.pdf") +
-                                             " ficou maior que o original"));
+    EXPECT_EQ(comPdfa.noteLines(), QStringList{"maior: " + path("mini-Otimizado.pdf")});
 }
 
 TEST_F(OtimizaTest, AnOutputThatIsAnInputIsRefused)
@@ -343,10 +314,9 @@ TEST_F(OtimizaTest, AnOutputThatIsAnInputIsRefused)
     QFile depois(path("a-Otimizado.pdf"));
     ASSERT_TRUE(depois.open(QIODevice::ReadOnly));
     EXPECT_EQ(depois.readAll(), bytes);
-    EXPECT_TRUE(host.messages.value(0).contains(
-        "O arquivo:" + path("a.pdf") + " não pôde ser processado: o arquivo de destino " +
-        path("a-Otimizado.pdf") + " é um dos arquivos de entrada e não será substituído"))
-        << host.messages.value(0).toStdString();
+    EXPECT_EQ(host.failureLines(),
+              QStringList{path("a.pdf") + ": o arquivo de destino " + path("a-Otimizado.pdf") +
+                          " é um dos arquivos de entrada e não será substituído"});
     EXPECT_EQ(fixtures::pdfinfoPages(path("a-Otimizado-Otimizado.pdf")), 1);
 }
 
@@ -359,11 +329,10 @@ TEST_F(OtimizaTest, SameNameFromTwoFoldersDoesNotOverwrite)
     const auto host =
         run({{path("x/rel.pdf"), path("x/rel.pdf"), path("y/rel.pdf")}, false, false, 0, saida});
     EXPECT_TRUE(fixtures::pdfText(saida + "rel-Otimizado.pdf").contains("Primeiro"));
-    EXPECT_TRUE(host.messages.value(0).contains(
-        "O arquivo:" + path("y/rel.pdf") +
-        " não pôde ser processado: outro arquivo da lista já gerou o arquivo de destino " + saida +
-        "rel-Otimizado.pdf"));
-    EXPECT_FALSE(host.messages.value(0).contains("O arquivo:" + path("x/rel.pdf") + " não pôde"));
+    EXPECT_EQ(host.failureLines(),
+              QStringList{path("y/rel.pdf") +
+                          ": outro arquivo da lista já gerou o arquivo de destino " + saida +
+                          "rel-Otimizado.pdf"});
 }
 
 } // namespace

@@ -65,7 +65,10 @@ TEST(ProtegeValidacao, OrderAndMessages)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.senha.toStdString());
-        const auto r = validarProteger(c.files, c.senha);
+        ProtectRequest pedido;
+        pedido.files = c.files;
+        pedido.senha = SecretBytes::fromText(c.senha);
+        const auto r = pedido.validate();
         if (c.text.isEmpty()) {
             EXPECT_FALSE(r) << r->text.toStdString();
         } else {
@@ -86,16 +89,6 @@ TEST(ProtegeVetor, ReductionWithoutPasswordArguments)
     EXPECT_EQ(vetorProtege("/w/o.pdf", "/e/a.pdf", true, 9).size(), 8u);
 }
 
-TEST(ProtegeMensagens, BothSpellings)
-{
-    EXPECT_EQ(linhaLocalProtege(" "),
-              QString("O(s) Arquivo(s) protegido(s) foram gerados no diretório (pasta) original "
-                      "dos arquivos com sufixo -PROTEGIDO."));
-    EXPECT_EQ(linhaLocalProtege("/saida/"),
-              QString("O(s) Arquivo(s) protegidos(s) foram gerados no diretório (pasta) /saida/ "
-                      "com sufixo -PROTEGIDO."));
-}
-
 class ProtegeTest : public ::testing::Test
 {
 protected:
@@ -112,7 +105,7 @@ protected:
                       bool reduzir = false, int nivel = 0)
     {
         RecordingHost host;
-        ParametrosProtege p;
+        ProtectRequest p;
         p.files = files;
         p.pdfatamanho = reduzir;
         p.senha = SecretBytes::fromText(senha);
@@ -156,11 +149,10 @@ TEST_F(ProtegeTest, PasswordsAsTypedOpenTheOutputs)
         const auto host = run({path("a.pdf"), path("b c.pdf")}, senha);
         expectProtected(path("a-Protegido.pdf"), senha, 2, "Alfa pagina 1");
         expectProtected(path("b c-Protegido.pdf"), senha, 1, "Beta pagina 1");
-        EXPECT_EQ(host.messages,
-                  QStringList{"Processamento concluído.\nSempre verifique os arquivos gerados "
-                              "antes de utilizá-los!\n" +
-                              linhaLocalProtege("")});
-        EXPECT_TRUE(host.folders.isEmpty());
+        EXPECT_TRUE(host.report().succeeded());
+        EXPECT_EQ(host.report().written,
+                  (QStringList{path("a-Protegido.pdf"), path("b c-Protegido.pdf")}));
+        EXPECT_TRUE(host.report().outputFolder.isEmpty());
         EXPECT_EQ(host.calls.filter(QRegularExpression("^(texto|max|pos):")),
                   (QStringList{"texto:Convertendo para PDF/A os arquivos informados.", "max:2",
                                "pos:0", "pos:0", "pos:1"}));
@@ -188,12 +180,8 @@ TEST_F(ProtegeTest, DefaultFolderAndReduction)
     const auto host = run({path("foto.pdf")}, "segredo", saida, true, 0);
     expectProtected(saida + "foto-Protegido.pdf", "segredo", 1, "");
     EXPECT_LT(QFileInfo(saida + "foto-Protegido.pdf").size(), full / 4);
-    EXPECT_EQ(host.messages,
-              QStringList{"Processamento concluído.\nSempre verifique os arquivos gerados antes "
-                          "de utilizá-los!\nO(s) Arquivo(s) protegidos(s) foram gerados no "
-                          "diretório (pasta) " +
-                          saida + " com sufixo -PROTEGIDO."});
-    EXPECT_EQ(host.folders, QStringList{saida});
+    EXPECT_EQ(host.report().written, QStringList{saida + "foto-Protegido.pdf"});
+    EXPECT_EQ(host.report().outputFolder, saida);
     EXPECT_TRUE(filesUnder(trabalho.path()).isEmpty());
 }
 
@@ -216,10 +204,8 @@ TEST_F(ProtegeTest, FailuresLeaveNoCopyAndAreReported)
         SCOPED_TRACE(c.reason.toStdString());
         const QStringList before = filesUnder(dir.path());
         const auto host = run({c.input}, "segredo", c.pasta);
-        EXPECT_EQ(host.messages, QStringList{"ATENÇÃO! Ocorreram erros no processamento.\n"
-                                             "O arquivo:" +
-                                             c.input + " não pôde ser processado: " + c.reason});
-        EXPECT_TRUE(host.folders.isEmpty());
+        EXPECT_EQ(host.failureLines(), QStringList{c.input + ": " + c.reason});
+        EXPECT_TRUE(host.report().written.isEmpty());
         EXPECT_EQ(filesUnder(dir.path()), before);
         EXPECT_TRUE(filesUnder(trabalho.path()).isEmpty());
     }
@@ -230,12 +216,13 @@ TEST_F(ProtegeTest, AnUnusableWorkFolderFailsCleanly)
     const QString bloqueio = path("arquivo-no-lugar-da-pasta");
     fixtures::writeFile(bloqueio, "x");
     RecordingHost host;
-    ParametrosProtege p;
+    ProtectRequest p;
     p.files = {path("a.pdf")};
     p.senha = SecretBytes::fromText("segredo");
     p.pastaTrabalho = bloqueio + "/Temp";
     EXPECT_TRUE(runJobToEnd(new TProtege(host, std::move(p))));
-    EXPECT_TRUE(host.messages.value(0).contains("não foi possível gravar na pasta de trabalho"));
+    EXPECT_TRUE(
+        host.failureLines().value(0).contains("não foi possível gravar na pasta de trabalho"));
     EXPECT_FALSE(QFileInfo::exists(path("a-Protegido.pdf")));
 }
 

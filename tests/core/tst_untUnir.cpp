@@ -33,7 +33,7 @@ protected:
     RecordingHost merge(const QString& out, const QStringList& inputs, bool pdfa)
     {
         RecordingHost host;
-        EXPECT_TRUE(runJobToEnd(new TUnir(host, ParametrosUnir{out, inputs, pdfa})));
+        EXPECT_TRUE(runJobToEnd(new TUnir(host, MergeRequest{inputs, out, pdfa})));
         return host;
     }
 
@@ -58,11 +58,17 @@ TEST(UnirVector, ExactElementsWithAndWithoutPdfA)
               strings({"-sOutputFile=/s/out.pdf", "/w/PDFA_def.ps", "/e/a.pdf", "/e/b.pdf"}));
 }
 
+// The request as the tab fills it: the listed files, then the output box's text.
+std::optional<Refusal> validarUnir(const QString& output, const QStringList& files)
+{
+    return MergeRequest{files, output, true}.validate();
+}
+
 TEST_F(UnirTest, ValidationOrderAndMessages)
 {
-    EXPECT_EQ(validarQuantidadeUnir(1)->text,
+    EXPECT_EQ((MergeRequest{{path("a.pdf")}, {}, true}.validateFiles()->text),
               QString("Informe dois ou mais arquivos PDFs para serem unidos !"));
-    EXPECT_FALSE(validarQuantidadeUnir(2).has_value());
+    EXPECT_FALSE((MergeRequest{{path("a.pdf"), path("b.pdf")}, {}, true}.validateFiles()));
 
     EXPECT_EQ(validarUnir("  \t", {path("a.pdf"), path("b.pdf")})->text,
               QString("Informe o nome do arquivo PDF destino !"));
@@ -110,12 +116,9 @@ TEST_F(UnirTest, MergesInListOrderAsPdfA)
     EXPECT_TRUE(root.out.contains("/GTS_PDFA1"));
     EXPECT_TRUE(fixtures::runTool("pdfinfo", {"-meta", out}).out.contains("pdfaid:part='2'"));
 
-    EXPECT_EQ(host.messages.value(0),
-              QString("Processamento concluído.\nSempre verifique os arquivos "
-                      "gerados antes de utilizá-los!\nO Arquivo final foi salvo "
-                      "como :\n" +
-                      out));
-    EXPECT_EQ(host.folders, QStringList{QFileInfo(out).absolutePath() + "/"});
+    EXPECT_TRUE(host.report().succeeded());
+    EXPECT_EQ(host.report().written, QStringList{out});
+    EXPECT_EQ(host.report().outputFolder, QFileInfo(out).absolutePath() + "/");
     EXPECT_TRUE(host.calls.contains("pos:50"));
     EXPECT_EQ(host.calls.filter("pos:").last(), QString("pos:100"));
     // Only the output: no temporary file left beside it.
@@ -151,10 +154,8 @@ TEST_F(UnirTest, BadInputsFailWithTheirReasonAndLeaveNoOutput)
         const QString out = path("saida-falha.pdf");
         const auto host = merge(out, {path("a.pdf"), path(c.name), path("b.pdf")}, true);
         EXPECT_FALSE(QFileInfo::exists(out));
-        EXPECT_EQ(host.messages.value(0),
-                  QString("ATENÇÃO! Ocorreram erros no processamento.\nO arquivo:") + path(c.name) +
-                      " não pôde ser processado: " + c.reason);
-        EXPECT_TRUE(host.folders.isEmpty());
+        EXPECT_EQ(host.failureLines(), QStringList{path(c.name) + ": " + c.reason});
+        EXPECT_TRUE(host.report().written.isEmpty());
     }
 }
 
@@ -172,9 +173,8 @@ TEST_F(UnirTest, UnwritableOutputFolderIsReported)
 {
     const QString out = path("nao/existe/saida.pdf");
     const auto host = merge(out, {path("a.pdf"), path("b.pdf")}, false);
-    EXPECT_TRUE(host.messages.value(0).contains(
-        "O arquivo:" + out +
-        " não pôde ser processado: não foi possível gravar o arquivo de destino"));
+    EXPECT_EQ(host.failureLines(),
+              QStringList{out + ": não foi possível gravar o arquivo de destino"});
 }
 
 } // namespace

@@ -265,18 +265,18 @@ TEST_F(VerificarTest, RecordsOfTheFilesAndTheirSignatures)
     EXPECT_EQ(tables.assinaturasDoArquivo(2).size(), 1);
     EXPECT_TRUE(tables.assinaturasDoArquivo(1).isEmpty());
 
-    // The end sequence: controls, the pass's text, the message, then the report handler.
+    // The end sequence: the pass's text, the report to the host, then the report handler.
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(
         host.calls.contains("texto:Verificando assinaturas digitais nos arquivos informados."));
     EXPECT_TRUE(host.calls.contains("max:5"));
-    EXPECT_EQ(host.messages, QStringList{mensagemFimVerificacao()});
+    EXPECT_TRUE(host.report().succeeded());
     EXPECT_EQ(mensagemFimVerificacao(), "Processamento concluído.\nClique em OK para visualizar o "
                                         "relatório com o resultado da verificação");
-    EXPECT_TRUE(host.folders.isEmpty());
+    EXPECT_TRUE(host.report().outputFolder.isEmpty());
     ASSERT_GE(host.calls.size(), 2);
     EXPECT_EQ(host.calls.last(), "FinalizarThread");
-    EXPECT_EQ(host.calls[host.calls.size() - 2], "mensagem:Aviso");
+    EXPECT_EQ(host.calls[host.calls.size() - 2], "fim");
 }
 
 // The three verdicts over one pass: trusted and intact, intact without a trusted root,
@@ -321,9 +321,8 @@ TEST_F(VerificarTest, MissingDateOrNameGivesEmptyFieldsAndThePassGoesOn)
 
     RecordingHost host;
     auto* job = new TVerificarAssinaturas(host, {undated, dated}, tables, {}, nullptr, {});
-    job->setMensagemFinal(false); // the command line's pass: no window message
     ASSERT_TRUE(runJobToEnd(job));
-    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(host.report().succeeded());
 
     ASSERT_EQ(tables.clntdtstArquivos.size(), 2);
     ASSERT_EQ(tables.clntdtstArquivosAssinaturas.size(), 2);

@@ -22,3 +22,26 @@ bool runJobToEnd(Job* job, int timeoutMs)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return true;
 }
+
+QStringList RecordingHost::failureLines() const
+{
+    QStringList lines;
+    for (const auto& f : report().failures)
+        lines << f.path + ": " + f.reason;
+    return lines;
+}
+
+QStringList RecordingHost::noteLines() const
+{
+    QStringList lines;
+    for (const auto& n : report().notes)
+        lines << (n.kind == JobNote::Kind::PlainCopy ? "cópia: " + n.input + " -> " + n.output
+                                                     : "maior: " + n.output);
+    return lines;
+}
+
+QStringList RecordingHost::stopMessages() const
+{
+    const JobReport r = report();
+    return r.stopped() ? QStringList{r.stop.message} : QStringList{};
+}

@@ -1,9 +1,12 @@
 #pragma once
-// A JobHost for tests: records every call in order, and runs jobs to their end.
+// A JobHost for tests: records every call in order and the report the job ended with, and
+// runs jobs to their end.
 
 #include "QtPrinters.h"
 #include "core/jobs/JobHost.h"
+#include "core/jobs/JobReport.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,27 +15,27 @@ class Job;
 class RecordingHost : public JobHost
 {
 public:
-    void desabilitacontrols() override { calls << "desabilitacontrols"; }
-    void habilitacontrols() override { calls << "habilitacontrols"; }
     void setProgressText(const QString& text) override { calls << "texto:" + text; }
     void setProgressMax(int max) override { calls << "max:" + QString::number(max); }
     void setProgressPos(int pos) override { calls << "pos:" + QString::number(pos); }
     void repaintProgress() override { calls << "repaint"; }
-    void closeProgress() override { calls << "fechar"; }
-    void showMessage(const QString& title, const QString& text) override
+    void jobEnded(const JobReport& r) override
     {
-        calls << "mensagem:" + title;
-        messages << text;
-    }
-    void openFolder(const QString& folder) override
-    {
-        calls << "pasta:" + folder;
-        folders << folder;
+        calls << "fim";
+        reports << r;
     }
 
+    // The report of the last job that ended here (an empty one before any).
+    JobReport report() const { return reports.isEmpty() ? JobReport{} : reports.last(); }
+    // The reasons of its failures, as "path: reason" lines.
+    QStringList failureLines() const;
+    // The message its own stop carries (a failed signing), as a list of none or one.
+    QStringList stopMessages() const;
+    // Its notes, as "cópia: input -> output" and "maior: output" lines.
+    QStringList noteLines() const;
+
     QStringList calls;
-    QStringList messages; // texts of the message boxes, in order
-    QStringList folders;  // folders opened, in order
+    QList<JobReport> reports; // in the order the jobs ended
 };
 
 // Starts `job` through the job runner and runs the event loop until its thread has ended and

@@ -9,11 +9,10 @@
 class JobEspera : public Job
 {
 public:
-    JobEspera(JobHost& host, std::atomic<bool>& liberar, bool pastaDeTrabalho)
-        : Job(host), liberar_(liberar), pastaDeTrabalho_(pastaDeTrabalho)
+    JobEspera(JobHost& host, std::atomic<bool>& liberar, bool /*pastaDeTrabalho*/ = false)
+        : Job(host), liberar_(liberar)
     {
     }
-    bool usesWorkFolder() const override { return pastaDeTrabalho_; }
 
 protected:
     JobReport work(JobUi&) override
@@ -25,5 +24,4 @@ protected:
 
 private:
     std::atomic<bool>& liberar_;
-    bool pastaDeTrabalho_;
 };

@@ -32,21 +32,28 @@ namespace {
 
 using Principal = MainWindowTest;
 
-// A job that asks a question of its user while the progress window is shown.
+// A job that asks a question of its user while the progress window is shown (as the sign
+// job asks for the PIN), then stops on its own with nothing more to say.
 class JobComAviso : public Job
 {
 public:
-    explicit JobComAviso(JobHost& host) : Job(host) {}
+    explicit JobComAviso(TfrmPrincipal& janela) : Job(janela, &janela), janela_(janela) {}
 
 protected:
     JobReport work(JobUi& ui) override
     {
         ui.setDescricao(QStringLiteral("Trabalhando."));
-        ui.showMessage(QStringLiteral("Aviso"), QStringLiteral("no meio do trabalho"));
+        ui.onHostThread([this] {
+            Dialogs::instance().message(janela_.parentForJobDialogs(), QStringLiteral("Aviso"),
+                                        QStringLiteral("no meio do trabalho"));
+        });
         JobReport r;
-        r.showEndMessage = false;
+        r.stop.kind = JobStop::Kind::SigningFailed;
         return r;
     }
+
+private:
+    TfrmPrincipal& janela_;
 };
 
 QString texto(QWidget* w)

@@ -19,14 +19,6 @@ void JobUi::onHostThread(const std::function<void()>& fn)
     QMetaObject::invokeMethod(context_, fn, Qt::BlockingQueuedConnection);
 }
 
-void JobUi::desabilitacontrols()
-{
-    onHostThread([this] { host_.desabilitacontrols(); });
-}
-void JobUi::habilitacontrols()
-{
-    onHostThread([this] { host_.habilitacontrols(); });
-}
 void JobUi::setDescricao(const QString& text)
 {
     onHostThread([this, text] { host_.setProgressText(text); });
@@ -43,17 +35,9 @@ void JobUi::repaintGauge()
 {
     onHostThread([this] { host_.repaintProgress(); });
 }
-void JobUi::closeProgress()
+void JobUi::jobEnded(const JobReport& report)
 {
-    onHostThread([this] { host_.closeProgress(); });
-}
-void JobUi::showMessage(const QString& title, const QString& text)
-{
-    onHostThread([this, title, text] { host_.showMessage(title, text); });
-}
-void JobUi::openFolder(const QString& folder)
-{
-    onHostThread([this, folder] { host_.openFolder(folder); });
+    onHostThread([this, &report] { host_.jobEnded(report); });
 }
 
 Job::Job(JobHost& host, QObject* hostContext) : ui_(host, hostContext) {}
@@ -62,7 +46,6 @@ Job::~Job() = default;
 
 void Job::run()
 {
-    ui_.desabilitacontrols();
     try {
         report_ = work(ui_);
     } catch (const std::exception& e) {
@@ -73,14 +56,7 @@ void Job::run()
         report_ = {};
         report_.fail(QString(), QStringLiteral("erro inesperado"));
     }
-    ui_.closeProgress();
-    ui_.habilitacontrols();
-    if (report_.showEndMessage) {
-        ui_.showMessage(QStringLiteral("Aviso"), report_.endMessage());
-        const QString folder = report_.folderAfterMessage();
-        if (!folder.isEmpty())
-            ui_.openFolder(folder);
-    }
+    ui_.jobEnded(report_);
     try {
         cleanup();
     } catch (...) {

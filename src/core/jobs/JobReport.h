@@ -1,6 +1,8 @@
 #pragma once
-// What a job's work method hands to the end sequence: what it wrote, what failed and why,
-// and the completion texts for the message box.
+// What a job hands to its front end when it ends: the files it wrote, what failed and why,
+// notes about particular outputs, the folder that holds the outputs and, when the job stopped
+// for a reason of its own, that reason as a kind and its data. No wording for the end: each
+// front end says it in its own way.
 
 #include <QList>
 #include <QString>
@@ -12,45 +14,54 @@ struct JobFailure
     QString reason; // Portuguese reason ("arquivo danificado ou ilegível", ...)
 };
 
-struct JobReport
+// Something worth pointing out about one output that was written.
+struct JobNote
 {
-    // Lines after "Sempre verifique os arquivos gerados antes de utilizá-los!" on success
-    // (where the outputs went).
-    QStringList locationLines;
-    // Complete message text that replaces the usual one on success (verification).
-    QString customSuccessText;
-    // Folder to open after the message (empty: none).
-    QString folderToOpen;
-    // Failed files, in the order they failed.
-    QList<JobFailure> failures;
-    // Lines about particular files that the end message shows after its headline (an output
-    // that is a plain copy of its input, one that grew).
-    QStringList notes;
-    // Outputs written and checked.
-    int outputsWritten = 0;
-    // False when the job shows no end message at all (a failed signing that already said why).
-    bool showEndMessage = true;
-    // A complete text that replaces every other end message (a job's own stop message).
-    QString overrideText;
-
-    void fail(const QString& path, const QString& reason) { failures.append({path, reason}); }
-    bool succeeded() const { return failures.isEmpty() && overrideText.isEmpty(); }
-
-    // The text of the end message box, lines joined with "\n".
-    QString endMessage() const;
-    // The folder to open after the message: only when some output was written (or on
-    // success), and only when the job names one.
-    QString folderAfterMessage() const;
+    enum class Kind
+    {
+        PlainCopy, // the output is a byte copy of its input (rewriting made it no smaller)
+        Grew,      // the output is larger than its input (the PDF/A conversion adds data)
+    };
+    Kind kind = Kind::PlainCopy;
+    QString input;
+    QString output;
 };
 
-// "Processamento concluído."
-QString completionHeadline();
-// "Sempre verifique os arquivos gerados antes de utilizá-los!"
-QString checkOutputsLine();
-// The message for a start refused because a listed PDF is locked (list tabs):
-// "Atenção!\nO arquivo:<path> está bloqueado por senha. Desbloqueie o arquivo ou remova-o da
-// lista antes de prosseguir."
-QString lockedListMessage(const QString& path);
-// "O arquivo:<path> está danificado ou não foi encontrado. Corrija o arquivo ou remova-o da
-// lista antes de prosseguir."
-QString damagedListMessage(const QString& path);
+// A run that ended early for a reason of the job's own.
+struct JobStop
+{
+    enum class Kind
+    {
+        None,
+        PageAboveLimit, // split by size: page `page` alone exceeds the size limit
+        SigningFailed,  // signing: `path` failed with the signer's `message` and `reason`
+    };
+    Kind kind = Kind::None;
+    int page = 0;
+    QString path;
+    QString message;
+    QString reason;
+};
+
+struct JobReport
+{
+    // Outputs written and checked, in the order they were moved into place.
+    QStringList written;
+    // Failed files, in the order they failed.
+    QList<JobFailure> failures;
+    // Notes about particular outputs, in the order they were written.
+    QList<JobNote> notes;
+    // The folder that holds the outputs ("" when the outputs sit beside their inputs).
+    QString outputFolder;
+    // Set when the job stopped for a reason of its own.
+    JobStop stop;
+
+    void fail(const QString& path, const QString& reason) { failures.append({path, reason}); }
+    void wrote(const QString& path) { written.append(path); }
+    void note(JobNote::Kind kind, const QString& input, const QString& output)
+    {
+        notes.append({kind, input, output});
+    }
+    bool stopped() const { return stop.kind != JobStop::Kind::None; }
+    bool succeeded() const { return failures.isEmpty() && !stopped(); }
+};

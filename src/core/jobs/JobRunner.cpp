@@ -6,7 +6,6 @@
 
 namespace {
 std::atomic<Job*> running{nullptr};
-std::atomic<bool> workFolder{false};
 } // namespace
 
 namespace JobRunner {
@@ -18,7 +17,6 @@ bool start(Job* job)
         delete job;
         return false;
     }
-    workFolder = job->usesWorkFolder();
     QObject::connect(job, &QThread::finished, job, &QObject::deleteLater);
     job->start();
     return true;
@@ -29,16 +27,10 @@ bool isBusy()
     return running.load() != nullptr;
 }
 
-bool workFolderInUse()
-{
-    return running.load() != nullptr && workFolder.load();
-}
-
 void finished(Job* job)
 {
     Job* expected = job;
-    if (running.compare_exchange_strong(expected, nullptr))
-        workFolder = false;
+    running.compare_exchange_strong(expected, nullptr);
 }
 
 } // namespace JobRunner

@@ -12,9 +12,6 @@ bool start(Job* job);
 // Whether a job is running now.
 bool isBusy();
 
-// Whether the running job keeps files in the work folder.
-bool workFolderInUse();
-
 // Called by the job's thread at the very end of its run.
 void finished(Job* job);
 

@@ -1,8 +1,7 @@
 #include "core/jobs/untAssinar.h"
 
 #include "core/jobs/FailureReasons.h"
-#include "core/jobs/OutputRules.h"
-#include "core/jobs/untOtimiza.h"
+#include "core/jobs/JobSupport.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/platform/SafeOutput.h"
 #include "core/signing/SigningDocument.h"
@@ -167,20 +166,20 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
     const QString& folder = request_.outputFolder;
     const StampOptions& stamp = request_.stamp;
     JobReport report;
-    report.locationLines << linhaLocalAssinar(folder);
     if (!folder.trimmed().isEmpty())
-        report.folderToOpen = folder;
+        report.outputFolder = folder;
 
     ui.setDescricao(QStringLiteral("Assinando digitalmente os arquivos informados."));
     ui.setGaugeMax(int(files.size()));
     ui.setGaugePos(0);
 
-    // A failure shows its message at once (the progress window still open), naming the file
-    // and the reason, and ends the run.
+    // A failure ends the run; the stop carries the message naming the file and the reason.
     auto stopWith = [&](const QString& path, const QString& text, const QString& motivo) {
-        ui.showMessage(QStringLiteral("Aviso"), text);
         report.fail(path, motivo);
-        report.showEndMessage = false;
+        report.stop.kind = JobStop::Kind::SigningFailed;
+        report.stop.path = path;
+        report.stop.message = text;
+        report.stop.reason = motivo;
         return report;
     };
     auto stop = [&](const QString& path, const QString& message, const QString& motivo) {
@@ -253,7 +252,7 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
                             ? motivoSemEspaco()
                             : motivoDocumento(input, doc.lastError()));
         written.insert(key, identity(input));
-        ++report.outputsWritten;
+        report.wrote(output);
     }
     return report;
 }

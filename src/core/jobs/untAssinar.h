@@ -3,7 +3,7 @@
 // visible stamp on its first or last page, into "<name>-Assinado.pdf".
 
 #include "core/jobs/Job.h"
-#include "core/jobs/StartCheck.h"
+#include "core/jobs/JobSupport.h"
 #include "core/signing/StampOptions.h"
 #include "core/token/Pkcs11Session.h"
 #include "core/token/TokenPinPrompt.h"

@@ -1,28 +1,27 @@
 #include "core/jobs/untConverterJPG.h"
 
-#include "core/jobs/GsJobSupport.h"
-#include "core/jobs/OutputRules.h"
+#include "core/jobs/GhostscriptJobSupport.h"
+#include "core/jobs/JobSupport.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/FileOps.h"
 #include "core/platform/RunFolder.h"
-#include "core/jobs/untUnir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-std::optional<Refusal> validarQuantidadeJPG(int count)
+std::optional<Refusal> ImagesRequest::validateFiles() const
 {
-    if (count < 1)
+    if (files.isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe um ou mais arquivos JPG para serem unidos em um "
                                       "arquivo PDF!")};
     return std::nullopt;
 }
 
-std::optional<Refusal> validarConverterJPG(const QString& outputBoxText)
+std::optional<Refusal> ImagesRequest::validate() const
 {
-    if (outputBoxText.trimmed().isEmpty())
+    if (output.trimmed().isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe o nome do arquivo PDF destino !")};
     return std::nullopt;
@@ -195,32 +194,33 @@ QString motivoJPEGInvalido(const QString& path)
     }
 }
 
-TconverterJPG::TconverterJPG(JobHost& host, ParametrosConverterJPG params, QObject* hostContext)
-    : Job(host, hostContext), params_(std::move(params))
+TconverterJPG::TconverterJPG(JobHost& host, ImagesRequest request, QObject* hostContext)
+    : Job(host, hostContext), request_(std::move(request))
 {
-    if (params_.pastaTrabalho.isEmpty())
-        params_.pastaTrabalho = RunFolder::privateFolder();
-    params_.pastaTrabalho = QDir::cleanPath(QFileInfo(params_.pastaTrabalho).absoluteFilePath());
+    if (request_.pastaTrabalho.isEmpty())
+        request_.pastaTrabalho = RunFolder::privateFolder();
+    request_.pastaTrabalho = QDir::cleanPath(QFileInfo(request_.pastaTrabalho).absoluteFilePath());
 }
 
 JobReport TconverterJPG::work(JobUi& ui)
 {
-    return JuntaJPGs(ui, params_.outPdf, params_.files, params_.paginasseparadas);
+    return JuntaJPGs(ui, request_.output, request_.files, request_.paginasseparadas);
 }
 
 void TconverterJPG::cleanup()
 {
-    ApagaArquivos(AppPaths::withTrailingSeparator(params_.pastaTrabalho));
+    ApagaArquivos(AppPaths::withTrailingSeparator(request_.pastaTrabalho));
 }
 
 JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStringList& files,
                                    bool paginasseparadas)
 {
     Q_UNUSED(paginasseparadas); // either value puts every image on a page of its own
-    JobReport report = relatorioArquivoFinal(outPdf);
+    JobReport report;
+    report.outputFolder = AppPaths::folderPart(outPdf);
     estagiosIniciais(ui, QStringLiteral("convertendo os arquivos informados."));
 
-    const QString pasta = params_.pastaTrabalho;
+    const QString pasta = request_.pastaTrabalho;
     const auto semSaida = [&] {
         ui.setGaugePos(50);
         ui.repaintGauge();

@@ -3,18 +3,12 @@
 // Ghostscript's viewjpeg.ps from plain-named copies in the work folder.
 
 #include "core/jobs/Job.h"
-#include "core/jobs/StartCheck.h"
+#include "core/jobs/JobSupport.h"
 
 #include <QStringList>
 #include <optional>
 #include <string>
 #include <vector>
-
-// The start button's first check: the list holds images.
-std::optional<Refusal> validarQuantidadeJPG(int count);
-
-// `converterJPG`'s check: an output name that is blank after trimming.
-std::optional<Refusal> validarConverterJPG(const QString& outputBoxText);
 
 // The copy of the image at list position `indice`: the work folder, "/", "ArqIMG-", the index
 // in plain decimal and ".jpeg".
@@ -51,21 +45,25 @@ std::vector<std::string> vetorJPG(const QString& outPdf, const QString& pastaTra
 // file does not).
 QString motivoJPEGInvalido(const QString& path);
 
-struct ParametrosConverterJPG
+// What an images-to-PDF run needs: filled by the images tab and by zolvane-cli alike.
+struct ImagesRequest
 {
-    QString outPdf;               // strArquivoFinal
-    QStringList files;            // arrArquivos
+    QStringList files;            // arrArquivos, in list order
+    QString output;               // strArquivoFinal: the output box's text
     bool paginasseparadas = true; // chckbxPaginasSeparadas (every image on a page of its own)
     QString pastaTrabalho;        // the work folder; empty: the run folder's
+
+    // The start button's first check, before the output is asked for: the list holds images.
+    std::optional<Refusal> validateFiles() const;
+    // `converterJPG`'s check once the output is known: a name that is blank after trimming.
+    std::optional<Refusal> validate() const;
 };
 
 class TconverterJPG : public Job
 {
     Q_OBJECT
 public:
-    TconverterJPG(JobHost& host, ParametrosConverterJPG params, QObject* hostContext = nullptr);
-
-    bool usesWorkFolder() const override { return true; }
+    TconverterJPG(JobHost& host, ImagesRequest request, QObject* hostContext = nullptr);
 
     // The work method: copies every image into the work folder, checks each copy, and runs
     // Ghostscript once; the output is checked (one page per image) and moved into place. When
@@ -79,5 +77,5 @@ protected:
     void cleanup() override;
 
 private:
-    ParametrosConverterJPG params_;
+    ImagesRequest request_;
 };

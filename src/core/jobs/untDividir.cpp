@@ -1,9 +1,9 @@
 #include "core/jobs/untDividir.h"
 
-#include "core/jobs/FailureReasons.h"
-#include "core/jobs/GsJobSupport.h"
-#include "core/jobs/OutputRules.h"
 #include "core/ghostscript/PdfA.h"
+#include "core/jobs/FailureReasons.h"
+#include "core/jobs/GhostscriptJobSupport.h"
+#include "core/jobs/JobSupport.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/FileOps.h"
@@ -21,27 +21,14 @@ namespace {
 // The fixed dummy password of the page run: a blank, a symbol, a blank.
 const char kSenhaFicticia[] = "-sPDFPassword= ! ";
 
-QString textoParada()
-{
-    return QStringLiteral("ATENÇÃO! Erro ao unir partes do arquivo.\n"
-                          "Os arquivos não foram gerados pois há páginas do arquivo original "
-                          "maiores que o limite estipulado para os arquivos finais! Tente um "
-                          "tamanho maior para os arquivos finais.!");
-}
-
 std::vector<std::string> vetorJuntar(const QString& parte, const QStringList& paginas, bool pdfa,
                                      const QString& pdfaDefinition, bool ultima)
 {
     std::vector<std::string> v{"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET"};
     if (!ultima)
         v.push_back("-dBATCH");
-    if (pdfa) {
-        v.push_back("-dPDFA=2");
-        if (!ultima)
-            v.push_back("-dPDFACompatibilityPolicy=1");
-        for (auto& a : pdfaOptionArgs())
-            v.push_back(a);
-    }
+    if (pdfa)
+        adicionarOpcoesPdfa(v, !ultima);
     if (ultima)
         v.push_back("-dBATCH");
     v.push_back(gsOutputFileArg(parte));
@@ -206,20 +193,7 @@ std::vector<std::string> vetorJuntarUltimaParte(const QString& parte, const QStr
     return vetorJuntar(parte, paginas, pdfa, pdfaDefinition, true);
 }
 
-std::optional<Refusal> validarArquivoEscolhido(const QString& arquivo)
-{
-    const PdfInfo info = inspectPdf(arquivo);
-    if (info.state == PdfState::Locked)
-        return Refusal{QStringLiteral("ALERTA"),
-                       QStringLiteral("Atenção!\nO arquivo:") + arquivo +
-                           QStringLiteral(" está bloqueado por senha. Desbloqueie o arquivo "
-                                          "antes de prosseguir.")};
-    if (!info.ok())
-        return Refusal{QStringLiteral("ALERTA"), damagedListMessage(arquivo)};
-    return std::nullopt;
-}
-
-std::optional<Refusal> validarDividir(const EntradaDividir& e, CampoDividir* foco)
+std::optional<Refusal> SplitRequest::validate(CampoDividir* foco) const
 {
     const auto recusa = [&](CampoDividir campo, const QString& titulo, const QString& texto) {
         if (foco)
@@ -227,54 +201,53 @@ std::optional<Refusal> validarDividir(const EntradaDividir& e, CampoDividir* foc
         return std::optional<Refusal>(Refusal{titulo, texto});
     };
     const QString aviso = QStringLiteral("Aviso");
-    if (e.arquivo.trimmed().isEmpty())
+    if (inputFile.trimmed().isEmpty())
         return recusa(CampoDividir::Arquivo, aviso, QStringLiteral("Informe o arquivo PDF !"));
-    if (e.diretorio.trimmed().isEmpty())
+    if (outDrct.trimmed().isEmpty())
         return recusa(CampoDividir::Diretorio, aviso,
                       QStringLiteral("Informe o diretório (pasta) para os arquivos PDFs a serem "
                                      "gerados !"));
-    if (e.modoTamanho) {
-        if (e.tamanhoTexto.trimmed().isEmpty())
+    if (modo == Modo::Tamanho) {
+        if (!tamanho)
             return recusa(CampoDividir::Tamanho, aviso,
                           QStringLiteral("Informe o tamanho final máximo para cada arquivo "
                                          "gerado !"));
-        const int tamanho = e.tamanhoTexto.trimmed().toInt();
-        if (tamanho <= 0)
+        if (*tamanho <= 0)
             return recusa(CampoDividir::Tamanho, aviso,
                           QStringLiteral("Informe um valor válido para o tamanho final máximo "
                                          "para cada arquivo a ser gerado !"));
-        const QFileInfo fi(e.arquivo);
+        const QFileInfo fi(inputFile);
         if (!fi.isFile() || !fi.isReadable())
             return recusa(CampoDividir::Arquivo, QStringLiteral("ALERTA"),
-                          damagedListMessage(e.arquivo));
-        if (fi.size() <= limiteBytes(tamanho))
+                          damagedListMessage(inputFile));
+        if (fi.size() <= limiteBytes(*tamanho))
             return recusa(CampoDividir::Arquivo, aviso,
                           QStringLiteral("Atenção! O tamanho atual do arquivo informado para "
                                          "divisão é igual ou menor ao informado para o TAMANHO "
                                          "MÁXIMO !"));
-    } else if (e.modopaginas != kParesImpares && e.paginasTexto.trimmed().toInt() < 1) {
+    } else if (modopaginas != kParesImpares && paginasporarquivo.value_or(0) < 1) {
         return recusa(CampoDividir::Paginas, aviso,
                       QStringLiteral("Informe a quantidade de páginas por arquivo !"));
     }
     return std::nullopt;
 }
 
-TDividir::TDividir(JobHost& host, ParametrosDividir params, QObject* hostContext)
-    : Job(host, hostContext), params_(std::move(params))
+TDividir::TDividir(JobHost& host, SplitRequest request, QObject* hostContext)
+    : Job(host, hostContext), request_(std::move(request))
 {
 }
 
 JobReport TDividir::work(JobUi& ui)
 {
-    return DividePdf(ui, params_.outDrct, params_.inputFile, params_.diretorio, params_.pdfa,
-                     params_.porpagina);
+    return DividePdf(ui, request_.outDrct, request_.inputFile, request_.diretorio, request_.pdfa,
+                     request_.modo == SplitRequest::Modo::Paginas);
 }
 
 void TDividir::cleanup()
 {
-    if (!params_.apagarPaginasAoFinal || chave_.isEmpty())
+    if (!request_.apagarPaginasAoFinal || chave_.isEmpty())
         return;
-    const QDir dir(params_.diretorio);
+    const QDir dir(request_.diretorio);
     for (const auto& name :
          dir.entryList(QStringList{QStringLiteral("Temp") + chave_ + QLatin1Char('*')},
                        QDir::Files | QDir::Hidden | QDir::CaseSensitive))
@@ -288,8 +261,7 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     const QString pasta = AppPaths::withTrailingSeparator(outDrct);
     const QString entrada = QFileInfo(inputFile).absoluteFilePath();
     JobReport report;
-    report.locationLines << QStringLiteral("Os Arquivos foram gerados em :") << outDrct;
-    report.folderToOpen = AppPaths::folderPart(pasta);
+    report.outputFolder = AppPaths::folderPart(pasta);
 
     ui.setDescricao(QStringLiteral("Dividindo o arquivo."));
     ui.setGaugeMax(100);
@@ -316,10 +288,8 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
                           QStringLiteral("Temp") + chave_ + QLatin1Char('*')) > 0);
 
     GhostscriptInputs gsInputs;
-    QString motivoEntrada;
-    const QString gsEntrada = gsInputs.forInput(entrada, motivoEntrada);
+    const QString gsEntrada = gsInputs.forInputOrFail(entrada, report, inputFile);
     if (gsEntrada.isEmpty()) {
-        report.fail(inputFile, motivoEntrada);
         ui.setGaugePos(100);
         return report;
     }
@@ -358,11 +328,11 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
             tamanhos.push_back(tamanhoPagina_ ? tamanhoPagina_(arquivo)
                                               : QFileInfo(arquivo).size());
         }
-        plano = agruparPorTamanho(tamanhos, limiteBytes(params_.tamanhomaximo));
-    } else if (params_.modopaginas == kParesImpares) {
+        plano = agruparPorTamanho(tamanhos, limiteBytes(request_.tamanho.value_or(0)));
+    } else if (request_.modopaginas == kParesImpares) {
         plano = agruparParesImpares(N);
     } else {
-        plano = agruparPorQuantidade(N, params_.paginasporarquivo);
+        plano = agruparPorQuantidade(N, request_.paginasporarquivo.value_or(1));
     }
 
     QTemporaryDir defDir;
@@ -409,18 +379,16 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     }
     for (auto it = unidas.rbegin(); it != unidas.rend(); ++it) {
         if (replaceFile(it->first, it->second))
-            ++report.outputsWritten;
+            report.written.prepend(it->second); // listed in the parts' own order
         else
             report.fail(it->second, QStringLiteral("não foi possível gravar o arquivo de destino"));
     }
 
     if (plano.paginaAcimaDoLimite > 0) {
         ui.setGaugePos(plano.paginaAcimaDoLimite);
-        QStringList linhas{textoParada()};
-        for (const auto& f : report.failures)
-            linhas << QStringLiteral("O arquivo:") + f.path +
-                          QStringLiteral(" não pôde ser processado: ") + f.reason;
-        report.overrideText = linhas.join(QLatin1Char('\n'));
+        report.stop.kind = JobStop::Kind::PageAboveLimit;
+        report.stop.page = plano.paginaAcimaDoLimite;
+        report.stop.path = inputFile;
         return report;
     }
     ui.setGaugePos(N);

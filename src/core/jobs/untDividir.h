@@ -4,7 +4,7 @@
 // folder, by a maximum size, every n pages (n = 1 for every page) or odd and even pages.
 
 #include "core/jobs/Job.h"
-#include "core/jobs/StartCheck.h"
+#include "core/jobs/JobSupport.h"
 
 #include <QString>
 #include <QStringList>
@@ -106,17 +106,6 @@ std::vector<std::string> vetorJuntarUltimaParte(const QString& parte, const QStr
                                                 bool pdfa,
                                                 const QString& pdfaDefinition = QString());
 
-// What the split tab (and zolvane-cli) hands over for validation.
-struct EntradaDividir
-{
-    QString arquivo;         // edtArquivoDividir
-    QString diretorio;       // edtDiretorioDividir
-    bool modoTamanho = true; // grpbxDividirTamanhoMaximo enabled
-    QString tamanhoTexto;    // spndtTamanho's text
-    int modopaginas = 0;     // cmbxDivirPorPagina's index
-    QString paginasTexto;    // cmbxPaginas' selected text (empty when the list is empty)
-};
-
 // Where the focus goes after a refused start.
 enum class CampoDividir
 {
@@ -126,39 +115,39 @@ enum class CampoDividir
     Paginas,   // cmbxDivirPorPagina
 };
 
-// The start button's checks, in order: a file, a folder; in size mode a size, a size above
-// 0 and an input larger than the limit (equal is refused); an input that cannot be read is
-// refused with the damaged-file message. In pages mode with the every-page or every-n rule an
-// empty pages-per-part list is refused. `foco` receives the control for the focus.
-std::optional<Refusal> validarDividir(const EntradaDividir& e, CampoDividir* foco = nullptr);
-
-// The file chooser's test of a chosen file: a locked one gets the "ALERTA" password message,
-// a damaged or missing one the "ALERTA" damaged-file message.
-std::optional<Refusal> validarArquivoEscolhido(const QString& arquivo);
-
-struct ParametrosDividir
+// What a split needs: filled by the split tab and by zolvane-cli alike.
+struct SplitRequest
 {
-    QString outDrct;           // edtDiretorioDividir
-    QString inputFile;         // edtArquivoDividir
-    QString diretorio;         // the work folder, without a trailing separator
-    bool pdfa = true;          // chckbxDividircomPDFA
-    bool porpagina = false;    // grpbxDividirQuantidadePaginas enabled
-    int tamanhomaximo = 10;    // spndtTamanho
-    int modopaginas = 0;       // cmbxDivirPorPagina
-    int paginasporarquivo = 1; // cmbxPaginas
+    enum class Modo
+    {
+        Tamanho, // grpbxDividirTamanhoMaximo: parts up to a size
+        Paginas, // grpbxDividirQuantidadePaginas: parts by the page rule
+    };
+    QString inputFile; // edtArquivoDividir
+    QString outDrct;   // edtDiretorioDividir
+    Modo modo = Modo::Tamanho;
+    // spndtTamanho in megabytes: empty when its text is blank, 0 when it is no number.
+    std::optional<int> tamanho;
+    int modopaginas = kCadaPagina;        // cmbxDivirPorPagina's index
+    std::optional<int> paginasporarquivo; // cmbxPaginas' choice; empty when the list is empty
+    bool pdfa = true;                     // chckbxDividircomPDFA
+    QString diretorio;                    // the work folder, without a trailing separator
     // Delete the run's page files when the job ends (front ends that never empty the work
     // folder, such as zolvane-cli). The windows leave them to the emptying on activation.
     bool apagarPaginasAoFinal = false;
+
+    // The start button's checks, in order: a file, a folder; in size mode a size, a size above
+    // 0 and an input larger than the limit (equal is refused); an input that cannot be read is
+    // refused with the damaged-file message. In pages mode with the every-page or every-n rule
+    // no pages per part (or fewer than 1) is refused. `foco` receives the control for the focus.
+    std::optional<Refusal> validate(CampoDividir* foco = nullptr) const;
 };
 
 class TDividir : public Job
 {
     Q_OBJECT
 public:
-    TDividir(JobHost& host, ParametrosDividir params, QObject* hostContext = nullptr);
-
-    // The page files stay in the work folder until the job ends.
-    bool usesWorkFolder() const override { return true; }
+    TDividir(JobHost& host, SplitRequest request, QObject* hostContext = nullptr);
 
     // Reads the size of a page file (tests replace it to give pages exact sizes).
     using TamanhoPagina = std::function<qint64(const QString& arquivoPagina)>;
@@ -171,8 +160,8 @@ public:
     // job before Ghostscript sees it. Step 1 writes the page files; when it yields none, or
     // fewer than the input has pages, the job fails without joining. Step 2 joins by the rule;
     // a join with no page files writes nothing and is no failure; a failed join is reported and
-    // the next part follows. A page above the size limit stops the job with its own message
-    // (the parts before it stay) and no folder is opened.
+    // the next part follows. A page above the size limit stops the job (the parts before it
+    // stay); the report's stop names the page.
     JobReport DividePdf(JobUi& ui, const QString& outDrct, const QString& inputFile,
                         const QString& diretorio, bool pdfa, bool porpagina);
 
@@ -181,7 +170,7 @@ protected:
     void cleanup() override;
 
 private:
-    ParametrosDividir params_;
+    SplitRequest request_;
     TamanhoPagina tamanhoPagina_;
     QString chave_;
 };

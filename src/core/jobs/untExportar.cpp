@@ -1,9 +1,9 @@
 #include "core/jobs/untExportar.h"
 
-#include "core/jobs/FailureReasons.h"
-#include "core/jobs/GsJobSupport.h"
-#include "core/jobs/OutputRules.h"
 #include "core/ghostscript/PdfA.h"
+#include "core/jobs/FailureReasons.h"
+#include "core/jobs/GhostscriptJobSupport.h"
+#include "core/jobs/JobSupport.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/pdf/WrittenPdf.h"
 #include "core/platform/AppPaths.h"
@@ -113,12 +113,8 @@ std::vector<std::string> vetorExportar(const QString& base, const QString& input
     std::vector<std::string> v{"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", tipo->dispositivo};
     for (const char* e : tipo->extras)
         v.push_back(e);
-    if (comPdfa) {
-        v.push_back("-dPDFA=2");
-        v.push_back("-dPDFACompatibilityPolicy=1");
-        for (auto& a : pdfaOptionArgs())
-            v.push_back(a);
-    }
+    if (comPdfa)
+        adicionarOpcoesPdfa(v);
     v.push_back("-dBATCH");
     v.push_back("-dFirstPage=1");
     v.push_back(gsOutputFilePatternArg(base, QString::fromLatin1(tipo->terminacao)));
@@ -128,15 +124,14 @@ std::vector<std::string> vetorExportar(const QString& base, const QString& input
     return v;
 }
 
-std::optional<Refusal> validarExportar(const QString& arquivo, const QString& diretorio,
-                                       CampoExportar* foco)
+std::optional<Refusal> ExportRequest::validate(CampoExportar* foco) const
 {
-    if (arquivo.trimmed().isEmpty()) {
+    if (inputFile.trimmed().isEmpty()) {
         if (foco)
             *foco = CampoExportar::Arquivo;
         return Refusal{QStringLiteral("Aviso"), QStringLiteral("Informe o arquivo PDF !")};
     }
-    if (diretorio.trimmed().isEmpty()) {
+    if (outDrct.trimmed().isEmpty()) {
         if (foco)
             *foco = CampoExportar::Diretorio;
         return Refusal{QStringLiteral("Aviso"),
@@ -146,28 +141,26 @@ std::optional<Refusal> validarExportar(const QString& arquivo, const QString& di
     return std::nullopt;
 }
 
-TExportar::TExportar(JobHost& host, ParametrosExportar params, QObject* hostContext)
-    : Job(host, hostContext), params_(std::move(params))
+TExportar::TExportar(JobHost& host, ExportRequest request, QObject* hostContext)
+    : Job(host, hostContext), request_(std::move(request))
 {
 }
 
 JobReport TExportar::work(JobUi& ui)
 {
-    return ExportarPdf(ui, params_.outDrct, params_.inputFile, params_.diretorio,
-                       params_.exportarpara, params_.pdfa);
+    return ExportarPdf(ui, request_.outDrct, request_.inputFile, request_.exportarpara,
+                       request_.pdfa);
 }
 
 JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QString& inputFile,
-                                 const QString& diretorio, const QString& exportarpara, bool pdfa)
+                                 const QString& exportarpara, bool pdfa)
 {
-    Q_UNUSED(diretorio);
     // A folder typed without its separator still gets the pages inside it.
     const QString pasta = AppPaths::withTrailingSeparator(outDrct);
     const QString entrada = QFileInfo(inputFile).absoluteFilePath();
     const QString base = baseExportar(pasta, inputFile);
     JobReport report;
-    report.locationLines << QStringLiteral("Os Arquivos foram gerados em :") << outDrct;
-    report.folderToOpen = AppPaths::folderPart(pasta);
+    report.outputFolder = AppPaths::folderPart(pasta);
 
     ui.setDescricao(QStringLiteral("Exportando o arquivo."));
     ui.setGaugeMax(100);
@@ -203,10 +196,8 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
         return report;
     }
     GhostscriptInputs gsInputs;
-    QString motivoEntrada;
-    const QString gsEntrada = gsInputs.forInput(entrada, motivoEntrada);
+    const QString gsEntrada = gsInputs.forInputOrFail(entrada, report, inputFile);
     if (gsEntrada.isEmpty()) {
-        report.fail(inputFile, motivoEntrada);
         ui.setGaugePos(100);
         return report;
     }
@@ -255,7 +246,7 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
         if (!replaceFile(arquivoExportado(baseTemp, *tipo, p), final))
             report.fail(final, kNaoGravou);
         else
-            ++report.outputsWritten;
+            report.wrote(final);
     }
     ui.setGaugePos(100);
     return report;

@@ -3,7 +3,7 @@
 // one Ghostscript run whose output pattern numbers the pages.
 
 #include "core/jobs/Job.h"
-#include "core/jobs/StartCheck.h"
+#include "core/jobs/JobSupport.h"
 
 #include <QString>
 #include <optional>
@@ -48,25 +48,25 @@ enum class CampoExportar
     Diretorio, // btbtnDiretorioExportar
 };
 
-// The start button's checks: a file ("Informe o arquivo PDF !"), then a folder ("Informe o
-// diretório (pasta) para os arquivos a serem exportados !").
-std::optional<Refusal> validarExportar(const QString& arquivo, const QString& diretorio,
-                                       CampoExportar* foco = nullptr);
-
-struct ParametrosExportar
+// What an export needs: filled by the export tab and by zolvane-cli alike.
+struct ExportRequest
 {
-    QString outDrct;      // edtDiretorioExportar
     QString inputFile;    // edtArquivoExportar
-    QString diretorio;    // the work folder (not used by the export)
-    QString exportarpara; // the selected kind button
-    bool pdfa = true;     // chckbxExportarcomPDFA
+    QString outDrct;      // edtDiretorioExportar
+    QString exportarpara; // the kind table's name of the selected button ("PDF", "JPG", ...)
+    bool pdfa = true;     // chckbxExportarcomPDFA (counts only for "PDF")
+
+    // The start button's checks: a file ("Informe o arquivo PDF !"), then a folder ("Informe
+    // o diretório (pasta) para os arquivos a serem exportados !"). `foco` receives the control
+    // for the focus.
+    std::optional<Refusal> validate(CampoExportar* foco = nullptr) const;
 };
 
 class TExportar : public Job
 {
     Q_OBJECT
 public:
-    TExportar(JobHost& host, ParametrosExportar params, QObject* hostContext = nullptr);
+    TExportar(JobHost& host, ExportRequest request, QObject* hostContext = nullptr);
 
     // The work method. The input is tested first (a locked, damaged or missing input fails
     // before Ghostscript sees it). Ghostscript writes the pages into a hidden folder inside the
@@ -74,11 +74,11 @@ public:
     // one page) are they moved into place, replacing files of the same names. On failure
     // nothing is left behind and existing files are untouched.
     JobReport ExportarPdf(JobUi& ui, const QString& outDrct, const QString& inputFile,
-                          const QString& diretorio, const QString& exportarpara, bool pdfa);
+                          const QString& exportarpara, bool pdfa);
 
 protected:
     JobReport work(JobUi& ui) override;
 
 private:
-    ParametrosExportar params_;
+    ExportRequest request_;
 };

@@ -1,14 +1,13 @@
 #include "core/jobs/untProtege.h"
 
-#include "core/jobs/GsJobSupport.h"
-#include "core/jobs/OutputRules.h"
+#include "core/jobs/GhostscriptJobSupport.h"
+#include "core/jobs/JobSupport.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/pdf/WrittenPdf.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/FileOps.h"
 #include "core/platform/RunFolder.h"
 #include "core/platform/SafeOutput.h"
-#include "core/jobs/untOtimiza.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,33 +18,38 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
-std::optional<Refusal> validarQuantidadeProteger(int count)
+std::optional<Refusal> ProtectRequest::validateFiles() const
 {
-    if (count < 1)
+    if (files.isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe um ou mais arquivos PDFs para serem protegidos !")};
     return std::nullopt;
 }
 
-std::optional<Refusal> validarSenhaProteger(const QString& senha)
+std::optional<Refusal> ProtectRequest::validate(CampoProteger* foco) const
 {
-    if (senha.trimmed().isEmpty())
-        return Refusal{
-            QStringLiteral("Aviso"),
-            QStringLiteral("Informe a senha a ser atribuída aos arquivos PDFs selecionados !")};
-    if (senha.size() > kSenhaMaxCaracteres)
-        return Refusal{
-            QStringLiteral("Aviso"),
-            QStringLiteral("A senha pode ter no máximo %1 caracteres !").arg(kSenhaMaxCaracteres)};
-    return std::nullopt;
-}
-
-std::optional<Refusal> validarProteger(const QStringList& files, const QString& senha)
-{
-    if (auto r = validarQuantidadeProteger(int(files.size())))
-        return r;
-    if (auto r = validarSenhaProteger(senha))
-        return r;
+    const auto recusa = [&](CampoProteger campo, const QString& texto) {
+        if (foco)
+            *foco = campo;
+        return std::optional<Refusal>(Refusal{QStringLiteral("Aviso"), texto});
+    };
+    if (auto r = validateFiles())
+        return recusa(CampoProteger::Lista, r->text);
+    // The text exists only for the two checks and is wiped right after.
+    QString texto = QString::fromUtf8(senha.c_str(), qsizetype(senha.size()));
+    const bool vazia = texto.trimmed().isEmpty();
+    const bool longa = texto.size() > kSenhaMaxCaracteres;
+    wipeString(texto);
+    if (vazia)
+        return recusa(CampoProteger::Senha,
+                      QStringLiteral("Informe a senha a ser atribuída aos arquivos PDFs "
+                                     "selecionados !"));
+    if (longa)
+        return recusa(
+            CampoProteger::Senha,
+            QStringLiteral("A senha pode ter no máximo %1 caracteres !").arg(kSenhaMaxCaracteres));
+    if (foco)
+        *foco = CampoProteger::Nenhum;
     return checkListedPdfs(files);
 }
 
@@ -59,16 +63,6 @@ std::vector<std::string> vetorProtege(const QString& outPdf, const QString& inpu
     v.push_back(gsOutputFileArg(outPdf));
     v.push_back(input.toStdString());
     return v;
-}
-
-QString linhaLocalProtege(const QString& caminhoarquivos)
-{
-    const QString pasta = caminhoarquivos.trimmed();
-    if (pasta.isEmpty())
-        return QStringLiteral("O(s) Arquivo(s) protegido(s) foram gerados no diretório (pasta) "
-                              "original dos arquivos com sufixo -PROTEGIDO.");
-    return QStringLiteral("O(s) Arquivo(s) protegidos(s) foram gerados no diretório (pasta) ") +
-           pasta + QStringLiteral(" com sufixo -PROTEGIDO.");
 }
 
 namespace {
@@ -186,27 +180,27 @@ int paginasComSenha(const QString& path, const SecretBytes& senha)
 
 } // namespace
 
-TProtege::TProtege(JobHost& host, ParametrosProtege params, QObject* hostContext)
-    : Job(host, hostContext), params_(std::move(params)),
-      pastaPadrao_(params_.caminhoarquivos.trimmed())
+TProtege::TProtege(JobHost& host, ProtectRequest request, QObject* hostContext)
+    : Job(host, hostContext), request_(std::move(request)),
+      pastaPadrao_(request_.caminhoarquivos.trimmed())
 {
-    if (params_.pastaTrabalho.isEmpty())
-        params_.pastaTrabalho = RunFolder::privateFolder();
+    if (request_.pastaTrabalho.isEmpty())
+        request_.pastaTrabalho = RunFolder::privateFolder();
 }
 
 JobReport TProtege::work(JobUi& ui)
 {
-    JobReport report =
-        ProtegePdfs(ui, params_.files, params_.pdfatamanho, params_.senha, params_.nivelreducao);
-    params_.senha.clear();
+    JobReport report = ProtegePdfs(ui, request_.files, request_.pdfatamanho, request_.senha,
+                                   request_.nivelreducao);
+    request_.senha.clear();
     return report;
 }
 
 JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfatamanho,
                                 const SecretBytes& senha, int nivelreducao)
 {
-    const QString pastaTrabalho = params_.pastaTrabalho;
-    JobReport report = processarPorArquivo(
+    const QString pastaTrabalho = request_.pastaTrabalho;
+    return processarPorArquivo(
         ui, QStringLiteral("Convertendo para PDF/A os arquivos informados."), files, pastaPadrao_,
         QStringLiteral("-Protegido.pdf"),
         [&](const QString& input, const QString& output, JobReport& rep) {
@@ -230,12 +224,9 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
                 return false;
             }
             GhostscriptInputs gsInputs;
-            QString reason;
-            const QString gsInput = gsInputs.forInput(input, reason);
-            if (gsInput.isEmpty()) {
-                rep.fail(input, reason);
+            const QString gsInput = gsInputs.forInputOrFail(input, rep);
+            if (gsInput.isEmpty())
                 return false;
-            }
             const GhostscriptResult gs =
                 runGhostscript(vetorProtege(plain.path(), gsInput, pdfatamanho, nivelreducao));
             const bool exists = QFileInfo(plain.path()).size() > 0;
@@ -274,7 +265,4 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
             }
             return true;
         });
-    report.locationLines << linhaLocalProtege(pastaPadrao_);
-    report.folderToOpen = pastaPadrao_;
-    return report;
 }

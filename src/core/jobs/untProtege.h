@@ -5,7 +5,7 @@
 // owner password keeps its restrictions.
 
 #include "core/jobs/Job.h"
-#include "core/jobs/StartCheck.h"
+#include "core/jobs/JobSupport.h"
 #include "core/platform/SecretBytes.h"
 
 #include <QStringList>
@@ -16,27 +16,12 @@
 // The password field takes at most this many characters.
 constexpr int kSenhaMaxCaracteres = 15;
 
-// The start button's first check: the list holds files.
-std::optional<Refusal> validarQuantidadeProteger(int count);
-
-// The second check: a password that is blank after trimming is refused (leading and trailing
-// blanks of a password with other characters are kept); so is one longer than the field takes
-// (only zolvane-cli can pass one).
-std::optional<Refusal> validarSenhaProteger(const QString& senha);
-
-// Every start check in order: the list, the password, then the lock test of each listed file
-// (stopping at the first locked, damaged or missing one).
-std::optional<Refusal> validarProteger(const QStringList& files, const QString& senha);
-
 // The Ghostscript vector for one file: "gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
 // "-dQUIET", the reduction setting (when there is one), "-sOutputFile=" + output, the input.
 // It carries no password: the encryption is done afterwards by qpdf, so the password never
 // reaches Ghostscript.
 std::vector<std::string> vetorProtege(const QString& outPdf, const QString& input, bool pdfatamanho,
                                       int nivelreducao);
-
-// The location line of the end message for the default folder `caminhoarquivos`.
-QString linhaLocalProtege(const QString& caminhoarquivos);
 
 // What an encrypted PDF allows without its owner password; everything for an unencrypted one.
 struct PermissoesPdf
@@ -55,24 +40,39 @@ struct PermissoesPdf
 // it is not encrypted or cannot be read.
 PermissoesPdf permissoesDoArquivo(const QString& path);
 
-struct ParametrosProtege
+// Where the focus goes after a refused start.
+enum class CampoProteger
 {
-    QStringList files;        // arrArquivos
-    bool pdfatamanho = false; // chckbxQualidadeProtegerPDFA
+    Lista, // btbtnProteger
+    Senha, // mskdtSenha
+    Nenhum,
+};
+
+// What a protect run needs: filled by the protect tab and by zolvane-cli alike.
+struct ProtectRequest
+{
+    QStringList files;        // arrArquivos, in list order
+    bool pdfatamanho = false; // chckbxQualidadeProtegerPDFA: force a reduction level
     SecretBytes senha;        // mskdtSenha, untrimmed; wiped when the job no longer needs it
-    int nivelreducao = 0;     // cmbxNivelReducaoProteger
+    int nivelreducao = 0;     // cmbxNivelReducaoProteger's index (see argumentoReducao)
     QString caminhoarquivos;  // the default folder, taken when the job is created
     QString pastaTrabalho;    // where the unencrypted intermediate lives; empty: the work folder
+
+    // The first check, before the password is asked for: the list holds files.
+    std::optional<Refusal> validateFiles() const;
+    // Every start check in order: the list; a password that is blank after trimming (leading
+    // and trailing blanks of a password with other characters are kept) or longer than the
+    // field takes (only zolvane-cli can pass one); then the lock test of each listed file
+    // (stopping at the first locked, damaged or missing one). `foco` receives the control for
+    // the focus.
+    std::optional<Refusal> validate(CampoProteger* foco = nullptr) const;
 };
 
 class TProtege : public Job
 {
     Q_OBJECT
 public:
-    TProtege(JobHost& host, ParametrosProtege params, QObject* hostContext = nullptr);
-
-    // The unencrypted intermediate of each file sits in the work folder while the job runs.
-    bool usesWorkFolder() const override { return true; }
+    TProtege(JobHost& host, ProtectRequest request, QObject* hostContext = nullptr);
 
     // The work method: for each file in list order, Ghostscript writes the rewritten file into
     // the work folder (readable by the user only), qpdf encrypts it into a temporary name beside
@@ -87,6 +87,6 @@ protected:
     JobReport work(JobUi& ui) override;
 
 private:
-    ParametrosProtege params_;
+    ProtectRequest request_;
     QString pastaPadrao_;
 };

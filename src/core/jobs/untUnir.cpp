@@ -1,29 +1,29 @@
 #include "core/jobs/untUnir.h"
 
-#include "core/jobs/GsJobSupport.h"
-#include "core/jobs/OutputRules.h"
 #include "core/ghostscript/PdfA.h"
+#include "core/jobs/GhostscriptJobSupport.h"
+#include "core/jobs/JobSupport.h"
 #include "core/platform/AppPaths.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-std::optional<Refusal> validarQuantidadeUnir(int count)
+std::optional<Refusal> MergeRequest::validateFiles() const
 {
-    if (count < 2)
+    if (files.size() < 2)
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe dois ou mais arquivos PDFs para serem unidos !")};
     return std::nullopt;
 }
 
-std::optional<Refusal> validarUnir(const QString& outputBoxText, const QStringList& files)
+std::optional<Refusal> MergeRequest::validate() const
 {
-    if (outputBoxText.trimmed().isEmpty())
+    if (output.trimmed().isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe o nome do arquivo PDF destino !")};
     if (auto r = checkListedPdfs(files))
         return r;
-    if (!entradaSubstituida(outputBoxText, files).isEmpty())
+    if (!entradaSubstituida(output, files).isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("O arquivo final não pode ser um dos arquivos a serem "
                                       "unidos !")};
@@ -40,12 +40,8 @@ std::vector<std::string> vetorUnir(const QString& outPdf, const QStringList& fil
                                "-q",
                                "-sDEVICE=pdfwrite",
                                "-dAutoRotatePages=/None"};
-    if (pdfa) {
-        v.push_back("-dPDFA=2");
-        v.push_back("-dPDFACompatibilityPolicy=1");
-        for (auto& a : pdfaOptionArgs())
-            v.push_back(a);
-    }
+    if (pdfa)
+        adicionarOpcoesPdfa(v);
     v.push_back(gsOutputFileArg(outPdf));
     if (pdfa && !pdfaDefinition.isEmpty())
         v.push_back(pdfaDefinition.toStdString());
@@ -54,54 +50,20 @@ std::vector<std::string> vetorUnir(const QString& outPdf, const QStringList& fil
     return v;
 }
 
-TUnir::TUnir(JobHost& host, ParametrosUnir params, QObject* hostContext)
-    : Job(host, hostContext), params_(std::move(params))
+TUnir::TUnir(JobHost& host, MergeRequest request, QObject* hostContext)
+    : Job(host, hostContext), request_(std::move(request))
 {
 }
 
 JobReport TUnir::work(JobUi& ui)
 {
-    return JuntaPdfs(ui, params_.outPdf, params_.files, params_.pdfa);
-}
-
-JobReport relatorioArquivoFinal(const QString& outPdf)
-{
-    JobReport report;
-    report.locationLines << QStringLiteral("O Arquivo final foi salvo como :") << outPdf;
-    report.folderToOpen = AppPaths::folderPart(outPdf);
-    return report;
-}
-
-void estagiosIniciais(JobUi& ui, const QString& descricao)
-{
-    ui.setDescricao(descricao);
-    ui.setGaugeMax(100);
-    ui.setGaugePos(0);
-    ui.setGaugePos(10);
-    ui.repaintGauge();
-    ui.setGaugePos(30);
-    ui.repaintGauge();
-}
-
-void gerarArquivoFinal(
-    JobUi& ui, JobReport& report, const QString& outPdf, int expectedPages,
-    const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs)
-{
-    const GsOutcome out = runGhostscriptToPdf(buildArgs, outPdf, expectedPages, [&] {
-        ui.setGaugePos(50);
-        ui.repaintGauge();
-    });
-    ui.repaintGauge();
-    ui.setGaugePos(100);
-    if (out.ok)
-        report.outputsWritten = 1;
-    else
-        report.fail(outPdf, out.reason);
+    return JuntaPdfs(ui, request_.output, request_.files, request_.pdfa);
 }
 
 JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& files, bool pdfa)
 {
-    JobReport report = relatorioArquivoFinal(outPdf);
+    JobReport report;
+    report.outputFolder = AppPaths::folderPart(outPdf);
     estagiosIniciais(ui, QStringLiteral("Unindo os arquivos informados."));
 
     if (!entradaSubstituida(outPdf, files).isEmpty()) {
@@ -117,12 +79,8 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
     }
     GhostscriptInputs gsInputs;
     QStringList gsFiles;
-    for (const auto& f : files) {
-        QString reason;
-        gsFiles << gsInputs.forInput(f, reason);
-        if (gsFiles.back().isEmpty())
-            report.fail(f, reason);
-    }
+    for (const auto& f : files)
+        gsFiles << gsInputs.forInputOrFail(f, report);
     if (!report.failures.isEmpty())
         return report;
     QTemporaryDir defDir;

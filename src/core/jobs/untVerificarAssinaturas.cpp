@@ -109,8 +109,6 @@ TVerificarAssinaturas::TVerificarAssinaturas(JobHost& host, QStringList files,
 JobReport TVerificarAssinaturas::work(JobUi& ui)
 {
     JobReport report;
-    report.customSuccessText = mensagemFimVerificacao();
-    report.showEndMessage = mensagemFinal_;
     // The tables receive what was gathered, also when the pass ends through an error.
     struct FillTables
     {

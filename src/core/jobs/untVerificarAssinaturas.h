@@ -3,7 +3,7 @@
 // two result tables (files, signatures) that the verification report reads.
 
 #include "core/jobs/Job.h"
-#include "core/jobs/StartCheck.h"
+#include "core/jobs/JobSupport.h"
 #include "core/settings/TrustedRoots.h"
 #include "core/verification/SignatureResult.h"
 #include "core/verification/TrustAnchors.h"
@@ -136,10 +136,6 @@ public:
                           QObject* hostContext = nullptr,
                           TrustAnchors anchors = TrustedRoots::anchors());
 
-    // Whether the end sequence shows mensagemFimVerificacao (the windows do; the command line,
-    // which shows no report window, does not). Call before starting.
-    void setMensagemFinal(bool mostrar) { mensagemFinal_ = mostrar; }
-
     // The work method: verifies every signature of `files` into the two record lists. A file
     // that cannot be read (damaged, missing, locked by a password) is listed with its reason
     // in Falha and no signatures, and the pass goes on with the next file; a signature without
@@ -165,7 +161,6 @@ private:
     QStringList files_;
     TabelasVerificacao& tabelas_;
     TrustAnchors anchors_;
-    bool mensagemFinal_ = true;
     QList<TDadosArquivo> arquivos_;
     QList<TDadosAssinatura> assinaturas_;
 };

@@ -1,6 +1,6 @@
 #include "core/verification/VerificationReport.h"
 
-#include "core/jobs/OutputRules.h"
+#include "core/jobs/JobSupport.h"
 #include "core/pdf/WrittenPdf.h"
 #include "core/platform/SafeOutput.h"
 #include "core/report/ReportLayout.h"

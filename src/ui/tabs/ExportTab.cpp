@@ -92,8 +92,12 @@ void ExportTab::rdbtnJPGClick()
 
 void ExportTab::btbtnExportarClick()
 {
+    ExportRequest request;
+    request.inputFile = edicaoArquivo()->text();
+    request.outDrct = edicaoPasta()->text();
+    request.pdfa = chckbxExportarcomPDFA->isChecked();
     CampoExportar foco = CampoExportar::Arquivo;
-    if (const auto r = validarExportar(edicaoArquivo()->text(), edicaoPasta()->text(), &foco)) {
+    if (const auto r = request.validate(&foco)) {
         Dialogs::instance().message(window(), r->title, r->text);
         (foco == CampoExportar::Arquivo ? botaoArquivo_ : botaoPasta_)
             ->setFocus(Qt::OtherFocusReason);
@@ -105,12 +109,9 @@ void ExportTab::btbtnExportarClick()
                                                            {rdbtnPNG, "PNG"},
                                                            {rdbtnTXT, "TXT"},
                                                            {rdbtnTiff, "TIFF"}};
-    QString exportarpara;
     for (const auto& [botao, tipo] : tipos)
-        if (exportarpara.isEmpty() && botao->isChecked())
-            exportarpara = QString::fromLatin1(tipo);
-    host_.iniciarJob(new TExportar(
-        host_.jobHost(), ParametrosExportar{edicaoPasta()->text(), edicaoArquivo()->text(),
-                                            RunFolder::privateFolder(), exportarpara,
-                                            chckbxExportarcomPDFA->isChecked()}));
+        if (request.exportarpara.isEmpty() && botao->isChecked())
+            request.exportarpara = QString::fromLatin1(tipo);
+    const JobPresenter presenter = JobPresenter::pastaGerada(request.outDrct);
+    host_.iniciarJob(new TExportar(host_.jobHost(), std::move(request)), presenter);
 }

@@ -65,7 +65,7 @@ void ImagesTab::aposJob()
 
 void ImagesTab::btbtnSalvarPDFJPGClick()
 {
-    if (const auto r = validarQuantidadeJPG(painel_->lista()->count())) {
+    if (const auto r = ImagesRequest{painel_->arquivos()}.validateFiles()) {
         Dialogs::instance().message(window(), r->title, r->text);
         painel_->botaoIncluir()->setFocus(Qt::OtherFocusReason);
         return;
@@ -78,12 +78,12 @@ void ImagesTab::btbtnSalvarPDFJPGClick()
 
 void ImagesTab::converterJPG()
 {
-    if (const auto r = validarConverterJPG(edtArquivofinalJPG->text())) {
+    ImagesRequest request{painel_->arquivos(), edtArquivofinalJPG->text(),
+                          chckbxPaginasSeparadas->isChecked(), RunFolder::privateFolder()};
+    if (const auto r = request.validate()) {
         Dialogs::instance().message(window(), r->title, r->text);
         return;
     }
-    host_.iniciarJob(new TconverterJPG(
-        host_.jobHost(),
-        ParametrosConverterJPG{edtArquivofinalJPG->text(), painel_->arquivos(),
-                               chckbxPaginasSeparadas->isChecked(), RunFolder::privateFolder()}));
+    const JobPresenter presenter = JobPresenter::arquivoFinal(request.output);
+    host_.iniciarJob(new TconverterJPG(host_.jobHost(), std::move(request)), presenter);
 }

@@ -45,7 +45,7 @@ std::vector<QWidget*> MergeTab::controlesDoJob() const
 
 void MergeTab::btbtnSalvarPDFClick()
 {
-    if (const auto r = validarQuantidadeUnir(painel_->lista()->count())) {
+    if (const auto r = MergeRequest{painel_->arquivos()}.validateFiles()) {
         Dialogs::instance().message(window(), r->title, r->text);
         painel_->botaoIncluir()->setFocus(Qt::OtherFocusReason);
         return;
@@ -58,13 +58,14 @@ void MergeTab::btbtnSalvarPDFClick()
 
 void MergeTab::unir()
 {
-    const QStringList files = painel_->arquivos();
-    if (const auto r = validarUnir(edtArquivofinal->text(), files)) {
+    MergeRequest request{painel_->arquivos(), edtArquivofinal->text(),
+                         chckbxUnircomPDFA->isChecked()};
+    if (const auto r = request.validate()) {
         Dialogs::instance().message(window(), r->title, r->text);
         return;
     }
-    host_.iniciarJob(new TUnir(host_.jobHost(), ParametrosUnir{edtArquivofinal->text(), files,
-                                                               chckbxUnircomPDFA->isChecked()}));
+    const JobPresenter presenter = JobPresenter::arquivoFinal(request.output);
+    host_.iniciarJob(new TUnir(host_.jobHost(), std::move(request)), presenter);
 }
 
 void MergeTab::edtArquivofinalMouseMove()

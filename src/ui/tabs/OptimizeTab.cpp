@@ -38,15 +38,15 @@ std::vector<QWidget*> OptimizeTab::controlesDoJob() const
 
 void OptimizeTab::btbtnOtimizarClick()
 {
-    const QStringList files = painel_->arquivos();
-    if (const auto r = validarOtimizar(files)) {
+    OptimizeRequest request{painel_->arquivos(), reducao_.forcar->isChecked(),
+                            chckbxCompactarcomPDFA->isChecked(), reducao_.nivel->currentIndex(),
+                            dadosConfiguracao().caminhoarquivos};
+    if (const auto r = request.validate()) {
         Dialogs::instance().message(window(), r->title, r->text);
-        if (files.isEmpty())
+        if (request.files.isEmpty())
             btbtnOtimizar->setFocus(Qt::OtherFocusReason);
         return;
     }
-    host_.iniciarJob(new TOtimiza(
-        host_.jobHost(),
-        ParametrosOtimiza{files, reducao_.forcar->isChecked(), chckbxCompactarcomPDFA->isChecked(),
-                          reducao_.nivel->currentIndex(), dadosConfiguracao().caminhoarquivos}));
+    const JobPresenter presenter({linhaLocalOtimiza(request.caminhoarquivos)});
+    host_.iniciarJob(new TOtimiza(host_.jobHost(), std::move(request)), presenter);
 }

@@ -65,31 +65,22 @@ void ProtectTab::chckbxExibirSenhaClick()
 
 void ProtectTab::btbtnProtegerClick()
 {
-    auto mostrar = [this](const Refusal& r) {
-        Dialogs::instance().message(window(), r.title, r.text);
-    };
-    const QStringList files = painel_->arquivos();
-    if (const auto r = validarQuantidadeProteger(int(files.size()))) {
-        mostrar(*r);
-        btbtnProteger->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    ProtectRequest request;
+    request.files = painel_->arquivos();
+    request.pdfatamanho = reducao_.forcar->isChecked();
     // The field's own text, shared and not copied; the job gets the one buffer it wipes.
-    const QString senha = mskdtSenha->text();
-    if (const auto r = validarSenhaProteger(senha)) {
-        mostrar(*r);
-        mskdtSenha->setFocus(Qt::OtherFocusReason);
+    request.senha = SecretBytes::fromText(mskdtSenha->text());
+    request.nivelreducao = reducao_.nivel->currentIndex();
+    request.caminhoarquivos = dadosConfiguracao().caminhoarquivos;
+    CampoProteger foco = CampoProteger::Nenhum;
+    if (const auto r = request.validate(&foco)) {
+        Dialogs::instance().message(window(), r->title, r->text);
+        if (foco == CampoProteger::Lista)
+            btbtnProteger->setFocus(Qt::OtherFocusReason);
+        else if (foco == CampoProteger::Senha)
+            mskdtSenha->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (const auto r = checkListedPdfs(files)) {
-        mostrar(*r);
-        return;
-    }
-    ParametrosProtege p;
-    p.files = files;
-    p.pdfatamanho = reducao_.forcar->isChecked();
-    p.senha = SecretBytes::fromText(senha);
-    p.nivelreducao = reducao_.nivel->currentIndex();
-    p.caminhoarquivos = dadosConfiguracao().caminhoarquivos;
-    host_.iniciarJob(new TProtege(host_.jobHost(), std::move(p)));
+    const JobPresenter presenter({linhaLocalProtege(request.caminhoarquivos)});
+    host_.iniciarJob(new TProtege(host_.jobHost(), std::move(request)), presenter);
 }

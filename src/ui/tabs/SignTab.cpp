@@ -292,5 +292,6 @@ void SignTab::btbtnAssinarClick()
     pinToken().host = &host_;
     pinToken().vivo = this;
     request.pinPrompt = &pinToken();
-    host_.iniciarJob(new TAssinar(host_.jobHost(), std::move(request)));
+    const JobPresenter presenter({linhaLocalAssinar(request.outputFolder)});
+    host_.iniciarJob(new TAssinar(host_.jobHost(), std::move(request)), presenter);
 }

@@ -26,7 +26,8 @@ void SignTab::btbtnVerificarAssinadosClick()
     int cursores = 1;
     if (host_.iniciarJob(new TVerificarAssinaturas(
             host_.jobHost(), request.files, tabelasVerificacao, [this] { FinalizarThread(); }, this,
-            request.anchors())))
+            request.anchors()),
+                            JobPresenter::comTextoDeSucesso(mensagemFimVerificacao())))
         ++cursores; // the start sequence's own hourglass
     while (cursores-- > 0)
         QApplication::restoreOverrideCursor();

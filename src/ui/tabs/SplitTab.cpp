@@ -164,29 +164,27 @@ void SplitTab::cmbxDividirPorPaginaClick()
 
 void SplitTab::btbtnDividirClick()
 {
-    EntradaDividir e;
-    e.arquivo = edicaoArquivo()->text();
-    e.diretorio = edicaoPasta()->text();
-    e.modoTamanho = grpbxDividirTamanhoMaximo->isEnabledTo(this);
-    e.tamanhoTexto = spndtTamanho->cleanText();
-    e.modopaginas = cmbxDividirPorPagina->currentIndex();
-    e.paginasTexto = cmbxPaginas->currentIndex() >= 0 ? cmbxPaginas->currentText() : QString();
+    SplitRequest request;
+    request.inputFile = edicaoArquivo()->text();
+    request.outDrct = edicaoPasta()->text();
+    request.modo = grpbxDividirTamanhoMaximo->isEnabledTo(this) ? SplitRequest::Modo::Tamanho
+                                                                 : SplitRequest::Modo::Paginas;
+    // The spin box's text can be blank (no size) or, typed over, no number (size 0).
+    if (const QString tamanho = spndtTamanho->cleanText().trimmed(); !tamanho.isEmpty())
+        request.tamanho = tamanho.toInt();
+    request.modopaginas = cmbxDividirPorPagina->currentIndex();
+    if (cmbxPaginas->currentIndex() >= 0)
+        request.paginasporarquivo = cmbxPaginas->currentText().trimmed().toInt();
+    request.pdfa = chckbxDividircomPDFA->isChecked();
     CampoDividir foco = CampoDividir::Arquivo;
-    if (const auto r = validarDividir(e, &foco)) {
+    if (const auto r = request.validate(&foco)) {
         Dialogs::instance().message(window(), r->title, r->text);
         QWidget* const alvo[] = {botaoArquivo_, botaoPasta_, spndtTamanho, cmbxDividirPorPagina};
         alvo[int(foco)]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    ParametrosDividir p;
-    p.outDrct = e.diretorio;
-    p.inputFile = e.arquivo;
-    p.diretorio = RunFolder::privateFolder();
-    p.pdfa = chckbxDividircomPDFA->isChecked();
-    p.porpagina = !e.modoTamanho;
-    p.tamanhomaximo = e.tamanhoTexto.trimmed().toInt();
-    p.modopaginas = e.modopaginas;
-    p.paginasporarquivo = e.paginasTexto.trimmed().toInt();
-    QDir().mkpath(p.diretorio);
-    host_.iniciarJob(new TDividir(host_.jobHost(), p));
+    request.diretorio = RunFolder::privateFolder();
+    QDir().mkpath(request.diretorio);
+    const JobPresenter presenter = JobPresenter::pastaGerada(request.outDrct);
+    host_.iniciarJob(new TDividir(host_.jobHost(), std::move(request)), presenter);
 }

@@ -2,6 +2,8 @@
 // What a tab asks of the main window that holds it: the information panel, the shared file
 // dialogs, the current list or file edit, the job start and previews.
 
+#include "ui/common/JobPresenter.h"
+
 #include <QString>
 
 class Job;
@@ -24,8 +26,9 @@ public:
     // F1: the focus goes to the information panel.
     virtual void focarInformacoes() = 0;
 
-    // The start sequence: progress window, hourglass, the job. False when another job runs.
-    virtual bool iniciarJob(Job* job) = 0;
+    // The start sequence: progress window, hourglass, the job; `presenter` says its end.
+    // False when another job runs.
+    virtual bool iniciarJob(Job* job, JobPresenter presenter = {}) = 0;
     // What the jobs report to.
     virtual JobHost& jobHost() = 0;
     // The parent of a dialog a job raises (above the progress window while it is shown).

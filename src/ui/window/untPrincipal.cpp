@@ -284,17 +284,20 @@ void TfrmPrincipal::carregarConfiguracao()
         Dialogs::instance().message(this, QStringLiteral("Erro"), *erro, Dialogs::Icon::Critical);
 }
 
-bool TfrmPrincipal::iniciarJob(Job* job)
+bool TfrmPrincipal::iniciarJob(Job* job, JobPresenter presenter)
 {
     if (JobRunner::isBusy()) {
         delete job;
         return false;
     }
+    presenter_ = std::move(presenter);
+    desabilitacontrols();
     frmAviso = new TfrmAviso(this);
     frmAviso->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!JobRunner::start(job)) {
-        frmAviso->close();
+        closeProgress();
+        habilitacontrols();
         return false;
     }
     return true;
@@ -424,8 +427,10 @@ void TfrmPrincipal::repaintProgress()
 
 void TfrmPrincipal::closeProgress()
 {
-    if (frmAviso)
+    if (frmAviso && frmAviso->isVisible()) {
         frmAviso->close();
+        activateWindow();
+    }
 }
 
 QWidget* TfrmPrincipal::parentForJobDialogs()
@@ -435,14 +440,15 @@ QWidget* TfrmPrincipal::parentForJobDialogs()
     return this;
 }
 
-void TfrmPrincipal::showMessage(const QString& title, const QString& text)
+void TfrmPrincipal::jobEnded(const JobReport& report)
 {
-    Dialogs::instance().message(parentForJobDialogs(), title, text);
-}
-
-void TfrmPrincipal::openFolder(const QString& folder)
-{
-    DesktopShell::instance().openFolder(folder);
+    // A failed signing's own message comes over the progress window; every other end after it.
+    if (presenter_.comesOverProgress(report))
+        presenter_.present(report, parentForJobDialogs());
+    closeProgress();
+    habilitacontrols();
+    if (!presenter_.comesOverProgress(report))
+        presenter_.present(report, parentForJobDialogs());
 }
 
 // ---- Settings -----------------------------------------------------------------------------

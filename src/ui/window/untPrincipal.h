@@ -80,9 +80,10 @@ public:
     bool acelerador(int key);
 
     // ---- TabHost ------------------------------------------------------------------------
-    // The start sequence: shows the progress window and the hourglass and starts `job` (one
-    // job at a time). Returns false (nothing shown, job deleted) when another job runs.
-    bool iniciarJob(Job* job) override;
+    // The start sequence: locks the job-sensitive controls, shows the progress window and the
+    // hourglass and starts `job` (one job at a time); `presenter` says the end. Returns false
+    // (nothing shown, job deleted) when another job runs.
+    bool iniciarJob(Job* job, JobPresenter presenter = {}) override;
     JobHost& jobHost() override { return *this; }
     // The parent of a dialog a job raises: the progress window while it is shown (so the
     // dialog opens above it), else the main window.
@@ -96,16 +97,21 @@ public:
     // Opens a file with the desktop's default program (failures are not reported).
     void abrirArquivo(const QString& path) override;
 
+    // Locks and unlocks the job-sensitive controls around a job.
+    void desabilitacontrols();
+    void habilitacontrols();
+    // Closes the progress window (and restores the default cursor); the main window is active
+    // again.
+    void closeProgress();
+
     // ---- JobHost ------------------------------------------------------------------------
-    void desabilitacontrols() override;
-    void habilitacontrols() override;
     void setProgressText(const QString& text) override;
     void setProgressMax(int max) override;
     void setProgressPos(int pos) override;
     void repaintProgress() override;
-    void closeProgress() override;
-    void showMessage(const QString& title, const QString& text) override;
-    void openFolder(const QString& folder) override;
+    // Closes the progress window, unlocks the controls and presents the report with the
+    // presenter the job was started with.
+    void jobEnded(const JobReport& report) override;
 
     // ---- SettingsStore::Target ------------------------------------------------------------
     // The save dialog's default folder and the folder edits of tabs 1 and 2.
@@ -144,6 +150,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The end of the running job.
+    JobPresenter presenter_;
     void ajustarTamanhoMinimo();
     void criarBarraSuperior();
     void criarPainel();

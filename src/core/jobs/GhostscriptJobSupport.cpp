@@ -1,7 +1,8 @@
-#include "core/jobs/GsJobSupport.h"
+#include "core/jobs/GhostscriptJobSupport.h"
 
+#include "core/ghostscript/PdfA.h"
 #include "core/jobs/FailureReasons.h"
-#include "core/jobs/OutputRules.h"
+#include "core/jobs/JobSupport.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/pdf/WrittenPdf.h"
 #include "core/platform/FileOps.h"
@@ -78,6 +79,15 @@ GsOutcome runGhostscriptToPdf(
     return outcome;
 }
 
+void adicionarOpcoesPdfa(std::vector<std::string>& v, bool compatibility)
+{
+    v.push_back("-dPDFA=2");
+    if (compatibility)
+        v.push_back("-dPDFACompatibilityPolicy=1");
+    for (auto& a : pdfaOptionArgs())
+        v.push_back(a);
+}
+
 std::vector<std::string> utf8Args(const QStringList& items)
 {
     std::vector<std::string> out;
@@ -128,4 +138,76 @@ QString GhostscriptInputs::forInput(const QString& input, QString& reason)
     }
     reason.clear();
     return copy;
+}
+
+QString GhostscriptInputs::forInputOrFail(const QString& input, JobReport& report,
+                                          const QString& failPath)
+{
+    QString reason;
+    const QString file = forInput(input, reason);
+    if (file.isEmpty())
+        report.fail(failPath.isEmpty() ? input : failPath, reason);
+    return file;
+}
+
+std::optional<std::string> argumentoReducao(bool pdfatamanho, int nivelreducao)
+{
+    if (!pdfatamanho)
+        return std::string("-dPDFSETTINGS=/default");
+    static const char* const niveis[] = {
+        "-dPDFSETTINGS=/screen",  // 0 "Alto": the strongest reduction
+        "-dPDFSETTINGS=/ebook",   // 1 "Médio"
+        "-dPDFSETTINGS=/printer", // 2 "Baixo": the weakest
+    };
+    if (nivelreducao < 0 || nivelreducao >= int(std::size(niveis)))
+        return std::nullopt;
+    return std::string(niveis[nivelreducao]);
+}
+
+QStringList itensNivelReducao()
+{
+    return {QStringLiteral("Alto"), QStringLiteral("Médio"), QStringLiteral("Baixo")};
+}
+
+int indiceNivelReducao(const QString& nome)
+{
+    const auto semAcento = [](const QString& s) {
+        QString out;
+        for (const QChar c : s.normalized(QString::NormalizationForm_D))
+            if (c.category() != QChar::Mark_NonSpacing)
+                out += c.toLower();
+        return out;
+    };
+    const QStringList itens = itensNivelReducao();
+    for (int i = 0; i < itens.size(); ++i)
+        if (semAcento(itens[i]) == semAcento(nome))
+            return i;
+    return -1;
+}
+
+void estagiosIniciais(JobUi& ui, const QString& descricao)
+{
+    ui.setDescricao(descricao);
+    ui.setGaugeMax(100);
+    ui.setGaugePos(0);
+    ui.setGaugePos(10);
+    ui.repaintGauge();
+    ui.setGaugePos(30);
+    ui.repaintGauge();
+}
+
+void gerarArquivoFinal(
+    JobUi& ui, JobReport& report, const QString& outPdf, int expectedPages,
+    const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs)
+{
+    const GsOutcome out = runGhostscriptToPdf(buildArgs, outPdf, expectedPages, [&] {
+        ui.setGaugePos(50);
+        ui.repaintGauge();
+    });
+    ui.repaintGauge();
+    ui.setGaugePos(100);
+    if (out.ok)
+        report.wrote(outPdf);
+    else
+        report.fail(outPdf, out.reason);
 }

@@ -1,15 +1,17 @@
 #pragma once
 // What every Ghostscript job does around its runs: inputs checked before, the output
-// checked after, a failed output removed, a temporary name until the output is complete.
+// checked after, a failed output removed, a temporary name until the output is complete; the
+// reduction levels; the opening stages and the final run of the single-output jobs.
 
-#include "core/jobs/JobReport.h"
 #include "core/ghostscript/GhostscriptRun.h"
+#include "core/jobs/Job.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,11 +51,42 @@ class GhostscriptInputs
 public:
     // The file for `input`, or "" when the PDF library cannot rewrite it (`reason` says why).
     QString forInput(const QString& input, QString& reason);
+    // The same, recording a failure of `failPath` (or `input` when empty) in `report` when the
+    // PDF library cannot rewrite it.
+    QString forInputOrFail(const QString& input, JobReport& report,
+                           const QString& failPath = QString());
 
 private:
     std::unique_ptr<QTemporaryDir> copies_;
     int count_ = 0;
 };
 
+// Appends the PDF/A-2 options to a Ghostscript vector: "-dPDFA=2", with `compatibility`
+// "-dPDFACompatibilityPolicy=1", then the colour and profile options.
+void adicionarOpcoesPdfa(std::vector<std::string>& v, bool compatibility = true);
+
 // Converts a list of paths to UTF-8 vector elements.
 std::vector<std::string> utf8Args(const QStringList& items);
+
+// The reduction setting: "-dPDFSETTINGS=/default" when `pdfatamanho` is false; with it true,
+// "/screen" for 0 ("Alto"), "/ebook" for 1 ("Médio"), "/printer" for 2 ("Baixo"), and no
+// argument at all (nullopt) for any other index.
+std::optional<std::string> argumentoReducao(bool pdfatamanho, int nivelreducao);
+
+// The items of the reduction level lists, in index order: "Alto", "Médio", "Baixo".
+QStringList itensNivelReducao();
+
+// The index of the level called `nome` in any letter case, with or without its accent
+// ("alto", "medio", "Médio", ...), or -1.
+int indiceNivelReducao(const QString& nome);
+
+// The first progress stages of the merge and image jobs: the description, the 0-100 scale and
+// the positions 0, 10 and 30, repainted.
+void estagiosIniciais(JobUi& ui, const QString& descricao);
+
+// The one Ghostscript run of the merge and image jobs: writes `outPdf` (checked for
+// `expectedPages` pages) with the vector `buildArgs` gives, sets the gauge to 50 right after the
+// instance exists and to 100 after the run, and records the output or its failure in `report`.
+void gerarArquivoFinal(
+    JobUi& ui, JobReport& report, const QString& outPdf, int expectedPages,
+    const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs);

@@ -1,9 +1,10 @@
-// The output rules shared by every job: an output never replaces an input, and an output
-// reaches its place only complete (a full disk leaves an existing file as it was).
+// What the jobs share: the start checks of chosen files, and the output rules (an output never
+// replaces an input, and an output reaches its place only complete: a full disk leaves an
+// existing file as it was).
 
 #include "Fixtures.h"
 #include "SmallDisk.h"
-#include "core/jobs/OutputRules.h"
+#include "core/jobs/JobSupport.h"
 #include "core/platform/SafeOutput.h"
 
 #include <QDir>
@@ -27,6 +28,26 @@ QByteArray readAll(const QString& path)
 QStringList hiddenFiles(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+}
+
+TEST(StartChecks, ChosenFile)
+{
+    QTemporaryDir dir;
+    const auto path = [&](const QString& name) { return dir.filePath(name); };
+    fixtures::makePdf(path("bom.pdf"), 1);
+    fixtures::makeLockedPdf(path("bom.pdf"), path("trancado.pdf"));
+    fixtures::writeFile(path("lixo.pdf"), "lixo");
+    EXPECT_FALSE(validarArquivoEscolhido(path("bom.pdf")).has_value());
+    const auto locked = validarArquivoEscolhido(path("trancado.pdf"));
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(locked->title, QString("ALERTA"));
+    EXPECT_EQ(locked->text, "Atenção!\nO arquivo:" + path("trancado.pdf") +
+                                " está bloqueado por senha. Desbloqueie o arquivo antes de "
+                                "prosseguir.");
+    const auto damaged = validarArquivoEscolhido(path("lixo.pdf"));
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->title, QString("ALERTA"));
+    EXPECT_TRUE(damaged->text.contains("está danificado ou não foi encontrado"));
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// zolvane-cli's words for the end of a job: each file written on standard output (one plain
+// path a line, for scripts), each failure and the job's own stop on standard error as
+// "zolvane-cli: <arquivo>: <motivo>", and the notes about particular outputs on standard error
+// unless quiet.
+
+#include "core/jobs/JobReport.h"
+
+#include <QString>
+#include <QStringList>
+
+// The lines for standard output: the files written, in order.
+QStringList cliWrittenLines(const JobReport& report);
+
+// The lines for standard error: the failures, the job's own stop, then the notes (left out
+// when `quiet`).
+QStringList cliErrorLines(const JobReport& report, bool quiet);
+
+// Writes both sets of lines.
+void presentOnCli(const JobReport& report, bool quiet);

@@ -1,0 +1,180 @@
+#include "core/jobs/JobSupport.h"
+
+#include "core/pdf/PdfInspection.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/FileOps.h"
+#include "core/platform/SafeOutput.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+std::optional<Refusal> checkListedPdfs(const QStringList& files)
+{
+    for (const auto& f : files) {
+        const PdfInfo info = inspectPdf(f);
+        if (info.state == PdfState::Locked)
+            return Refusal{QStringLiteral("ALERTA"), lockedListMessage(f)};
+        if (!info.ok())
+            return Refusal{QStringLiteral("ALERTA"), damagedListMessage(f)};
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> validarArquivoEscolhido(const QString& arquivo)
+{
+    const PdfInfo info = inspectPdf(arquivo);
+    if (info.state == PdfState::Locked)
+        return Refusal{QStringLiteral("ALERTA"),
+                       QStringLiteral("Atenção!\nO arquivo:") + arquivo +
+                           QStringLiteral(" está bloqueado por senha. Desbloqueie o arquivo "
+                                          "antes de prosseguir.")};
+    if (!info.ok())
+        return Refusal{QStringLiteral("ALERTA"), damagedListMessage(arquivo)};
+    return std::nullopt;
+}
+
+QString lockedListMessage(const QString& path)
+{
+    return QStringLiteral("Atenção!\nO arquivo:") + path +
+           QStringLiteral(" está bloqueado por senha. Desbloqueie o arquivo ou remova-o da lista "
+                          "antes de prosseguir.");
+}
+
+QString damagedListMessage(const QString& path)
+{
+    return QStringLiteral("O arquivo:") + path +
+           QStringLiteral(" está danificado ou não foi encontrado. Corrija o arquivo ou remova-o "
+                          "da lista antes de prosseguir.");
+}
+
+QString entradaSubstituida(const QString& output, const QStringList& inputs)
+{
+    for (const auto& input : inputs)
+        if (sameFile(output, input))
+            return input;
+    return {};
+}
+
+QString motivoSaidaIgualEntrada(const QString& output)
+{
+    return QStringLiteral("o arquivo de destino ") + output +
+           QStringLiteral(" é um dos arquivos de entrada e não será substituído");
+}
+
+QString motivoSemEspaco()
+{
+    return QStringLiteral("não há espaço livre no disco");
+}
+
+QString motivoNaoGravou()
+{
+    return QStringLiteral("não foi possível gravar o arquivo de destino");
+}
+
+QString motivoFalhaGravacao(const QString& temp, int err)
+{
+    if (isNoSpaceError(err))
+        return motivoSemEspaco();
+    const QFileInfo fi(temp);
+    if (noSpaceLeft(fi.absolutePath(), fi.exists() ? fi.size() : 0))
+        return motivoSemEspaco();
+    return motivoNaoGravou();
+}
+
+QString concluirSaida(const QString& temp, const QString& finalPath,
+                      const std::function<QString(const QString& temp)>& check)
+{
+    QString reason;
+    if (const int err = syncFile(temp); err != 0)
+        reason = motivoFalhaGravacao(temp, err);
+    else if (check)
+        reason = check(temp);
+    if (reason.isEmpty() && !replaceFile(temp, finalPath))
+        reason = motivoNaoGravou();
+    if (!reason.isEmpty())
+        QFile::remove(temp);
+    return reason;
+}
+
+QString gravarSaida(const QString& finalPath, const QByteArray& bytes,
+                    const std::function<QString(const QString& temp)>& check)
+{
+    if (!QFileInfo(QFileInfo(finalPath).absolutePath()).isDir())
+        return motivoNaoGravou();
+    const QString temp = temporarySibling(finalPath);
+    if (const int err = writeFileDurably(temp, bytes); err != 0)
+        return motivoFalhaGravacao(temp, err);
+    return concluirSaida(temp, finalPath, check);
+}
+
+QString copiarParaSaida(const QString& source, const QString& finalPath)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("arquivo não encontrado");
+    const QByteArray bytes = in.readAll();
+    if (bytes.size() != in.size())
+        return QStringLiteral("arquivo danificado ou ilegível");
+    return gravarSaida(finalPath, bytes, [&](const QString& temp) {
+        QFile out(temp);
+        return out.open(QIODevice::ReadOnly) && out.readAll() == bytes ? QString()
+                                                                       : motivoNaoGravou();
+    });
+}
+
+QString nomeArquivoSaida(const QString& input, const QString& pastaPadrao, const QString& sufixo)
+{
+    const QString pasta = pastaPadrao.trimmed();
+    if (pasta.isEmpty())
+        return AppPaths::folderPart(input) + AppPaths::baseName(input) + sufixo;
+    return AppPaths::withTrailingSeparator(pasta) + AppPaths::baseName(input) + sufixo;
+}
+
+namespace {
+
+QString identidade(const QString& path)
+{
+    const QFileInfo fi(path);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+JobReport processarPorArquivo(JobUi& ui, const QString& descricao, const QStringList& files,
+                              const QString& pastaPadrao, const QString& sufixo,
+                              const std::function<bool(const QString& input, const QString& output,
+                                                       JobReport& report)>& perFile)
+{
+    JobReport report;
+    report.outputFolder = pastaPadrao.trimmed();
+    ui.setDescricao(descricao);
+    ui.setGaugeMax(int(files.size()));
+    ui.setGaugePos(0);
+    // Output written in this run -> the input it came from: two different inputs with the same
+    // name sent to one default folder must not silently replace each other's output.
+    QHash<QString, QString> escritos;
+    for (int i = 0; i < files.size(); ++i) {
+        ui.setGaugePos(i);
+        const QString& input = files[i];
+        const QString output = nomeArquivoSaida(input, pastaPadrao, sufixo);
+        if (!entradaSubstituida(output, files).isEmpty()) {
+            report.fail(input, motivoSaidaIgualEntrada(output));
+            continue;
+        }
+        const QString chave = QFileInfo(output).absoluteFilePath();
+        const auto anterior = escritos.constFind(chave);
+        if (anterior != escritos.constEnd() && *anterior != identidade(input)) {
+            report.fail(input, QStringLiteral("outro arquivo da lista já gerou o arquivo de "
+                                              "destino ") +
+                                   output);
+            continue;
+        }
+        if (perFile(input, output, report)) {
+            report.wrote(output);
+            escritos.insert(chave, identidade(input));
+        }
+    }
+    return report;
+}
