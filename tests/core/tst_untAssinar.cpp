@@ -139,7 +139,7 @@ TEST(AssinarCarimbo, PageSizeAndImageOfTheStamp)
                                            QStringLiteral("Zolvane v") + ZolvaneVersion::kText}));
 }
 
-TEST(AssinarSaida, NamesAndLocationLine)
+TEST(AssinarSaida, Names)
 {
     EXPECT_EQ(nomeArquivoAssinado("/docs/a.pdf", ""), "/docs/a-Assinado.pdf");
     EXPECT_EQ(nomeArquivoAssinado("/docs/a.pdf", "   "), "/docs/a-Assinado.pdf");
@@ -147,10 +147,6 @@ TEST(AssinarSaida, NamesAndLocationLine)
     EXPECT_EQ(nomeArquivoAssinado("/docs/a.pdf", "/saida"), "/saida/a-Assinado.pdf");
     EXPECT_EQ(nomeArquivoAssinado("/docs/Relatório Final.PDF", ""),
               "/docs/Relatório Final-Assinado.pdf");
-    EXPECT_EQ(linhaLocalAssinar(" "), "O(s) Arquivo(s) assinado(s) foram gerados no diretório "
-                                      "(pasta) original dos arquivos com sufixo -ASSINADO.");
-    EXPECT_EQ(linhaLocalAssinar("/saida/"), "O(s) Arquivo(s) assinado(s) foram gerados no "
-                                            "diretório (pasta) /saida/ com sufixo -ASSINADO.");
 }
 
 TEST(TAssinar, SignsEveryFileBesideItsInput)

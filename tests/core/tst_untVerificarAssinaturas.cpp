@@ -271,8 +271,6 @@ TEST_F(VerificarTest, RecordsOfTheFilesAndTheirSignatures)
         host.calls.contains("texto:Verificando assinaturas digitais nos arquivos informados."));
     EXPECT_TRUE(host.calls.contains("max:5"));
     EXPECT_TRUE(host.report().succeeded());
-    EXPECT_EQ(mensagemFimVerificacao(), "Processamento concluído.\nClique em OK para visualizar o "
-                                        "relatório com o resultado da verificação");
     EXPECT_TRUE(host.report().outputFolder.isEmpty());
     ASSERT_GE(host.calls.size(), 2);
     EXPECT_EQ(host.calls.last(), "FinalizarThread");

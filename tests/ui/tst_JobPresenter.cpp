@@ -98,6 +98,15 @@ TEST(JobPresenter, LocationLinesKeepTheirSpellings)
     EXPECT_EQ(linhaLocalProtege("/saida/"),
               QString("O(s) Arquivo(s) protegidos(s) foram gerados no diretório (pasta) /saida/ "
                       "com sufixo -PROTEGIDO."));
+    EXPECT_EQ(linhaLocalAssinar(" "),
+              QString("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) original "
+                      "dos arquivos com sufixo -ASSINADO."));
+    EXPECT_EQ(linhaLocalAssinar("/saida/"),
+              QString("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) /saida/ "
+                      "com sufixo -ASSINADO."));
+    EXPECT_EQ(mensagemFimVerificacao(),
+              QString("Processamento concluído.\nClique em OK para visualizar o relatório com o "
+                      "resultado da verificação"));
 }
 
 TEST(JobPresenter, ShowsTheMessageThenOpensTheFolder)

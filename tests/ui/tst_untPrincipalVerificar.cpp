@@ -10,6 +10,7 @@
 #include "VerifFixtures.h"
 #include "core/jobs/JobRunner.h"
 #include "core/settings/TDadosConfiguracao.h"
+#include "ui/common/JobPresenter.h"
 #include "ui/report/untRelVerificarAssinaturasTela.h"
 #include "ui/tabs/ExportTab.h"
 #include "ui/tabs/FileListPanel.h"

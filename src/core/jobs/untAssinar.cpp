@@ -44,15 +44,6 @@ QString nomeArquivoAssinado(const QString& input, const QString& caminhoarquivos
     return nomeArquivoSaida(input, caminhoarquivos, QStringLiteral("-Assinado.pdf"));
 }
 
-QString linhaLocalAssinar(const QString& caminhoarquivos)
-{
-    if (caminhoarquivos.trimmed().isEmpty())
-        return QStringLiteral("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) "
-                              "original dos arquivos com sufixo -ASSINADO.");
-    return QStringLiteral("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) ") +
-           caminhoarquivos + QStringLiteral(" com sufixo -ASSINADO.");
-}
-
 namespace MensagensAssinar {
 QString certificado(const QString& path)
 {

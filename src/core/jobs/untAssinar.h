@@ -53,8 +53,6 @@ struct SignRequest
 // when `caminhoarquivos` is blank after trimming, else in that folder.
 QString nomeArquivoAssinado(const QString& input, const QString& caminhoarquivos);
 
-// The location line of the completion message for `caminhoarquivos`.
-QString linhaLocalAssinar(const QString& caminhoarquivos);
 
 // The messages of the run's failures.
 namespace MensagensAssinar {

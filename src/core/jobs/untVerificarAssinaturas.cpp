@@ -86,12 +86,6 @@ TabelasVerificacao preencherTabelas(const QList<TDadosArquivo>& arquivos,
     return t;
 }
 
-QString mensagemFimVerificacao()
-{
-    return QStringLiteral("Processamento concluído.\nClique em OK para visualizar o relatório "
-                          "com o resultado da verificação");
-}
-
 TVerificarAssinaturas::TVerificarAssinaturas(JobHost& host, QStringList files,
                                              TabelasVerificacao& tabelas,
                                              std::function<void()> FinalizarThread,

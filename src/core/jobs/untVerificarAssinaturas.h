@@ -119,9 +119,6 @@ struct VerifyRequest
 TabelasVerificacao preencherTabelas(const QList<TDadosArquivo>& arquivos,
                                     const QList<TDadosAssinatura>& assinaturas);
 
-// "Processamento concluído.\nClique em OK para visualizar o relatório com o resultado da
-// verificação"
-QString mensagemFimVerificacao();
 
 class TVerificarAssinaturas : public Job
 {

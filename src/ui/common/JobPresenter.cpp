@@ -135,6 +135,22 @@ QString linhaLocalProtege(const QString& caminhoarquivos)
                       QStringLiteral("protegidos(s)"), QStringLiteral("-PROTEGIDO"));
 }
 
+QString linhaLocalAssinar(const QString& caminhoarquivos)
+{
+    if (caminhoarquivos.trimmed().isEmpty())
+        return QStringLiteral("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) "
+                              "original dos arquivos com sufixo -ASSINADO.");
+    return QStringLiteral("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) ") +
+           caminhoarquivos + QStringLiteral(" com sufixo -ASSINADO.");
+}
+
+QString mensagemFimVerificacao()
+{
+    return completionHeadline() +
+           QStringLiteral("\nClique em OK para visualizar o relatório com o resultado da "
+                          "verificação");
+}
+
 QString notaJaCompacto(const QString& input, const QString& output)
 {
     return QStringLiteral("O arquivo:") + input +

@@ -55,6 +55,12 @@ QString checkOutputsLine();
 QString linhaLocalOtimiza(const QString& caminhoarquivos);
 // The same for the protect tab.
 QString linhaLocalProtege(const QString& caminhoarquivos);
+// The same for the sign tab.
+QString linhaLocalAssinar(const QString& caminhoarquivos);
+
+// The verification's end message: "Processamento concluído.\nClique em OK para visualizar o
+// relatório com o resultado da verificação"
+QString mensagemFimVerificacao();
 
 // The note for an input that could not be made smaller (without PDF/A): "O arquivo:<input> já
 // estava compacto; o arquivo <output> é uma cópia dele, sem alterações."
