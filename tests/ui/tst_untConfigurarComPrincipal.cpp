@@ -30,7 +30,6 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // With the real main window: its own settings folder, the warning counted instead of shown.
