@@ -165,9 +165,8 @@ TEST(TAssinar, SignsEveryFileBesideItsInput)
         EXPECT_TRUE(qpdfCheck(out));
     }
     EXPECT_EQ(prompt.asked, 1) << "the PIN is asked once for the whole run";
-    EXPECT_EQ(host.calls,
-              (QStringList{"texto:Assinando digitalmente os arquivos informados.", "max:2", "pos:0",
-                           "pos:0", "pos:1", "fim"}));
+    EXPECT_EQ(host.calls, (QStringList{"texto:Assinando digitalmente os arquivos informados.",
+                                       "max:2", "pos:0", "pos:0", "pos:1", "fim"}));
     EXPECT_TRUE(host.report().succeeded());
     EXPECT_EQ(host.report().written.size(), 2);
     EXPECT_TRUE(host.report().outputFolder.isEmpty());
@@ -306,8 +305,8 @@ TEST(TAssinar, ACertificationWithoutChangesEndsTheRunThere)
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("b-Assinado.pdf")));
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("c-Assinado.pdf"))) << "not attempted";
     EXPECT_EQ(host.stopMessages(), QStringList{"O arquivo: " + b +
-                                         " está certificado sem permissão de alterações; uma "
-                                         "nova assinatura invalidaria a certificação."});
+                                               " está certificado sem permissão de alterações; uma "
+                                               "nova assinatura invalidaria a certificação."});
 }
 
 TEST(TAssinar, SigningASignedFileKeepsBothSignaturesValid)
@@ -370,9 +369,9 @@ TEST(TAssinar, AnOutputNeverReplacesAnInputOrAnotherOutput)
     p.outputFolder = "";
     const RecordingHost clash = s.run(p, &prompt);
     ASSERT_EQ(clash.stopMessages().size(), 1);
-    EXPECT_TRUE(clash.stopMessages()[0].endsWith("Motivo: o arquivo de destino " +
-                                           s.dir.filePath("z-Assinado.pdf") +
-                                           " é um dos arquivos de entrada e não será substituído"))
+    EXPECT_TRUE(clash.stopMessages()[0].endsWith(
+        "Motivo: o arquivo de destino " + s.dir.filePath("z-Assinado.pdf") +
+        " é um dos arquivos de entrada e não será substituído"))
         << clash.stopMessages()[0].toStdString();
     EXPECT_TRUE(pdfText(s.dir.filePath("z-Assinado.pdf")).contains("Outro pagina 1"));
 }

@@ -275,7 +275,8 @@ IssuedCertificate TestToken::addCertificate(const TestCertificate& certificado)
     const QString id = QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0'));
     Pkey key = pooledKey(certificado.bits);
     Cert cert = makeCert(certificado.commonName, key.get(), ca_->cert.get(), ca_->key.get(),
-                         certificado.notBeforeDays, certificado.notAfterDays, false, certificado.signingUsage);
+                         certificado.notBeforeDays, certificado.notAfterDays, false,
+                         certificado.signingUsage);
     Bn serial(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert.get()), nullptr));
     char* hex = BN_bn2hex(serial.get());
     out.serialHex = QString::fromLatin1(hex);
@@ -287,8 +288,8 @@ IssuedCertificate TestToken::addCertificate(const TestCertificate& certificado)
     writeFile(out.keyPath, pemOfKey(key.get()));
     if (certificado.keyOnToken &&
         !runTokenTool(QStringLiteral("softhsm2-util"),
-                      {"--import", out.keyPath, "--token", label_, "--label", certificado.commonName,
-                       "--id", id, "--pin", QString::fromLatin1(pin())}))
+                      {"--import", out.keyPath, "--token", label_, "--label",
+                       certificado.commonName, "--id", id, "--pin", QString::fromLatin1(pin())}))
         return out;
     writeCertificateObject(out.der, id, certificado.commonName);
     return out;

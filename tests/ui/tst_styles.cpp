@@ -2,11 +2,11 @@
 // whole program and refusing unknown names.
 
 #include "ScriptedDialogs.h"
-#include "ui/window/untPrincipal.h"
 #include "core/platform/AppPaths.h"
 #include "core/settings/SettingsStore.h"
-#include "ui/settings/Styles.h"
 #include "core/settings/TDadosConfiguracao.h"
+#include "ui/settings/Styles.h"
+#include "ui/window/untPrincipal.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,9 +2,9 @@
 // real modal window that frees itself and puts the cursor back.
 
 #include "ScriptedDialogs.h"
+#include "core/settings/TDadosConfiguracao.h"
 #include "ui/settings/AvisoToken.h"
 #include "ui/settings/Styles.h"
-#include "core/settings/TDadosConfiguracao.h"
 #include "ui/settings/untAvisoToken.h"
 
 #include <QApplication>

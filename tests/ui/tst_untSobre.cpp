@@ -2,10 +2,10 @@
 // e-mail link, and one window at a time from the main window.
 
 #include "MainWindowFixture.h"
-#include "ui/common/ClickableLabel.h"
 #include "core/product/MakerAddresses.h"
 #include "core/product/Version.h"
 #include "ui/about/untSobre.h"
+#include "ui/common/ClickableLabel.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

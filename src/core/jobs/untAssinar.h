@@ -53,7 +53,6 @@ struct SignRequest
 // when `caminhoarquivos` is blank after trimming, else in that folder.
 QString nomeArquivoAssinado(const QString& input, const QString& caminhoarquivos);
 
-
 // The messages of the run's failures.
 namespace MensagensAssinar {
 QString certificado(const QString& path); // certified with /P 1: a signature would break it

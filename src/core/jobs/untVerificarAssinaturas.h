@@ -119,7 +119,6 @@ struct VerifyRequest
 TabelasVerificacao preencherTabelas(const QList<TDadosArquivo>& arquivos,
                                     const QList<TDadosAssinatura>& assinaturas);
 
-
 class TVerificarAssinaturas : public Job
 {
     Q_OBJECT

@@ -3,8 +3,7 @@
 // dialogs, the report preview): `Service` derives from Replaceable<Service> and its instance()
 // returns current<Production>().
 
-template <class Service>
-class Replaceable
+template <class Service> class Replaceable
 {
 public:
     // Replaces the implementation in use (tests); nullptr restores the production one.
@@ -12,8 +11,7 @@ public:
 
 protected:
     // The installed replacement, else the one `Production` object, made on first use.
-    template <class Production>
-    static Service& current()
+    template <class Production> static Service& current()
     {
         static Production production;
         return slot() ? *slot() : production;

@@ -1,10 +1,10 @@
 #include "ui/about/untSobre.h"
 
-#include "ui/common/ClickableLabel.h"
-#include "ui/common/Dialogs.h"
+#include "core/platform/DesktopShell.h"
 #include "core/product/MakerAddresses.h"
 #include "core/product/Version.h"
-#include "core/platform/DesktopShell.h"
+#include "ui/common/ClickableLabel.h"
+#include "ui/common/Dialogs.h"
 #include "ui/settings/Styles.h"
 
 #include <QApplication>

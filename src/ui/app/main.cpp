@@ -1,16 +1,16 @@
 // Zolvane: the windowed program.
 
+#include "core/platform/AppPaths.h"
+#include "core/platform/InstanceLock.h"
+#include "core/platform/RunFolder.h"
+#include "core/product/Version.h"
 #include "ui/app/AppCommandLine.h"
 #include "ui/app/FileHandoff.h"
 #include "ui/app/untSplash.h"
 #include "ui/common/Dialogs.h"
-#include "core/product/Version.h"
-#include "ui/window/untPrincipal.h"
-#include "core/platform/AppPaths.h"
-#include "core/platform/InstanceLock.h"
-#include "core/platform/RunFolder.h"
 #include "ui/settings/Styles.h"
 #include "ui/settings/untAvisoToken.h"
+#include "ui/window/untPrincipal.h"
 
 #include <QApplication>
 #include <QIcon>

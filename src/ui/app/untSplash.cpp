@@ -1,7 +1,7 @@
 #include "ui/app/untSplash.h"
 
-#include "ui/common/Dialogs.h"
 #include "core/product/Version.h"
+#include "ui/common/Dialogs.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "ui/settings/untAvisoToken.h"
 
+#include "core/settings/TDadosConfiguracao.h"
 #include "ui/settings/AvisoToken.h"
 #include "ui/settings/Styles.h"
-#include "core/settings/TDadosConfiguracao.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -25,9 +25,9 @@ void SignTab::btbtnVerificarAssinadosClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int cursores = 1;
     if (host_.iniciarJob(new TVerificarAssinaturas(
-            host_.jobHost(), request.files, tabelasVerificacao, [this] { FinalizarThread(); }, this,
-            request.anchors()),
-                            JobPresenter::comTextoDeSucesso(mensagemFimVerificacao())))
+                             host_.jobHost(), request.files, tabelasVerificacao,
+                             [this] { FinalizarThread(); }, this, request.anchors()),
+                         JobPresenter::comTextoDeSucesso(mensagemFimVerificacao())))
         ++cursores; // the start sequence's own hourglass
     while (cursores-- > 0)
         QApplication::restoreOverrideCursor();

@@ -168,7 +168,7 @@ void SplitTab::btbtnDividirClick()
     request.inputFile = edicaoArquivo()->text();
     request.outDrct = edicaoPasta()->text();
     request.modo = grpbxDividirTamanhoMaximo->isEnabledTo(this) ? SplitRequest::Modo::Tamanho
-                                                                 : SplitRequest::Modo::Paginas;
+                                                                : SplitRequest::Modo::Paginas;
     // The spin box's text can be blank (no size) or, typed over, no number (size 0).
     if (const QString tamanho = spndtTamanho->cleanText().trimmed(); !tamanho.isEmpty())
         request.tamanho = tamanho.toInt();
