@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <openssl/crypto.h>
+
 JobUi::JobUi(JobHost& host, QObject* hostContext)
     : host_(host), context_(hostContext ? hostContext : QCoreApplication::instance())
 {
@@ -61,5 +63,9 @@ void Job::run()
         cleanup();
     } catch (...) {
     }
+    // OpenSSL keeps data per thread (signing, verification) that it would otherwise free when
+    // the thread is torn down, which can be after zolvane-cli has returned from main and
+    // OpenSSL's exit handler has already freed it: release it here, on the job's own thread.
+    OPENSSL_thread_stop();
     JobRunner::finished(this);
 }
