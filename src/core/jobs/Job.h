@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QThread>
+#include <atomic>
 #include <functional>
 
 // Hands calls from the job's thread to the host's thread and waits for each.
@@ -25,9 +26,16 @@ public:
     // Runs `fn` on the host's thread and waits for it.
     void onHostThread(const std::function<void()>& fn);
 
+    // Whether the user asked the job to stop (Job::cancelar). A job looks at it between
+    // files and hands `cancelFlag()` to every Ghostscript run, which ends itself when it is set.
+    bool cancelado() const { return cancel_.load(std::memory_order_relaxed); }
+    const std::atomic<bool>& cancelFlag() const { return cancel_; }
+
 private:
+    friend class Job;
     JobHost& host_;
     QObject* context_;
+    std::atomic<bool> cancel_{false};
 };
 
 class Job : public QThread
@@ -41,6 +49,11 @@ public:
 
     // The report of the last run (valid after the thread has finished).
     const JobReport& report() const { return report_; }
+
+    // Asks the running job to stop, from any thread: it starts no further file, ends a running
+    // Ghostscript run, removes what it had half written and reports what it finished, with
+    // JobStop::Kind::Cancelled and the inputs it did not finish.
+    void cancelar() { ui_.cancel_.store(true, std::memory_order_relaxed); }
 
 protected:
     // The work method: runs on the job's thread, reports progress through `ui` and returns

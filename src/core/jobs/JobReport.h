@@ -35,12 +35,14 @@ struct JobStop
         None,
         PageAboveLimit, // split by size: page `page` alone exceeds the size limit
         SigningFailed,  // signing: `path` failed with the signer's `message` and `reason`
+        Cancelled,      // the user cancelled: `pending` holds the inputs not finished
     };
     Kind kind = Kind::None;
     int page = 0;
     QString path;
     QString message;
     QString reason;
+    QStringList pending;
 };
 
 struct JobReport

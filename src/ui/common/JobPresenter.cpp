@@ -68,6 +68,7 @@ QString JobPresenter::endMessage(const JobReport& report) const
         for (const auto& f : report.failures)
             lines << linhaFalha(f);
         return lines.join(QLatin1Char('\n'));
+    case JobStop::Kind::Cancelled: // worded with the plain end below until the window says it
     case JobStop::Kind::None:
         break;
     }
