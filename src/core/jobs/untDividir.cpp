@@ -268,7 +268,9 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     ui.setGaugePos(10);
 
     // A locked input must never reach Ghostscript: a wrong password crashes it.
-    const PdfInfo info = inspectPdf(entrada);
+    LockedInputs abertos(request_.senhas);
+    const QString lido = abertos.readable(entrada);
+    const PdfInfo info = inspectPdf(lido);
     if (!info.ok()) {
         report.fail(inputFile, pdfStateReason(info.state));
         ui.setGaugePos(100);
@@ -288,7 +290,7 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
                           QStringLiteral("Temp") + chave_ + QLatin1Char('*')) > 0);
 
     GhostscriptInputs gsInputs;
-    const QString gsEntrada = gsInputs.forInputOrFail(entrada, report, inputFile);
+    const QString gsEntrada = gsInputs.forInputOrFail(lido, report, inputFile);
     if (gsEntrada.isEmpty()) {
         ui.setGaugePos(100);
         return report;

@@ -167,7 +167,9 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
     ui.setGaugePos(10);
 
     const TipoExportacao* tipo = tipoExportacao(exportarpara);
-    const PdfInfo info = inspectPdf(entrada);
+    LockedInputs abertos(request_.senhas);
+    const QString lido = abertos.readable(entrada);
+    const PdfInfo info = inspectPdf(lido);
     if (!info.ok() || !tipo) {
         report.fail(inputFile, tipo ? pdfStateReason(info.state)
                                     : QStringLiteral("tipo de exportação desconhecido"));
@@ -196,7 +198,7 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
         return report;
     }
     GhostscriptInputs gsInputs;
-    const QString gsEntrada = gsInputs.forInputOrFail(entrada, report, inputFile);
+    const QString gsEntrada = gsInputs.forInputOrFail(lido, report, inputFile);
     if (gsEntrada.isEmpty()) {
         ui.setGaugePos(100);
         return report;

@@ -50,7 +50,7 @@ std::optional<Refusal> ProtectRequest::validate(CampoProteger* foco) const
             QStringLiteral("A senha pode ter no máximo %1 caracteres !").arg(kSenhaMaxCaracteres));
     if (foco)
         *foco = CampoProteger::Nenhum;
-    return checkListedPdfs(files);
+    return checkListedPdfs(files, senhas);
 }
 
 std::vector<std::string> vetorProtege(const QString& outPdf, const QString& input, bool pdfatamanho,
@@ -204,7 +204,9 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
         ui, QStringLiteral("Convertendo para PDF/A os arquivos informados."), files, pastaPadrao_,
         QStringLiteral("-Protegido.pdf"),
         [&](const QString& input, const QString& output, JobReport& rep) {
-            const PdfInfo info = inspectPdf(input);
+            LockedInputs abertos(request_.senhas);
+            const QString lido = abertos.readable(input);
+            const PdfInfo info = inspectPdf(lido);
             if (!info.ok()) {
                 rep.fail(input, pdfStateReason(info.state));
                 return false;
@@ -224,7 +226,7 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
                 return false;
             }
             GhostscriptInputs gsInputs;
-            const QString gsInput = gsInputs.forInputOrFail(input, rep);
+            const QString gsInput = gsInputs.forInputOrFail(lido, rep, input);
             if (gsInput.isEmpty())
                 return false;
             const GhostscriptResult gs =

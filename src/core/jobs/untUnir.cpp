@@ -21,7 +21,7 @@ std::optional<Refusal> MergeRequest::validate() const
     if (output.trimmed().isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe o nome do arquivo PDF destino !")};
-    if (auto r = checkListedPdfs(files))
+    if (auto r = checkListedPdfs(files, senhas, false))
         return r;
     if (!entradaSubstituida(output, files).isEmpty())
         return Refusal{QStringLiteral("Aviso"),
@@ -70,7 +70,9 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
         report.fail(outPdf, motivoSaidaIgualEntrada(outPdf));
         return report;
     }
-    const int expected = checkPdfInputs(files, report);
+    LockedInputs abertos(request_.senhas);
+    const QStringList lidos = abertos.readable(files);
+    const int expected = checkPdfInputs(lidos, report);
     if (expected < 0) {
         ui.setGaugePos(50);
         ui.repaintGauge();
@@ -79,7 +81,7 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
     }
     GhostscriptInputs gsInputs;
     QStringList gsFiles;
-    for (const auto& f : files)
+    for (const auto& f : lidos)
         gsFiles << gsInputs.forInputOrFail(f, report);
     if (!report.failures.isEmpty())
         return report;
