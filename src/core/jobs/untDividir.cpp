@@ -279,8 +279,9 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     // A locked input must never reach Ghostscript: a wrong password crashes it. The input is
     // opened once: its state, its pages and, when it does not start as a PDF, the copy
     // Ghostscript reads.
+    LockedInputs abertos(request_.senhas);
     GhostscriptInputs gsInputs;
-    const GsInput in = gsInputs.open(entrada);
+    const GsInput in = gsInputs.open(abertos.readable(entrada));
     const PdfInfo& info = in.info;
     if (!in.ok()) {
         report.fail(inputFile, in.reason);

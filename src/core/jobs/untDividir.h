@@ -5,6 +5,7 @@
 
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/LockedInputs.h"
 
 #include <QString>
 #include <QStringList>
@@ -135,6 +136,8 @@ struct SplitRequest
     // Delete the run's page files when the job ends (front ends that never empty the work
     // folder, such as zolvane-cli). The windows leave them to the emptying on activation.
     bool apagarPaginasAoFinal = false;
+    // The passwords of the locked inputs, gathered by the front end.
+    InputPasswords senhas;
 
     // The start button's checks, in order: a file, a folder; in size mode a size, a size above
     // 0 and an input larger than the limit (equal is refused); an input that cannot be read is

@@ -169,8 +169,9 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
     // The input is opened once: its state, its pages and, when it does not start as a PDF,
     // the copy Ghostscript reads.
     const TipoExportacao* tipo = tipoExportacao(exportarpara);
+    LockedInputs abertos(request_.senhas);
     GhostscriptInputs gsInputs;
-    const GsInput in = tipo ? gsInputs.open(entrada) : GsInput{};
+    const GsInput in = tipo ? gsInputs.open(abertos.readable(entrada)) : GsInput{};
     const PdfInfo& info = in.info;
     if (!in.ok() || !tipo) {
         report.fail(inputFile,

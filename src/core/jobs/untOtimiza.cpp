@@ -14,7 +14,7 @@ std::optional<Refusal> OptimizeRequest::validate() const
     if (files.isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe um ou mais arquivos PDFs para serem convertidos !")};
-    return checkListedPdfs(files);
+    return checkListedPdfs(files, senhas);
 }
 
 std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& input, bool pdfatamanho,
@@ -55,8 +55,10 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
         QStringLiteral("-Otimizado.pdf"),
         [&](const QString& input, const QString& output, JobReport& rep) {
             // A locked input never reaches Ghostscript; a damaged one would give a blank page.
+            LockedInputs abertos(request_.senhas);
+            const QString lido = abertos.readable(input);
             GhostscriptInputs gsInputs;
-            const GsInput in = gsInputs.open(input);
+            const GsInput in = gsInputs.open(lido);
             if (!in.ok()) {
                 rep.fail(input, in.reason);
                 return ResultadoArquivo::Falhou;
@@ -78,7 +80,7 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
                 rep.fail(input, out.reason);
                 return ResultadoArquivo::Falhou;
             }
-            if (QFileInfo(output).size() < QFileInfo(input).size())
+            if (QFileInfo(output).size() < QFileInfo(lido).size())
                 return ResultadoArquivo::Escrito;
             // Rewriting made the file no smaller: without PDF/A the input's own bytes are the
             // better output; with PDF/A the conversion was asked for, so it stays, and says so.
@@ -86,7 +88,7 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
                 rep.note(JobNote::Kind::Grew, input, output);
                 return ResultadoArquivo::Escrito;
             }
-            if (const QString motivo = copiarParaSaida(input, output); !motivo.isEmpty()) {
+            if (const QString motivo = copiarParaSaida(lido, output); !motivo.isEmpty()) {
                 QFile::remove(output);
                 rep.fail(input, motivo);
                 return ResultadoArquivo::Falhou;

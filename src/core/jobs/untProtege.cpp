@@ -50,7 +50,7 @@ std::optional<Refusal> ProtectRequest::validate(CampoProteger* foco) const
             QStringLiteral("A senha pode ter no máximo %1 caracteres !").arg(kSenhaMaxCaracteres));
     if (foco)
         *foco = CampoProteger::Nenhum;
-    return checkListedPdfs(files);
+    return checkListedPdfs(files, senhas);
 }
 
 std::vector<std::string> vetorProtege(const QString& outPdf, const QString& input, bool pdfatamanho,
@@ -216,10 +216,11 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
         QStringLiteral("-Protegido.pdf"),
         [&](const QString& input, const QString& output, JobReport& rep) {
             // The input is opened once: its state, its pages, its permissions.
+            LockedInputs abertos(request_.senhas);
             GhostscriptInputs gsInputs;
             PermissoesPdf permissoes;
-            const GsInput in =
-                gsInputs.open(input, [&](QPDF& pdf) { permissoes = permissoesDe(pdf); });
+            const GsInput in = gsInputs.open(abertos.readable(input),
+                                             [&](QPDF& pdf) { permissoes = permissoesDe(pdf); });
             if (!in.ok()) {
                 rep.fail(input, in.reason);
                 return ResultadoArquivo::Falhou;

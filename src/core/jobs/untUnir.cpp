@@ -21,7 +21,7 @@ std::optional<Refusal> MergeRequest::validate() const
     if (output.trimmed().isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe o nome do arquivo PDF destino !")};
-    if (auto r = checkListedPdfs(files))
+    if (auto r = checkListedPdfs(files, senhas, false))
         return r;
     if (!entradaSubstituida(output, files).isEmpty())
         return Refusal{QStringLiteral("Aviso"),
@@ -72,11 +72,12 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
     }
     // Each input is opened once: its lock state, its page count and, for one that does not
     // start as a PDF, the copy Ghostscript reads.
+    LockedInputs abertos(request_.senhas);
     GhostscriptInputs gsInputs;
     QStringList gsFiles;
     int expected = 0;
     for (const auto& f : files) {
-        const GsInput in = gsInputs.open(f);
+        const GsInput in = gsInputs.open(abertos.readable(f));
         if (!in.ok())
             report.fail(f, in.reason);
         gsFiles << in.gsFile;
