@@ -13,9 +13,14 @@
 
 namespace {
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 bool isHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 bool sameEntry(const QPDFXRefEntry& a, const QPDFXRefEntry& b)
@@ -73,15 +78,19 @@ private:
             fail("the output does not end with the update's %%EOF");
         const qint64 tailAt = std::max<qint64>(origin_.base, out_.size() - 4096);
         const QByteArray tail = QByteArray::fromRawData(out_.data() + tailAt, out_.size() - tailAt);
-        qsizetype at = tail.lastIndexOf("startxref");
+        const qsizetype at = tail.lastIndexOf("startxref");
+        if (at < 0)
+            fail("the output has no startxref");
         const QByteArray number = tail.mid(at + 9).trimmed().split('\n').value(0).trimmed();
         bool ok = false;
         const qint64 xref = number.toLongLong(&ok);
-        if (at < 0 || !ok || xref < origin_.base || xref >= tailAt + at)
+        if (!ok || xref < origin_.base || xref >= tailAt + at)
             fail("startxref does not name the update's cross-reference section");
         const QByteArray target =
             QByteArray::fromRawData(bytes.data() + xref, std::min<qint64>(64, tailAt + at - xref));
-        if (lastStartXrefIn(tail, tailAt, target) != xref)
+        // Exactly at its first byte: readers forgive blanks before it, the writer leaves none.
+        const char first = bytes[xref];
+        if (lastStartXrefIn(tail, tailAt, target) != xref || !(first == 'x' || isDigit(first)))
             fail("startxref does not name a cross-reference section");
     }
 
