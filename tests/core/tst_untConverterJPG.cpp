@@ -168,9 +168,10 @@ TEST_F(ConverterJPGTest, EveryKindOfJpegOnePageEachInListOrder)
     EXPECT_TRUE(host.report().succeeded());
     EXPECT_EQ(host.report().written, QStringList{out});
     EXPECT_EQ(host.report().outputFolder, QFileInfo(out).absolutePath() + "/");
-    EXPECT_EQ(host.calls.filter(QRegularExpression("^(texto|max|pos):")),
-              (QStringList{"texto:convertendo os arquivos informados.", "max:100", "pos:0",
-                           "pos:10", "pos:30", "pos:50", "pos:100"}));
+    EXPECT_EQ(
+        withoutPageProgress(host.calls.filter(QRegularExpression("^(texto|max|pos):")), 50, 96),
+        (QStringList{"texto:convertendo os arquivos informados.", "max:100", "pos:0", "pos:10",
+                     "pos:30", "pos:50", "pos:100"}));
     EXPECT_TRUE(QFileInfo(trabalho).isDir());
     EXPECT_TRUE(workFiles().isEmpty());
     EXPECT_EQ(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files | QDir::Hidden),
