@@ -168,18 +168,10 @@ TEST_F(ConverterJPGTest, EveryKindOfJpegOnePageEachInListOrder)
     EXPECT_TRUE(host.report().succeeded());
     EXPECT_EQ(host.report().written, QStringList{out});
     EXPECT_EQ(host.report().outputFolder, QFileInfo(out).absolutePath() + "/");
-    // Between 50 and 100 the gauge follows the pages Ghostscript reports while it runs, as
-    // many as arrive before the run ends: rising, below 100.
-    QStringList progresso = host.calls.filter(QRegularExpression("^(texto|max|pos):"));
-    const QStringList paginas = progresso.filter(QRegularExpression("^pos:(5[1-9]|[6-9][0-9])$"));
-    int anterior = 50;
-    for (const QString& p : paginas) {
-        EXPECT_GT(p.mid(4).toInt(), anterior) << p.toStdString();
-        anterior = p.mid(4).toInt();
-        progresso.removeOne(p);
-    }
-    EXPECT_EQ(progresso, (QStringList{"texto:convertendo os arquivos informados.", "max:100",
-                                      "pos:0", "pos:10", "pos:30", "pos:50", "pos:100"}));
+    EXPECT_EQ(
+        withoutPageProgress(host.calls.filter(QRegularExpression("^(texto|max|pos):")), 50, 96),
+        (QStringList{"texto:convertendo os arquivos informados.", "max:100", "pos:0", "pos:10",
+                     "pos:30", "pos:50", "pos:100"}));
     EXPECT_TRUE(QFileInfo(trabalho).isDir());
     EXPECT_TRUE(workFiles().isEmpty());
     EXPECT_EQ(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files | QDir::Hidden),

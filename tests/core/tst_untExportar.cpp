@@ -231,8 +231,9 @@ TEST_F(ExportarTest, ReplacesEarlierExportAndReportsProgress)
     QFile f(saida() + "Manual-Pagina00002.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()).simplified(), QString("Man pagina 2"));
-    EXPECT_EQ(host.calls, (QStringList{"texto:Exportando o arquivo.", "max:100", "pos:10", "pos:30",
-                                       "pos:50", "pos:70", "pos:80", "pos:90", "pos:100", "fim"}));
+    EXPECT_EQ(withoutPageProgress(host.calls, 80, 90),
+              (QStringList{"texto:Exportando o arquivo.", "max:100", "pos:10", "pos:30", "pos:50",
+                           "pos:70", "pos:80", "pos:90", "pos:100", "fim"}));
     EXPECT_EQ(host.report().written.value(1), saida() + "Manual-Pagina00002.txt");
 }
 

@@ -45,3 +45,24 @@ QStringList RecordingHost::stopMessages() const
     const JobReport r = report();
     return r.stopped() ? QStringList{r.stop.message} : QStringList{};
 }
+
+QStringList withoutPageProgress(const QStringList& calls, int from, int to)
+{
+    QStringList out;
+    const QString start = QStringLiteral("pos:%1").arg(from);
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        out << calls[i];
+        if (calls[i] != start)
+            continue;
+        int last = from;
+        qsizetype j = i + 1;
+        for (; j < calls.size() && calls[j].startsWith(QLatin1String("pos:")); ++j) {
+            const int pos = calls[j].mid(4).toInt();
+            if (pos <= last || pos >= to)
+                break;
+            last = pos;
+        }
+        i = j - 1;
+    }
+    return out;
+}

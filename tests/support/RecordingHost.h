@@ -38,6 +38,12 @@ public:
     QList<JobReport> reports; // in the order the jobs ended
 };
 
+// `calls` without the positions a Ghostscript run reports as it writes its pages: the rising
+// run of positions above `from` and below `to` right after "pos:<from>" (how many there are
+// depends on how fast the run goes). Positions that do not rise are kept, so a test still sees
+// them.
+QStringList withoutPageProgress(const QStringList& calls, int from, int to);
+
 // Starts `job` through the job runner and runs the event loop until its thread has ended and
 // it has been deleted. Returns false when the runner refused it (another job running).
 bool runJobToEnd(Job* job, int timeoutMs = 300000);
