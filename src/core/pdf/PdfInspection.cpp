@@ -254,9 +254,10 @@ std::optional<std::vector<QPDFObjGen>> pagesFromTree(QPDF& pdf, const char* data
     return pages;
 }
 
-PdfInfo inspectWith(const std::function<void(QPDF&)>& open, bool strict)
+PdfInfo inspectWith(const std::function<void(QPDF&)>& open, bool strict, const char* data,
+                    qint64 size)
 {
-    return strict ? inspectStrict(open) : inspectForLook(open, nullptr, 0);
+    return strict ? inspectStrict(open) : inspectForLook(open, data, size);
 }
 
 PdfInfo inspectPdf(const QString& path)

@@ -39,8 +39,11 @@ PdfInfo inspectPdf(const QString& path);
 
 // Reads a PDF that `open` loads into a fresh qpdf document; never throws. `strict` is the
 // check of a file the program has written: a file qpdf can only read by repairing it is
-// Damaged, and every page is counted instead of trusting /Count. Not strict: as inspectPdf.
-PdfInfo inspectWith(const std::function<void(QPDF&)>& open, bool strict);
+// Damaged, and every page is counted instead of trusting /Count. Not strict: as inspectPdf;
+// `data` and `size`, when given, are the bytes `open` loads (pages stored plainly are then told
+// from their text instead of being parsed by qpdf).
+PdfInfo inspectWith(const std::function<void(QPDF&)>& open, bool strict, const char* data = nullptr,
+                    qint64 size = 0);
 
 // The pages of `pdf` in order, read from its page tree's structure without qpdf parsing every
 // page: each node's /Count must equal the pages found under it, and where the file stores a kid
