@@ -1,6 +1,9 @@
 // Information panel benchmark: the time to fill the panel's texts for one file, which the
 // main window does at every key release in a list (file attributes, and for a PDF the lock
-// test and the page count). Prints medians for a 1-page and a 2 000-page PDF and a non-PDF.
+// test and the page count). Prints medians for a 1-page and a 2 000-page PDF (flat page tree),
+// the same 2 000 pages with the objects in object streams (each page read by qpdf) and with a
+// /Count that lies (every page walked), a copy cut short (read by qpdf's repair, shown as
+// damaged) and a non-PDF.
 //
 //   build/bin/bench_painel [runs]
 
@@ -9,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -68,16 +72,30 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     makePdf(dir.filePath("um.pdf"), 1);
     makePdf(dir.filePath("dois-mil.pdf"), 2000);
+    QProcess::execute("qpdf", {"--object-streams=generate", dir.filePath("dois-mil.pdf"),
+                               dir.filePath("fluxos.pdf")});
+    QFile whole(dir.filePath("dois-mil.pdf"));
+    whole.open(QIODevice::ReadOnly);
+    const QByteArray bytes = whole.readAll();
+    QFile lying(dir.filePath("mente.pdf"));
+    lying.open(QIODevice::WriteOnly);
+    lying.write(QByteArray(bytes).replace("/Count 2000", "/Count 2001"));
+    lying.close();
+    QFile cut(dir.filePath("cortado.pdf"));
+    cut.open(QIODevice::WriteOnly);
+    cut.write(bytes.left(bytes.size() * 2 / 3));
+    cut.close();
     QFile jpg(dir.filePath("foto.jpg"));
     jpg.open(QIODevice::WriteOnly);
     jpg.write(QByteArray(300000, 'j'));
     jpg.close();
 
-    std::printf("%-16s %10s %14s\n", "arquivo", "páginas", "mediana (ms)");
-    for (const char* name : {"um.pdf", "dois-mil.pdf", "foto.jpg"}) {
+    std::printf("%-16s %20s %14s\n", "arquivo", "páginas", "mediana (ms)");
+    for (const char* name :
+         {"um.pdf", "dois-mil.pdf", "fluxos.pdf", "mente.pdf", "cortado.pdf", "foto.jpg"}) {
         QString pages;
         const double ms = medianMs(dir.filePath(name), runs, &pages);
-        std::printf("%-16s %10s %14.3f\n", name, qPrintable(pages), ms);
+        std::printf("%-16s %20s %14.3f\n", name, qPrintable(pages), ms);
     }
     return 0;
 }

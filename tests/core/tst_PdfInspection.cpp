@@ -152,6 +152,11 @@ TEST_F(PdfInspectionTest, PageTreesThatLieOrBreakAreNeverCountedWrong)
         {"texto-kids",
          pdfOf({catalog, pagesNode("3 0 R 4 0 R", 2), page(2, " /T (/Kids)"), page(2)}),
          PdfState::Ok, 2},
+        // A page that does not say /Type /Page is read by qpdf's walk, which takes it as one.
+        {"sem-type",
+         pdfOf({catalog, pagesNode("3 0 R 4 0 R", 2), "<< /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+                page(2)}),
+         PdfState::Ok, 2},
         // A kid that is no object of the file: a page is missing.
         {"filho-ausente", pdfOf({catalog, pagesNode("3 0 R 4 0 R 99 0 R", 3), page(2), page(2)}),
          PdfState::Damaged, 0},

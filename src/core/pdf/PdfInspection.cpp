@@ -26,14 +26,19 @@ struct RawPdf
 
 enum class TreeNode
 {
-    Leaf,    // a dictionary without /Kids: a page
-    Inner,   // a dictionary with /Kids
-    Unknown, // not stored plainly, or its text is not simple enough to tell
+    Page,    // a dictionary of /Type /Page without /Kids
+    Other,   // anything else: an inner node, or a dictionary whose text is not plain
+    Unknown, // not stored plainly (in an object stream, or not at the offset given)
 };
 
 bool isPdfBlank(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool endsName(char c)
+{
+    return isPdfBlank(c) || QByteArrayView("/<>[]()%{}").contains(c);
 }
 
 // Reads an unsigned number at `at`, then blanks; -1 when there is no number.
@@ -50,9 +55,23 @@ long long readNumber(QByteArrayView text, qsizetype& at)
     return n;
 }
 
+// True when `dict` (the text of a dictionary) says /Type /Page somewhere.
+bool saysTypePage(QByteArrayView dict)
+{
+    for (qsizetype at = dict.indexOf("/Type"); at >= 0; at = dict.indexOf("/Type", at + 5)) {
+        qsizetype v = at + 5;
+        while (v < dict.size() && isPdfBlank(dict[v]))
+            ++v;
+        if (dict.sliced(v).startsWith("/Page") && v + 5 < dict.size() && endsName(dict[v + 5]))
+            return true;
+    }
+    return false;
+}
+
 // What the object `og` is, from its text at the offset the table gives: "n g obj", a
-// dictionary, "endobj" within a few kilobytes. A name "/Kids" anywhere in that text (even in a
-// string) makes it Inner: the caller then has qpdf read it, so a wrong guess costs time only.
+// dictionary, "endobj" within a few kilobytes. Page only for a text that says /Type /Page and
+// holds no "/Kids" anywhere (even in a string): anything else is read by qpdf, so a wrong guess
+// costs time, never a wrong count.
 TreeNode nodeFromText(const RawPdf& raw, QPDFObjGen og)
 {
     const auto entry = raw.xref.find(og);
@@ -69,57 +88,48 @@ TreeNode nodeFromText(const RawPdf& raw, QPDFObjGen og)
     at += 3;
     while (at < text.size() && isPdfBlank(text[at]))
         ++at;
-    if (!text.sliced(at).startsWith("<<"))
-        return TreeNode::Unknown;
     const qsizetype end = text.indexOf(QByteArrayView("endobj"), at);
-    if (end < 0)
+    if (!text.sliced(at).startsWith("<<") || end < 0)
         return TreeNode::Unknown;
-    return text.sliced(at, end - at).contains(QByteArrayView("/Kids")) ? TreeNode::Inner
-                                                                       : TreeNode::Leaf;
+    const QByteArrayView dict = text.sliced(at, end - at);
+    return !dict.contains(QByteArrayView("/Kids")) && saysTypePage(dict) ? TreeNode::Page
+                                                                         : TreeNode::Other;
 }
 
-// Counts the pages under the page-tree node `node`: leaves told apart from inner nodes by their
-// text where the file stores them plainly (without qpdf parsing every page), by qpdf otherwise.
-// Every inner node's /Count must equal the leaves found under it. -1 when the tree cannot be
-// trusted this way: a /Count that disagrees, a kid that is no object of the file or appears
-// twice, a loop, more than 32 levels.
-long long countTreeLeaves(QPDFObjectHandle node, const RawPdf* raw, std::set<QPDFObjGen>& seen,
-                          int depth)
+// Collects, in order, the pages under the page-tree node `node`: pages told apart from inner
+// nodes by their text where the file stores them plainly (without qpdf parsing every page), by
+// qpdf otherwise. False when the tree cannot be trusted this way, or qpdf's own walk would have
+// to mend it: an inner node whose /Count is not the number of pages found under it, a kid that
+// is no object of the file, is direct or appears twice, a page without /Type /Page, a loop,
+// more than 32 levels.
+bool collectPages(QPDFObjectHandle node, const RawPdf* raw, std::set<QPDFObjGen>& seen, int depth,
+                  std::vector<QPDFObjGen>& pages)
 {
     QPDFObjectHandle kids = node.getKey("/Kids");
     QPDFObjectHandle count = node.getKey("/Count");
     if (depth > 32 || !kids.isArray() || !count.isInteger())
-        return -1;
-    long long leaves = 0;
+        return false;
+    const size_t before = pages.size();
     for (QPDFObjectHandle kid : kids.aitems()) {
         if (!kid.isIndirect() || !seen.insert(kid.getObjGen()).second)
-            return -1;
-        // The text's word is taken for a page only; anything else is read by qpdf.
-        const bool plainPage = raw && nodeFromText(*raw, kid.getObjGen()) == TreeNode::Leaf;
-        if (!plainPage && !kid.isDictionary())
-            return -1;
-        if (plainPage || !kid.hasKey("/Kids")) {
-            ++leaves;
+            return false;
+        if (raw && nodeFromText(*raw, kid.getObjGen()) == TreeNode::Page) {
+            pages.push_back(kid.getObjGen());
             continue;
         }
-        const long long below = countTreeLeaves(kid, raw, seen, depth + 1);
-        if (below < 0)
-            return -1;
-        leaves += below;
+        if (!kid.isDictionary())
+            return false;
+        if (kid.hasKey("/Kids")) {
+            if (!collectPages(kid, raw, seen, depth + 1, pages))
+                return false;
+            continue;
+        }
+        if (!kid.getKey("/Type").isNameAndEquals("/Page"))
+            return false;
+        pages.push_back(kid.getObjGen());
     }
-    if (leaves != count.getIntValue() || leaves > 10'000'000)
-        return -1;
-    return leaves;
-}
-
-// The page count read from the tree's structure, or -1 (see countTreeLeaves).
-long long structuralPageCount(QPDF& pdf, const RawPdf* raw)
-{
-    QPDFObjectHandle pages = pdf.getRoot().getKey("/Pages");
-    if (!pages.isDictionary() || !pages.isIndirect())
-        return -1;
-    std::set<QPDFObjGen> seen{pages.getObjGen()};
-    return countTreeLeaves(pages, raw, seen, 0);
+    const long long found = (long long)(pages.size() - before);
+    return found == count.getIntValue() && pages.size() <= 10'000'000;
 }
 
 // The root's /Count, or -1.
@@ -197,10 +207,8 @@ PdfInfo inspectForLook(const std::function<void(QPDF&)>& open, const char* data,
         pdf.setSuppressWarnings(true);
         pdf.setAttemptRecovery(false);
         open(pdf);
-        std::optional<RawPdf> raw;
-        if (data)
-            raw = RawPdf{data, size, pdf.getXRefTable()};
-        long long pages = structuralPageCount(pdf, raw ? &*raw : nullptr);
+        const auto tree = pagesFromTree(pdf, data, size);
+        long long pages = tree ? (long long)tree->size() : -1;
         if (pages < 0) {
             pages = walkedPageCount(pdf);
             if (pages < 0 || (pdf.anyWarnings() && pages != rootCount(pdf)))
@@ -231,9 +239,25 @@ PdfInfo inspectForLook(const std::function<void(QPDF&)>& open, const char* data,
 
 } // namespace
 
-PdfInfo inspectWith(const std::function<void(QPDF&)>& open, bool strict)
+std::optional<std::vector<QPDFObjGen>> pagesFromTree(QPDF& pdf, const char* data, qint64 size)
 {
-    return strict ? inspectStrict(open) : inspectForLook(open, nullptr, 0);
+    QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+    if (!root.isDictionary() || !root.isIndirect())
+        return std::nullopt;
+    std::optional<RawPdf> raw;
+    if (data)
+        raw = RawPdf{data, size, pdf.getXRefTable()};
+    std::set<QPDFObjGen> seen{root.getObjGen()};
+    std::vector<QPDFObjGen> pages;
+    if (!collectPages(root, raw ? &*raw : nullptr, seen, 0, pages))
+        return std::nullopt;
+    return pages;
+}
+
+PdfInfo inspectWith(const std::function<void(QPDF&)>& open, bool strict, const char* data,
+                    qint64 size)
+{
+    return strict ? inspectStrict(open) : inspectForLook(open, data, size);
 }
 
 PdfInfo inspectPdf(const QString& path)

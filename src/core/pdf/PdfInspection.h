@@ -3,7 +3,11 @@
 
 #include <QString>
 
+#include <qpdf/QPDFObjGen.hh>
+
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QPDF;
 
@@ -35,8 +39,19 @@ PdfInfo inspectPdf(const QString& path);
 
 // Reads a PDF that `open` loads into a fresh qpdf document; never throws. `strict` is the
 // check of a file the program has written: a file qpdf can only read by repairing it is
-// Damaged, and every page is counted instead of trusting /Count. Not strict: as inspectPdf.
-PdfInfo inspectWith(const std::function<void(QPDF&)>& open, bool strict);
+// Damaged, and every page is counted instead of trusting /Count. Not strict: as inspectPdf;
+// `data` and `size`, when given, are the bytes `open` loads (pages stored plainly are then told
+// from their text instead of being parsed by qpdf).
+PdfInfo inspectWith(const std::function<void(QPDF&)>& open, bool strict, const char* data = nullptr,
+                    qint64 size = 0);
+
+// The pages of `pdf` in order, read from its page tree's structure without qpdf parsing every
+// page: each node's /Count must equal the pages found under it, and where the file stores a kid
+// plainly, its text tells a page from an inner node (`data` and `size`, the bytes qpdf read;
+// null: every kid is read by qpdf). Nothing when the tree cannot be trusted that way, or when
+// qpdf's own page walk would have to mend it (a kid that is missing, direct or listed twice, a
+// page without /Type /Page, a loop): walk every page then. May throw qpdf's exceptions.
+std::optional<std::vector<QPDFObjGen>> pagesFromTree(QPDF& pdf, const char* data, qint64 size);
 
 // True when the PDF file cannot be opened without a password, or cannot be opened at all.
 bool verificaExistenciaBloqueio(const QString& NomeArquivoPDF);

@@ -1,6 +1,7 @@
 #include "core/pdf/WrittenPdf.h"
 
-#include <QFile>
+#include "core/pdf/MappedPdf.h"
+
 #include <QFileInfo>
 
 #include <qpdf/QPDF.hh>
@@ -30,14 +31,14 @@ void requireComplete(QPDF& pdf, qint64 size)
         incomplete();
 }
 
-PdfInfo inspectComplete(const std::function<void(QPDF&)>& open, qint64 size)
+PdfInfo inspectComplete(const std::function<void(QPDF&)>& open, const char* data, qint64 size)
 {
     PdfInfo info = inspectWith(
         [&](QPDF& pdf) {
             open(pdf);
             requireComplete(pdf, size);
         },
-        false);
+        false, data, size);
     if (info.state == PdfState::Missing)
         info.state = PdfState::Damaged; // the file is there: it could not be read
     return info;
@@ -50,8 +51,10 @@ PdfInfo inspectWrittenPdf(const QString& path)
     const QFileInfo fi(path);
     if (!fi.isFile())
         return PdfInfo{};
-    const QByteArray name = QFile::encodeName(path);
-    return inspectComplete([&](QPDF& pdf) { pdf.processFile(name.constData(), ""); }, fi.size());
+    const MappedPdf file(path);
+    if (!file.ok())
+        return inspectComplete([](QPDF&) { throw std::runtime_error("cannot read"); }, nullptr, 0);
+    return inspectComplete([&](QPDF& pdf) { file.loadInto(pdf); }, file.data(), file.size());
 }
 
 PdfInfo inspectWrittenPdf(const QByteArray& bytes)
@@ -60,5 +63,5 @@ PdfInfo inspectWrittenPdf(const QByteArray& bytes)
         [&](QPDF& pdf) {
             pdf.processMemoryFile("output", bytes.constData(), size_t(bytes.size()), "");
         },
-        bytes.size());
+        bytes.constData(), bytes.size());
 }

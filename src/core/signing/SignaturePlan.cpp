@@ -1,5 +1,6 @@
 #include "core/signing/SignaturePlan.h"
 
+#include "core/pdf/PdfInspection.h"
 #include "core/signing/CmsSigner.h"
 #include "core/token/TokenCertificate.h"
 
@@ -135,6 +136,21 @@ void planFont(SignaturePlan& plan)
 
 std::unique_ptr<OpenedPdf> openPdfForSigning(const QString& path, QString& error)
 {
+    try {
+        auto plain = std::make_unique<OpenedPdf>(path);
+        plain->pdf.setSuppressWarnings(true);
+        plain->pdf.setAttemptRecovery(false);
+        if (plain->file.ok()) {
+            plain->file.loadInto(plain->pdf);
+            auto pages = pagesFromTree(plain->pdf, plain->file.data(), plain->file.size());
+            if (pages && !plain->pdf.anyWarnings()) {
+                plain->pages = std::move(*pages);
+                return plain;
+            }
+        }
+    } catch (const std::exception&) {
+        // Read again below, the way that repairs and reports.
+    }
     auto opened = std::make_unique<OpenedPdf>(path);
     if (!opened->file.ok()) {
         error = QStringLiteral("cannot read the file");
@@ -144,7 +160,8 @@ std::unique_ptr<OpenedPdf> openPdfForSigning(const QString& path, QString& error
     pdf.setSuppressWarnings(true);
     try {
         opened->file.loadInto(pdf);
-        opened->pages = int(pdf.getAllPages().size());
+        for (QPDFObjectHandle page : pdf.getAllPages())
+            opened->pages.push_back(page.getObjGen());
         opened->repaired = pdf.anyWarnings();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -171,10 +188,12 @@ std::optional<SignaturePlan> planSignature(const SignatureRequest& request, QStr
     const StampOptions& stamp = *request.stamp;
     SignaturePlan plan;
 
-    const auto& pages = pdf.getAllPages();
+    const std::vector<QPDFObjGen>& pages = *request.pages;
     const int pageCount = int(pages.size());
+    if (pageCount <= 0)
+        return fail(QStringLiteral("the document has no page"));
     const int pageNo = stamp.show ? std::clamp(stamp.pageNumber(pageCount), 1, pageCount) : 1;
-    plan.page = pages[size_t(pageNo - 1)];
+    plan.page = pdf.getObjectByObjGen(pages[size_t(pageNo - 1)]);
     plan.xref = pdf.getXRefTable();
     if (!plan.xref.count(plan.page.getObjGen()))
         return fail(QStringLiteral("the page is not an object of the file"));

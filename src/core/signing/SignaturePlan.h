@@ -29,12 +29,14 @@ struct OpenedPdf
     explicit OpenedPdf(const QString& path) : file(path) {}
     MappedPdf file;
     QPDF pdf;
-    int pages = 0;
-    bool repaired = false; // qpdf had to mend the structure
+    std::vector<QPDFObjGen> pages; // in order
+    bool repaired = false;         // qpdf had to mend the structure
 };
 
-// Opens `path` with qpdf (empty password) and reads every page. Nothing (and `error` set)
-// when it does not open. Throws nothing.
+// Opens `path` with qpdf (empty password) and finds its pages: from the page tree's structure
+// when qpdf reads the file without any repair and the tree holds together (pagesFromTree),
+// else with qpdf's repair and its walk of every page. Nothing (and `error` set) when it does
+// not open. Throws nothing.
 std::unique_ptr<OpenedPdf> openPdfForSigning(const QString& path, QString& error);
 
 // True when the document's form holds a signature field with a value (a signed document).
@@ -43,11 +45,12 @@ bool hasSignatures(QPDF& pdf);
 // What the plan is made from.
 struct SignatureRequest
 {
-    QPDF* pdf = nullptr;       // the document the update goes after
-    const StampOptions* stamp; // show false: an invisible signature
-    const QByteArray* jpeg;    // the stamp's JPEG (read when the stamp shows a custom image)
-    X509* signer = nullptr;    // the signing certificate
-    EVP_PKEY* key = nullptr;   // its private key
+    QPDF* pdf = nullptr;                            // the document the update goes after
+    const std::vector<QPDFObjGen>* pages = nullptr; // its pages, in order
+    const StampOptions* stamp;                      // show false: an invisible signature
+    const QByteArray* jpeg;  // the stamp's JPEG (read when the stamp shows a custom image)
+    X509* signer = nullptr;  // the signing certificate
+    EVP_PKEY* key = nullptr; // its private key
     const std::vector<ssl::Cert>* chain = nullptr;
     QDateTime when; // the signing time
 };

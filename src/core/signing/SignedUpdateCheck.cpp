@@ -3,6 +3,7 @@
 #include "core/pdf/MappedPdf.h"
 #include "core/pdf/PdfRevisions.h"
 #include "core/pdf/RevisionEnds.h"
+#include "core/verification/ObjectCompare.h"
 
 #include <QByteArrayView>
 
@@ -21,18 +22,6 @@ bool isDigit(char c)
 bool isHexDigit(char c)
 {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool sameEntry(const QPDFXRefEntry& a, const QPDFXRefEntry& b)
-{
-    if (a.getType() != b.getType())
-        return false;
-    if (a.getType() == 1)
-        return a.getOffset() == b.getOffset();
-    if (a.getType() == 2)
-        return a.getObjStreamNumber() == b.getObjStreamNumber() &&
-               a.getObjStreamIndex() == b.getObjStreamIndex();
-    return true;
 }
 
 bool arrayHolds(QPDFObjectHandle array, QPDFObjGen og)
@@ -121,7 +110,7 @@ private:
         std::vector<QPDFObjGen> added;
         for (const auto& [og, entry] : after) {
             const auto old = before.find(og);
-            if (old != before.end() && sameEntry(old->second, entry))
+            if (old != before.end() && changes::sameEntry(old->second, entry))
                 continue;
             if (entry.getType() != 1 || entry.getOffset() < origin_.base ||
                 entry.getOffset() >= out_.size())

@@ -79,7 +79,7 @@ bool SigningDocument::loadFile(const QString& path)
     if (!d->opened)
         return false;
     d->repaired = d->opened->repaired;
-    if (d->opened->pages <= 0) {
+    if (d->opened->pages.empty()) {
         error_ = QStringLiteral("the document has no page");
         return false;
     }
@@ -95,7 +95,7 @@ bool SigningDocument::loadFile(const QString& path)
 
 int SigningDocument::numPages() const
 {
-    return doc_ ? doc_->opened->pages : 0;
+    return doc_ ? int(doc_->opened->pages.size()) : 0;
 }
 
 bool SigningDocument::setSignatureJpeg(const QByteArray& jpeg)
@@ -139,6 +139,7 @@ bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath)
     // The bytes the update goes after: the input itself, or a clean rewrite of it when its
     // structure needed repair and it carries no signature that a rewrite would break.
     QPDF* pdf = &doc_->opened->pdf;
+    const std::vector<QPDFObjGen>* pages = &doc_->opened->pages;
     QString basePath = doc_->path;
     std::unique_ptr<OpenedPdf> rewritten;
     std::optional<TempFile> repairedCopy;
@@ -155,9 +156,10 @@ bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath)
             return fail(QStringLiteral("repair failed: ") + QString::fromUtf8(e.what()));
         }
         rewritten = openPdfForSigning(copy.path(), error_);
-        if (!rewritten || rewritten->pages != doc_->opened->pages)
+        if (!rewritten || rewritten->pages.size() != doc_->opened->pages.size())
             return fail(QStringLiteral("the repaired copy does not read back"));
         pdf = &rewritten->pdf;
+        pages = &rewritten->pages;
         basePath = copy.path();
         prevXref = lastStartXref(basePath);
         repairedCopy.emplace(copy.path());
@@ -171,7 +173,7 @@ bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath)
 
     try {
         // Plan.
-        const SignatureRequest request{pdf, &stamp, &jpeg_, signer_, key_, chain_, when};
+        const SignatureRequest request{pdf, pages, &stamp, &jpeg_, signer_, key_, chain_, when};
         const std::optional<SignaturePlan> plan = planSignature(request, error_);
         if (!plan)
             return false;

@@ -1,8 +1,8 @@
 #include "core/verification/VerifCertification.h"
 
+#include "core/pdf/MappedPdf.h"
 #include "core/verification/ObjectWalk.h"
 
-#include <QFile>
 #include <QString>
 
 #include <qpdf/QPDF.hh>
@@ -107,9 +107,10 @@ std::optional<int> documentCertificationP(QPDF& doc)
 std::optional<int> fileCertificationP(const QString& path)
 {
     try {
+        const MappedPdf file(path);
         QPDF q;
         q.setSuppressWarnings(true);
-        q.processFile(QFile::encodeName(path).constData());
+        file.loadInto(q);
         return documentCertificationP(q);
     } catch (const std::exception&) {
         return std::nullopt;
