@@ -57,7 +57,9 @@ const Subcommand kSubcommands[] = {
      cliProteger},
     {"converter-jpg", "converte imagens JPEG em um arquivo PDF, uma página por imagem",
      "Uso: zolvane-cli converter-jpg -o SAIDA.pdf IMAGEM.jpg...\n"
-     "  Grava as imagens, na ordem dada, em SAIDA.pdf (uma página A4 por imagem).",
+     "  Grava as imagens, na ordem dada, em SAIDA.pdf: uma página A4 por imagem (deitada\n"
+     "  para imagem mais larga que alta), a imagem em pé conforme a orientação EXIF,\n"
+     "  ampliada ou reduzida até a margem de 10 mm e centralizada.",
      cliConverterJpg},
     {"assinar", "assina arquivos PDF com o certificado do token (-Assinado.pdf)",
      "Uso: zolvane-cli assinar [--carimbo (primeira|ultima)] [--vertical (topo|rodape)]\n"

@@ -257,7 +257,8 @@ TEST_F(ConverterJPGTest, EachImageUprightCentredAndFillingTheMarginOfAnA4Page)
     images << path("retrato.jpg");
     const QString out = path("fotos.pdf");
     const auto host = run(out, images);
-    ASSERT_EQ(host.report().written, QStringList{out}) << host.failureLines().join('\n').toStdString();
+    ASSERT_EQ(host.report().written, QStringList{out})
+        << host.failureLines().join('\n').toStdString();
 
     const QList<Placement> pages = placements(out);
     ASSERT_EQ(pages.size(), images.size());
@@ -304,22 +305,28 @@ TEST_F(ConverterJPGTest, ACancelledRunWritesNothing)
 {
     const QString out = path("cancelada.pdf");
     fixtures::writeFile(out, "anterior");
-    const QStringList images{path("base.jpg"), path("prog.jpg"), path("cinza.JPG")};
-    // Cancelled once the opening stages are shown, before the first image.
-    CancellingHost host(30);
-    auto* job = new TconverterJPG(host, ImagesRequest{images, out, true, trabalho});
-    host.job = job;
-    ASSERT_TRUE(runJobToEnd(job));
-    EXPECT_EQ(host.report().stop.kind, JobStop::Kind::Cancelled);
-    EXPECT_EQ(host.report().stop.pending, images);
-    EXPECT_TRUE(host.report().written.isEmpty());
-    EXPECT_TRUE(host.report().failures.isEmpty());
-    QFile kept(out);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("anterior"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("cancelada"),
-              QStringList{"cancelada.pdf"});
-    EXPECT_TRUE(workFiles().isEmpty());
+    QStringList images;
+    for (int i = 0; i < 30; ++i)
+        images << path(i % 2 ? "base.jpg" : "prog.jpg");
+    // Cancelled once the opening stages are shown (before the first image), and once
+    // Ghostscript's instance exists (the run is ended).
+    for (const int at : {30, 50}) {
+        SCOPED_TRACE(at);
+        CancellingHost host(at);
+        auto* job = new TconverterJPG(host, ImagesRequest{images, out, true, trabalho});
+        host.job = job;
+        ASSERT_TRUE(runJobToEnd(job));
+        EXPECT_EQ(host.report().stop.kind, JobStop::Kind::Cancelled);
+        EXPECT_EQ(host.report().stop.pending, images);
+        EXPECT_TRUE(host.report().written.isEmpty());
+        EXPECT_TRUE(host.report().failures.isEmpty());
+        QFile kept(out);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("anterior"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("cancelada"),
+                  QStringList{"cancelada.pdf"});
+        EXPECT_TRUE(workFiles().isEmpty());
+    }
 }
 
 TEST_F(ConverterJPGTest, SameNamesParenthesesAndNonLatinLetters)

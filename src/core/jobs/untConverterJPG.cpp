@@ -132,8 +132,7 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
     // One output for all the images: a cancelled run writes nothing and leaves every image
     // not processed.
     const auto cancelado = [&] {
-        report.stop.kind = JobStop::Kind::Cancelled;
-        report.stop.pending = files;
+        pararCancelado(report, files);
         return semSaida();
     };
     if (!QDir().mkpath(pasta)) {
@@ -169,15 +168,10 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
         report.fail(outPdf, QStringLiteral("nenhuma página foi gerada"));
     if (!report.failures.isEmpty())
         return semSaida(); // a PDF missing some of the images would pass for a complete one
-    if (ui.cancelado())
-        return cancelado();
 
     const QStringList comando = elementosComandoJPG(pedacos);
-    gerarArquivoFinal(ui, report, outPdf, int(files.size()),
-                      [&](const QString& temp) { return vetorJPG(temp, pasta, comando); });
-    if (report.written.isEmpty() && ui.cancelado()) {
-        report.failures.clear(); // the run was ended before the output was complete
-        return cancelado();
-    }
+    gerarArquivoFinal(
+        ui, report, outPdf, int(files.size()),
+        [&](const QString& temp) { return vetorJPG(temp, pasta, comando); }, files);
     return report;
 }
