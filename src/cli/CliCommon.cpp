@@ -1,8 +1,8 @@
 #include "cli/CliCommon.h"
 
 #include "cli/CliHost.h"
+#include "cli/CliInterrupt.h"
 #include "core/jobs/Job.h"
-#include "core/jobs/JobRunner.h"
 #include "core/jobs/LockedInputs.h"
 #include "core/platform/AppPaths.h"
 
@@ -10,19 +10,27 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+int exitStatus(const JobReport& report)
+{
+    if (report.stop.kind == JobStop::Kind::Cancelled)
+        return kExitCancelled;
+    return report.succeeded() ? kExitOk : kExitFailed;
+}
+
 int runJobToEnd(Job* job)
 {
-    bool failed = true;
+    int status = kExitFailed;
     QEventLoop loop;
     QObject::connect(job, &QThread::finished, &loop, [&] {
-        failed = !job->report().succeeded();
+        status = exitStatus(job->report());
         loop.quit();
     });
-    if (!JobRunner::start(job))
+    CliInterrupt::Watch interrupt(job);
+    if (!interrupt.start())
         return kExitUsage;
     loop.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return failed ? kExitFailed : kExitOk;
+    return status;
 }
 
 int usageError(const Subcommand& cmd, const QString& problem)

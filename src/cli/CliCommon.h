@@ -9,13 +9,19 @@
 class Job;
 class CliHost;
 
-// Exit statuses: every file succeeded, some file failed, invalid use or a refused start.
+// Exit statuses: every file succeeded, some file failed, invalid use or a refused start, the
+// run was cancelled with Ctrl+C (the files finished before it stay).
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitCancelled = 3;
 
-// Starts `job` (created with `host`) and runs the event loop until it has ended. Returns
-// kExitOk when its report shows no failure, else kExitFailed.
+// The status of a job's report: kExitCancelled for a cancelled run, else kExitOk when it
+// shows no failure, else kExitFailed.
+int exitStatus(const JobReport& report);
+
+// Starts `job` (created with `host`) and runs the event loop until it has ended; a first
+// SIGINT meanwhile asks the job to stop (CliInterrupt). Returns exitStatus of its report.
 int runJobToEnd(Job* job);
 
 // A subcommand: name, one-line Portuguese summary, usage text, entry point.

@@ -1,5 +1,6 @@
 #include "cli/CliHost.h"
 
+#include "cli/CliInterrupt.h"
 #include "cli/CliPresenter.h"
 
 #include <cstdio>
@@ -71,6 +72,9 @@ void CliHost::jobEnded(const JobReport& report)
 bool readSecret(const QString& prompt, QByteArray& secret)
 {
     secret.clear();
+    // No question once Ctrl+C asked the job to stop: the file in hand is given up.
+    if (CliInterrupt::deliverPending())
+        return false;
     // One buffer for the whole line: growing it would leave copies of the secret behind.
     secret.reserve(4096);
     const bool tty = ::isatty(STDIN_FILENO) == 1;
@@ -95,6 +99,13 @@ bool readSecret(const QString& prompt, QByteArray& secret)
     if (tty) {
         tcsetattr(STDIN_FILENO, TCSANOW, &old);
         std::fputc('\n', stderr);
+    }
+    // A Ctrl+C during the question ends it without an answer (a half-typed PIN would cost a
+    // try on the token), and the job learns of the cancel before it sees that.
+    if (CliInterrupt::deliverPending()) {
+        secret.fill('\0');
+        secret.clear();
+        return false;
     }
     return gotAny;
 }

@@ -27,6 +27,11 @@ QStringList cliErrorLines(const JobReport& report, bool quiet)
                        QStringLiteral("a página %1 é maior que o tamanho máximo informado; ela e "
                                       "as seguintes não foram gravadas. Tente um tamanho maior.")
                            .arg(report.stop.page));
+    if (report.stop.kind == JobStop::Kind::Cancelled) {
+        lines << linha(QString(), QStringLiteral("processamento cancelado"));
+        for (const QString& p : report.stop.pending)
+            lines << linha(p, QStringLiteral("não processado (processamento cancelado)"));
+    }
     if (quiet)
         return lines;
     for (const auto& n : report.notes) {

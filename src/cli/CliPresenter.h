@@ -12,8 +12,8 @@
 // The lines for standard output: the files written, in order.
 QStringList cliWrittenLines(const JobReport& report);
 
-// The lines for standard error: the failures, the job's own stop, then the notes (left out
-// when `quiet`).
+// The lines for standard error: the failures, the job's own stop (a cancelled run names each
+// input it did not process), then the notes (left out when `quiet`).
 QStringList cliErrorLines(const JobReport& report, bool quiet);
 
 // Writes both sets of lines.

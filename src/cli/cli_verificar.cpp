@@ -154,10 +154,14 @@ int cliVerificar(const QStringList& args)
     TabelasVerificacao tabelas;
     auto* job = new TVerificarAssinaturas(cliHost(), request.files, tabelas, {}, nullptr,
                                           request.anchors());
-    if (runJobToEnd(job) == kExitUsage)
+    const int ran = runJobToEnd(job);
+    if (ran == kExitUsage)
         return kExitUsage;
 
+    // A cancelled pass shows the files it verified; the rest are named on standard error.
     printOut(json ? asJson(tabelas) : asText(tabelas));
+    if (ran == kExitCancelled)
+        return kExitCancelled;
     int status = kExitOk;
     for (const auto& arquivo : tabelas.clntdtstArquivos)
         if (!arquivo.lido())

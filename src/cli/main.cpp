@@ -1,6 +1,7 @@
 // zolvane-cli: the jobs of Zolvane for scripts and batch work.
 
 #include "cli/CliHost.h"
+#include "cli/CliInterrupt.h"
 #include "cli/Subcommands.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/RunFolder.h"
@@ -56,7 +57,9 @@ const Subcommand kSubcommands[] = {
      cliProteger},
     {"converter-jpg", "converte imagens JPEG em um arquivo PDF, uma página por imagem",
      "Uso: zolvane-cli converter-jpg -o SAIDA.pdf IMAGEM.jpg...\n"
-     "  Grava as imagens, na ordem dada, em SAIDA.pdf (uma página A4 por imagem).",
+     "  Grava as imagens, na ordem dada, em SAIDA.pdf: uma página A4 por imagem (deitada\n"
+     "  para imagem mais larga que alta), a imagem em pé conforme a orientação EXIF,\n"
+     "  ampliada ou reduzida até a margem de 10 mm e centralizada.",
      cliConverterJpg},
     {"assinar", "assina arquivos PDF com o certificado do token (-Assinado.pdf)",
      "Uso: zolvane-cli assinar [--carimbo (primeira|ultima)] [--vertical (topo|rodape)]\n"
@@ -101,7 +104,7 @@ const Subcommand kSubcommands[] = {
      "                  repetida\n"
      "  Saída 0: todos os arquivos foram verificados, quaisquer que sejam os resultados;\n"
      "  1: algum arquivo não pôde ser lido ou o relatório não pôde ser gravado; 2: uso\n"
-     "  inválido.",
+     "  inválido; 3: cancelado com Ctrl+C (o relatório não é gravado).",
      cliVerificar},
 };
 
@@ -112,11 +115,12 @@ QString helpText()
     for (const auto& c : kSubcommands)
         text += QStringLiteral("  %1  %2\n")
                     .arg(QString::fromUtf8(c.name).leftJustified(14), QString::fromUtf8(c.summary));
-    text +=
-        QStringLiteral("\nUse \"zolvane-cli SUBCOMANDO --help\" para ver as opções de cada um.\n"
-                       "  -h, --help   mostra esta ajuda\n"
-                       "  --version    mostra a versão\n"
-                       "Saída 0: tudo processado; 1: algum arquivo falhou; 2: uso inválido.");
+    text += QStringLiteral(
+        "\nUse \"zolvane-cli SUBCOMANDO --help\" para ver as opções de cada um.\n"
+        "  -h, --help   mostra esta ajuda\n"
+        "  --version    mostra a versão\n"
+        "Saída 0: tudo processado; 1: algum arquivo falhou; 2: uso inválido; 3: cancelado\n"
+        "com Ctrl+C (um segundo Ctrl+C interrompe sem esperar).");
     return text;
 }
 
@@ -169,6 +173,8 @@ int main(int argc, char** argv)
                 run.useForTemporaryFiles();
                 RunFolder::removeOnSignals();
             }
+            // Ctrl+C first asks the running job to stop; a second one ends the run at once.
+            CliInterrupt::install();
             return c.run(args);
         }
     }

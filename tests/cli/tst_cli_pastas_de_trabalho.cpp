@@ -1,6 +1,6 @@
 // Each command-line run works in a folder of its own under the work folder: removed at the end
-// and on SIGINT/SIGTERM, removed by the next run when the process was killed, and never
-// touched by another run working at the same time.
+// and on SIGTERM/SIGHUP (and a second SIGINT), removed by the next run when the process was killed,
+// and never touched by another run working at the same time.
 
 #include "Fixtures.h"
 
@@ -81,7 +81,8 @@ TEST_F(CliPastas, AKilledRunLeavesNothingAfterTheNextRun)
     {
         int signal;
         bool cleansItself;
-    } cases[] = {{SIGKILL, false}, {SIGTERM, true}, {SIGINT, true}};
+    } cases[] = {{SIGKILL, false}, {SIGTERM, true}, {SIGHUP, true}};
+    // (A first SIGINT asks the job to stop instead: tst_cli_cancelar.)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.signal);
         QProcess p;

@@ -375,3 +375,59 @@ TEST(TAssinar, AnOutputNeverReplacesAnInputOrAnotherOutput)
         << clash.stopMessages()[0].toStdString();
     EXPECT_TRUE(pdfText(s.dir.filePath("z-Assinado.pdf")).contains("Outro pagina 1"));
 }
+
+TEST(TAssinar, ACancelFinishesTheFileBeingSignedAndNamesTheRest)
+{
+    SignRun s;
+    ASSERT_TRUE(s.token.ok()) << s.token.error().toStdString();
+    const QStringList files{s.pdf("a.pdf"), s.pdf("b.pdf"), s.pdf("c.pdf"), s.pdf("d.pdf")};
+    ScriptedPinPrompt prompt;
+    SignRequest p;
+    p.files = files;
+    p.pkcs11Module = TestToken::modulePath();
+    p.pinPrompt = &prompt;
+    // Cancelled while the gauge shows the second file: that one is still signed whole.
+    CancellingHost host(1);
+    auto* job = new TAssinar(host, p);
+    host.job = job;
+    ASSERT_TRUE(runJobToEnd(job));
+    EXPECT_EQ(host.report().stop.kind, JobStop::Kind::Cancelled);
+    EXPECT_EQ(host.report().written,
+              (QStringList{s.dir.filePath("a-Assinado.pdf"), s.dir.filePath("b-Assinado.pdf")}));
+    EXPECT_EQ(host.report().stop.pending, files.mid(2));
+    EXPECT_TRUE(host.report().failures.isEmpty());
+    for (const QString& out : host.report().written)
+        EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."}) << out.toStdString();
+    EXPECT_EQ(filesIn(s.dir.path()), (QStringList{"a-Assinado.pdf", "a.pdf", "b-Assinado.pdf",
+                                                  "b.pdf", "c.pdf", "d.pdf"}));
+}
+
+TEST(TAssinar, ACancelDuringThePinQuestionIsACancelNotAFailure)
+{
+    SignRun s;
+    ASSERT_TRUE(s.token.ok()) << s.token.error().toStdString();
+    const QStringList files{s.pdf("a.pdf"), s.pdf("b.pdf")};
+    // The front end's question ends without a PIN because the user cancelled the run.
+    struct CancellingPrompt : TokenPinPrompt
+    {
+        Job* job = nullptr;
+        bool askPin(const QString&, SecretBytes&) override
+        {
+            job->cancelar();
+            return false;
+        }
+    } prompt;
+    SignRequest p;
+    p.files = files;
+    p.pkcs11Module = TestToken::modulePath();
+    p.pinPrompt = &prompt;
+    RecordingHost host;
+    auto* job = new TAssinar(host, p);
+    prompt.job = job;
+    ASSERT_TRUE(runJobToEnd(job));
+    EXPECT_EQ(host.report().stop.kind, JobStop::Kind::Cancelled);
+    EXPECT_EQ(host.report().stop.pending, files);
+    EXPECT_TRUE(host.report().failures.isEmpty());
+    EXPECT_TRUE(host.report().written.isEmpty());
+    EXPECT_EQ(filesIn(s.dir.path()), (QStringList{"a.pdf", "b.pdf"}));
+}

@@ -9,11 +9,73 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <gtest/gtest.h>
 
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
 namespace {
+
+// One page of a PDF: its size and where its (single) image was painted: the matrix that maps
+// the image's unit square onto the page, as the content stream builds it with q, Q and cm.
+struct Placement
+{
+    QSizeF page;
+    QTransform image;
+};
+
+QList<Placement> placements(const QString& path)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(path).constData());
+    QList<Placement> out;
+    for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        Placement p;
+        const auto box = page.getMediaBox().getArrayAsRectangle();
+        p.page = QSizeF(box.urx - box.llx, box.ury - box.lly);
+        Pl_Buffer buffer("content");
+        page.pipeContents(&buffer);
+        auto bytes = buffer.getBufferSharedPointer();
+        const QString content = QString::fromLatin1(
+            reinterpret_cast<const char*>(bytes->getBuffer()), qsizetype(bytes->getSize()));
+        QList<QTransform> stack;
+        QTransform ctm;
+        QList<double> operands;
+        for (const QString& token : content.simplified().split(' ')) {
+            bool number = false;
+            const double v = token.toDouble(&number);
+            if (number) {
+                operands << v;
+                continue;
+            }
+            if (token == "q")
+                stack << ctm;
+            else if (token == "Q" && !stack.isEmpty())
+                ctm = stack.takeLast();
+            else if (token == "cm" && operands.size() == 6)
+                ctm = QTransform(operands[0], operands[1], operands[2], operands[3], operands[4],
+                                 operands[5]) *
+                      ctm;
+            else if (token == "Do")
+                p.image = ctm;
+            operands.clear();
+        }
+        out << p;
+    }
+    return out;
+}
+
+// The corner of `r` (page space, y up) called "TL", "TR", "BL" or "BR" as the page shows it.
+QPointF corner(const QRectF& r, const QString& name)
+{
+    return {name.endsWith('L') ? r.left() : r.right(), name.startsWith('T') ? r.bottom() : r.top()};
+}
 
 TEST(ConverterJPGValidacao, Messages)
 {
@@ -30,23 +92,18 @@ TEST(ConverterJPGValidacao, Messages)
     EXPECT_FALSE((ImagesRequest{{"/e/a.jpg"}, "/s/Album.PDF"}.validate()));
 }
 
-TEST(ConverterJPGComando, CopiesTextAndVector)
+TEST(ConverterJPGComando, CopiesPiecesAndVector)
 {
     EXPECT_EQ(caminhoCopiaJPG("/p/Temp", 2), QString("/p/Temp/ArqIMG-2.jpeg"));
     EXPECT_EQ(caminhoCopiaJPG("/p/Temp/", 0), QString("/p/Temp/ArqIMG-0.jpeg"));
-    EXPECT_EQ(textoComandoJPG({"/p/Temp/ArqIMG-0.jpeg"}),
-              QString(" (/p/Temp/ArqIMG-0.jpeg)  viewJPEG showpage "));
-    EXPECT_EQ(textoComandoJPG({"/p/Temp/ArqIMG-0.jpeg", "/p/Temp/ArqIMG-1.jpeg"}),
-              QString(" (/p/Temp/ArqIMG-0.jpeg)  viewJPEG showpage  (/p/Temp/ArqIMG-1.jpeg)  "
-                      "viewJPEG showpage "));
     // A work folder whose name holds PostScript's string delimiters cannot end the string.
     EXPECT_EQ(caminhoPostScript("/h/a) (b\\c/ArqIMG-0.jpeg"),
               QString("/h/a\\) \\(b\\\\c/ArqIMG-0.jpeg"));
+    const QString pedaco = pedacoComandoJPG("/p/Temp/ArqIMG-0.jpeg", {{}, 400, 300, 6});
+    EXPECT_TRUE(pedaco.contains(" (/p/Temp/ArqIMG-0.jpeg)  viewJPEG ")) << pedaco.toStdString();
+    EXPECT_TRUE(pedaco.endsWith(" showpage ")) << pedaco.toStdString();
 
-    EXPECT_EQ(elementosComandoJPG({"/p/Temp/ArqIMG-0.jpeg", "/p/Temp/ArqIMG-1.jpeg"}),
-              QStringList{textoComandoJPG({"/p/Temp/ArqIMG-0.jpeg", "/p/Temp/ArqIMG-1.jpeg"})});
-    const auto v =
-        vetorJPG("/s/50% Álbum.pdf", "/p/Temp", elementosComandoJPG({"/p/Temp/ArqIMG-0.jpeg"}));
+    const auto v = vetorJPG("/s/50% Álbum.pdf", "/p/Temp", elementosComandoJPG({pedaco}));
     const std::vector<std::string> expected{"gs",
                                             "-sDEVICE=pdfwrite",
                                             "-dBATCH",
@@ -57,25 +114,23 @@ TEST(ConverterJPGComando, CopiesTextAndVector)
                                             "-sOutputFile=/s/50%% Álbum.pdf",
                                             "viewjpeg.ps",
                                             "-c",
-                                            " (/p/Temp/ArqIMG-0.jpeg)  viewJPEG showpage ",
+                                            pedaco.toStdString(),
                                             "-f"};
     EXPECT_EQ(v, expected);
 }
 
 TEST(ConverterJPGComando, LongListsAreCutBetweenPiecesWithinGhostscriptsLimit)
 {
-    QStringList copias;
+    QStringList pedacos;
     for (int i = 0; i < 120; ++i)
-        copias << caminhoCopiaJPG("/home/usuário/.cache/Zolvane/Temp", i);
-    const QStringList elementos = elementosComandoJPG(copias);
+        pedacos << pedacoComandoJPG(caminhoCopiaJPG("/home/usuário/.cache/Zolvane/Temp", i),
+                                    {{}, 640, 480, 1 + i % 8});
+    const QStringList elementos = elementosComandoJPG(pedacos);
     EXPECT_GT(elementos.size(), 1);
-    EXPECT_EQ(elementos.join(QString()), textoComandoJPG(copias));
+    EXPECT_EQ(elementos.join(QString()), pedacos.join(QString()));
     for (const auto& e : elementos) {
         EXPECT_LE(e.toUtf8().size(), kLimiteElementoComando);
-        EXPECT_TRUE(e.startsWith(" (/home/")) << e.left(40).toStdString();
-        EXPECT_TRUE(e.endsWith(") "
-                               " viewJPEG showpage "))
-            << e.right(40).toStdString();
+        EXPECT_TRUE(e.endsWith(" showpage ")) << e.right(40).toStdString();
     }
     const auto v = vetorJPG("/s/o.pdf", "/w", elementos);
     EXPECT_EQ(v.size(), 11 + size_t(elementos.size()));
@@ -164,7 +219,7 @@ TEST_F(ConverterJPGTest, EveryKindOfJpegOnePageEachInListOrder)
     EXPECT_TRUE(fixtures::qpdfCheck(out));
     EXPECT_EQ(fixtures::pdfImages(out),
               (QStringList{"1 200 100 rgb", "2 120 160 cmyk", "3 400 300 rgb", "4 100 110 gray"}));
-    EXPECT_TRUE(fixtures::runTool("pdfinfo", {out}).out.contains("595 x 842 pts (A4)"));
+    EXPECT_TRUE(fixtures::runTool("pdfinfo", {out}).out.contains("842 x 595 pts (A4)"));
     EXPECT_TRUE(host.report().succeeded());
     EXPECT_EQ(host.report().written, QStringList{out});
     EXPECT_EQ(host.report().outputFolder, QFileInfo(out).absolutePath() + "/");
@@ -176,6 +231,103 @@ TEST_F(ConverterJPGTest, EveryKindOfJpegOnePageEachInListOrder)
     EXPECT_TRUE(workFiles().isEmpty());
     EXPECT_EQ(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"Álbum.PDF"});
+}
+
+TEST_F(ConverterJPGTest, EachImageUprightCentredAndFillingTheMarginOfAnA4Page)
+{
+    // Where the stored image's top-left and top-right pixels must be shown for each EXIF
+    // orientation (row 0 and column 0 as the tag names them); out-of-range values are ignored.
+    const struct
+    {
+        int orientation;
+        bool intel; // byte order of the EXIF data
+        const char* topLeft;
+        const char* topRight;
+    } cases[] = {
+        {1, false, "TL", "TR"}, {2, true, "TR", "TL"},  {3, false, "BR", "BL"},
+        {4, true, "BL", "BR"},  {5, false, "TL", "BL"}, {6, true, "TR", "BR"},
+        {7, false, "BR", "TR"}, {8, true, "BL", "TL"},  {0, false, "TL", "TR"},
+        {9, true, "TL", "TR"},
+    };
+    QStringList images;
+    for (const auto& c : cases) {
+        images << path(QString("o%1.jpg").arg(c.orientation));
+        fixtures::withExifOrientation(path("base.jpg"), images.last(), c.orientation, c.intel);
+    }
+    fixtures::makeJpeg(path("retrato.jpg"), 150, 250); // small: enlarged to fill the area
+    images << path("retrato.jpg");
+    const QString out = path("fotos.pdf");
+    const auto host = run(out, images);
+    ASSERT_EQ(host.report().written, QStringList{out})
+        << host.failureLines().join('\n').toStdString();
+
+    const QList<Placement> pages = placements(out);
+    ASSERT_EQ(pages.size(), images.size());
+    const double margin = 10 / 25.4 * 72;
+    for (int i = 0; i < pages.size(); ++i) {
+        const bool portraitImage = i == images.size() - 1;
+        const int orientation = portraitImage ? 1 : cases[i].orientation;
+        SCOPED_TRACE(images[i].toStdString());
+        // 400 x 300 stored; turned a quarter for 5 to 8.
+        const bool turned = orientation >= 5 && orientation <= 8;
+        const QSizeF shown = portraitImage ? QSizeF(150, 250)
+                             : turned      ? QSizeF(300, 400)
+                                           : QSizeF(400, 300);
+        const QSizeF a4 = shown.width() > shown.height() ? QSizeF(842, 595) : QSizeF(595, 842);
+        EXPECT_EQ(pages[i].page, a4);
+        const QRectF box = pages[i].image.mapRect(QRectF(0, 0, 1, 1));
+        const double left = box.left(), right = a4.width() - box.right();
+        const double bottom = box.top(), top = a4.height() - box.bottom();
+        EXPECT_NEAR(left, right, 0.5);
+        EXPECT_NEAR(bottom, top, 0.5);
+        EXPECT_NEAR(std::min(left, bottom), margin, 0.5); // filled up to the margin
+        EXPECT_NEAR(box.width() / box.height(), shown.width() / shown.height(), 0.005);
+        // In image space the first row is at the top: (0, 1) is the stored top-left pixel.
+        const QString tl = portraitImage ? "TL" : cases[i].topLeft;
+        const QString tr = portraitImage ? "TR" : cases[i].topRight;
+        const QPointF gotTl = pages[i].image.map(QPointF(0, 1));
+        const QPointF gotTr = pages[i].image.map(QPointF(1, 1));
+        EXPECT_NEAR(QLineF(gotTl, corner(box, tl)).length(), 0, 0.5) << tl.toStdString();
+        EXPECT_NEAR(QLineF(gotTr, corner(box, tr)).length(), 0, 0.5) << tr.toStdString();
+    }
+
+    // The JPEG data goes in as it is (not decoded and compressed again).
+    QTemporaryDir extracted;
+    ASSERT_EQ(
+        fixtures::runTool("pdfimages", {"-j", "-f", "6", "-l", "6", out, extracted.filePath("p")})
+            .exitCode,
+        0);
+    QFile original(images[5]), inPdf(extracted.filePath("p-000.jpg"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && inPdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(inPdf.readAll().startsWith(original.readAll()));
+}
+
+TEST_F(ConverterJPGTest, ACancelledRunWritesNothing)
+{
+    const QString out = path("cancelada.pdf");
+    fixtures::writeFile(out, "anterior");
+    QStringList images;
+    for (int i = 0; i < 30; ++i)
+        images << path(i % 2 ? "base.jpg" : "prog.jpg");
+    // Cancelled once the opening stages are shown (before the first image), and once
+    // Ghostscript's instance exists (the run is ended).
+    for (const int at : {30, 50}) {
+        SCOPED_TRACE(at);
+        CancellingHost host(at);
+        auto* job = new TconverterJPG(host, ImagesRequest{images, out, true, trabalho});
+        host.job = job;
+        ASSERT_TRUE(runJobToEnd(job));
+        EXPECT_EQ(host.report().stop.kind, JobStop::Kind::Cancelled);
+        EXPECT_EQ(host.report().stop.pending, images);
+        EXPECT_TRUE(host.report().written.isEmpty());
+        EXPECT_TRUE(host.report().failures.isEmpty());
+        QFile kept(out);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("anterior"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("cancelada"),
+                  QStringList{"cancelada.pdf"});
+        EXPECT_TRUE(workFiles().isEmpty());
+    }
 }
 
 TEST_F(ConverterJPGTest, SameNamesParenthesesAndNonLatinLetters)

@@ -367,4 +367,21 @@ TEST_F(VerificarTest, LongPathsAreKeptWhole)
     EXPECT_GT(tables.clntdtstArquivos[0].NomeArquivo.size(), 256);
 }
 
+TEST_F(VerificarTest, ACancelBeforeTheFirstFileVerifiesNothingAndShowsNoReport)
+{
+    pass({plain});
+    ASSERT_EQ(reports, 1);
+    RecordingHost host;
+    TrustAnchors anchors;
+    anchors.useSystemStore = false;
+    auto* job = new TVerificarAssinaturas(
+        host, {plain, plain}, tables, [&] { ++reports; }, nullptr, anchors);
+    job->cancelar();
+    ASSERT_TRUE(runJobToEnd(job));
+    EXPECT_EQ(host.report().stop.kind, JobStop::Kind::Cancelled);
+    EXPECT_EQ(host.report().stop.pending, (QStringList{plain, plain}));
+    EXPECT_TRUE(tables.clntdtstArquivos.isEmpty()) << "the last pass's rows are gone";
+    EXPECT_EQ(reports, 1);
+}
+
 } // namespace

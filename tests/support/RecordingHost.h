@@ -3,14 +3,13 @@
 // runs jobs to their end.
 
 #include "QtPrinters.h"
+#include "core/jobs/Job.h"
 #include "core/jobs/JobHost.h"
 #include "core/jobs/JobReport.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-class Job;
 
 class RecordingHost : public JobHost
 {
@@ -43,6 +42,24 @@ public:
 // depends on how fast the run goes). Positions that do not rise are kept, so a test still sees
 // them.
 QStringList withoutPageProgress(const QStringList& calls, int from, int to);
+
+// A RecordingHost that asks `job` to stop when the gauge is set to `at`. The job waits for the
+// host's call, so the cancel lands exactly at that point of its work.
+class CancellingHost : public RecordingHost
+{
+public:
+    explicit CancellingHost(int at) : at_(at) {}
+    void setProgressPos(int pos) override
+    {
+        RecordingHost::setProgressPos(pos);
+        if (pos == at_ && job)
+            job->cancelar();
+    }
+    Job* job = nullptr;
+
+private:
+    int at_;
+};
 
 // Starts `job` through the job runner and runs the event loop until its thread has ended and
 // it has been deleted. Returns false when the runner refused it (another job running).

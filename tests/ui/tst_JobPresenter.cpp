@@ -30,6 +30,12 @@ TEST(JobPresenter, EndMessagesAndTheFolderToOpen)
     JobReport parada = relatorio({"/saida/G-Parte1.pdf"}, {{"/saida/G-Parte2.pdf", "sem espaço"}});
     parada.stop.kind = JobStop::Kind::PageAboveLimit;
     parada.stop.page = 3;
+    JobReport cancelada = relatorio({"/saida/a-Otimizado.pdf"}, {{"/e/b.pdf", "sem espaço"}});
+    cancelada.stop.kind = JobStop::Kind::Cancelled;
+    cancelada.stop.pending = QStringList{"/e/c.pdf", "/e/d.pdf"};
+    JobReport nadaFeito = relatorio({});
+    nadaFeito.stop.kind = JobStop::Kind::Cancelled;
+    nadaFeito.stop.pending = QStringList{"/e/a.jpg", "/e/b.jpg"};
     JobReport assinatura = relatorio({"/saida/a-Assinado.pdf"}, {{"/e/b.pdf", "PIN incorreto"}});
     assinatura.stop.kind = JobStop::Kind::SigningFailed;
     assinatura.stop.message = "ATENÇÃO! PIN incorreto.\nArquivo: /e/b.pdf";
@@ -75,6 +81,21 @@ TEST(JobPresenter, EndMessagesAndTheFolderToOpen)
          ""},
         {"a failed signing says only its own message", JobPresenter({"linha"}), assinatura,
          "ATENÇÃO! PIN incorreto.\nArquivo: /e/b.pdf", ""},
+        {"cancelled: what was written, what failed, what was not processed",
+         JobPresenter({linhaLocalOtimiza("/saida/")}), cancelada,
+         "Processamento cancelado.\nArquivos gerados antes do cancelamento:\n"
+         "/saida/a-Otimizado.pdf\nO arquivo:/e/b.pdf não pôde ser processado: sem espaço\n"
+         "Arquivos não processados:\n/e/c.pdf\n/e/d.pdf\n" +
+             kFim + "\n" + kOtimizadosEmSaida,
+         ""},
+        {"cancelled before anything was written", JobPresenter::arquivoFinal("/saida/x.pdf"),
+         nadaFeito,
+         "Processamento cancelado.\nNenhum arquivo foi gerado.\nArquivos não processados:\n"
+         "/e/a.jpg\n/e/b.jpg",
+         ""},
+        {"a cancelled verification never claims its success text",
+         JobPresenter::comTextoDeSucesso("Processamento concluído.\nClique em OK"), nadaFeito,
+         "Processamento cancelado.\nArquivos não processados:\n/e/a.jpg\n/e/b.jpg", ""},
         {"a success text of its own",
          JobPresenter::comTextoDeSucesso("Processamento concluído.\nClique em OK"),
          relatorio({}, {}, {}, {}), "Processamento concluído.\nClique em OK", ""},
@@ -92,18 +113,19 @@ TEST(JobPresenter, LocationLinesKeepTheirSpellings)
               QString("O(s) Arquivo(s) otimizado(s) foram gerados no diretório (pasta) original "
                       "dos arquivos com sufixo -Otimizado."));
     EXPECT_EQ(linhaLocalOtimiza(" /saida/ "), kOtimizadosEmSaida);
+    // The suffixes as the outputs are named.
     EXPECT_EQ(linhaLocalProtege(" "),
               QString("O(s) Arquivo(s) protegido(s) foram gerados no diretório (pasta) original "
-                      "dos arquivos com sufixo -PROTEGIDO."));
+                      "dos arquivos com sufixo -Protegido."));
     EXPECT_EQ(linhaLocalProtege("/saida/"),
-              QString("O(s) Arquivo(s) protegidos(s) foram gerados no diretório (pasta) /saida/ "
-                      "com sufixo -PROTEGIDO."));
+              QString("O(s) Arquivo(s) protegido(s) foram gerados no diretório (pasta) /saida/ "
+                      "com sufixo -Protegido."));
     EXPECT_EQ(linhaLocalAssinar(" "),
               QString("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) original "
-                      "dos arquivos com sufixo -ASSINADO."));
+                      "dos arquivos com sufixo -Assinado."));
     EXPECT_EQ(linhaLocalAssinar("/saida/"),
               QString("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) /saida/ "
-                      "com sufixo -ASSINADO."));
+                      "com sufixo -Assinado."));
     EXPECT_EQ(mensagemFimVerificacao(),
               QString("Processamento concluído.\nClique em OK para visualizar o relatório com o "
                       "resultado da verificação"));

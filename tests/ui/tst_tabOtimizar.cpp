@@ -221,7 +221,7 @@ TEST_F(TabOtimizarTest, ProtectValidationOrderAndRun)
     EXPECT_EQ(dialogs.messages(),
               QStringList{"Processamento concluído.\nSempre verifique os arquivos gerados antes "
                           "de utilizá-los!\nO(s) Arquivo(s) protegido(s) foram gerados no "
-                          "diretório (pasta) original dos arquivos com sufixo -PROTEGIDO."});
+                          "diretório (pasta) original dos arquivos com sufixo -Protegido."});
     EXPECT_TRUE(shell.folders.isEmpty());
     // The field keeps its text; the work folder keeps nothing.
     EXPECT_EQ(ctl<QLineEdit>("mskdtSenha")->text(), QString(" segredo"));

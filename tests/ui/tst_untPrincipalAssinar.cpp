@@ -247,7 +247,7 @@ TEST_F(AbaAssinar, SignsFromTheWindowWithThePinDialog)
               QStringList{"Processamento concluído.\nSempre verifique os arquivos gerados antes "
                           "de utilizá-los!\nO(s) Arquivo(s) assinado(s) foram gerados no "
                           "diretório (pasta) " +
-                          saida + " com sufixo -ASSINADO."});
+                          saida + " com sufixo -Assinado."});
     EXPECT_EQ(shell.folders, QStringList{saida});
     const auto r = runTool("pdfsig", {saida + "a-Assinado.pdf"});
     EXPECT_TRUE(r.out.contains("Signature is Valid.")) << r.out.toStdString();

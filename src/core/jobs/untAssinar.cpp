@@ -177,7 +177,16 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
         return stopWith(path, mensagemFalhaAssinar(message, path, motivo),
                         motivo.isEmpty() ? message : motivo);
     };
+    // A cancelled run ends before file `i`; the file being signed is finished first.
+    auto cancelled = [&](int i) {
+        report.stop.kind = JobStop::Kind::Cancelled;
+        report.stop.pending = files.mid(i);
+        return report;
+    };
+    int atual = 0;
     auto stopToken = [&](const QString& path, TokenStatus status, const QString& message) {
+        if (status == TokenStatus::PinCancelled && ui.cancelado())
+            return cancelled(atual); // the PIN prompt was interrupted by the cancel
         if (status == TokenStatus::PinCancelled)
             return stop(path, MensagensAssinar::cancelada(), QString());
         return stop(path, message, tokenStatusReason(status));
@@ -190,6 +199,9 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
     QHash<QString, QString> written; // output -> the input that produced it
 
     for (int i = 0; i < files.size(); ++i) {
+        if (ui.cancelado())
+            return cancelled(i);
+        atual = i;
         ui.setGaugePos(i);
         const QString& input = files[i];
         const QString output = nomeArquivoAssinado(input, folder);

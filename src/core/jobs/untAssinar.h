@@ -84,7 +84,8 @@ public:
 
     // The work method: signs the request's files one after another; the first failure shows
     // its message and ends the run (files signed before it stay written, later ones are not
-    // tried, and no completion message follows).
+    // tried, and no completion message follows). A cancel is seen between files: the file
+    // being signed is finished, the rest are reported as not processed.
     JobReport AssinarPdfs(JobUi& ui);
 
 protected:

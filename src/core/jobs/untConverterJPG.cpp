@@ -1,6 +1,7 @@
 #include "core/jobs/untConverterJPG.h"
 
 #include "core/jobs/GhostscriptJobSupport.h"
+#include "core/jobs/ImagePage.h"
 #include "core/jobs/JobSupport.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/FileOps.h"
@@ -42,27 +43,18 @@ QString caminhoPostScript(const QString& path)
     return ps;
 }
 
-QString pedacoComandoJPG(const QString& copia)
+QString pedacoComandoJPG(const QString& copia, const JpegHeader& imagem)
 {
-    return QStringLiteral(" (") + caminhoPostScript(copia) + QStringLiteral(") ") +
-           QStringLiteral(" viewJPEG showpage ");
+    return desenhoPaginaImagem(paginaParaImagem(imagem.largura, imagem.altura, imagem.orientacao),
+                               imagem.largura, imagem.altura, caminhoPostScript(copia));
 }
 
-QString textoComandoJPG(const QStringList& copias)
-{
-    QString texto;
-    for (const auto& copia : copias)
-        texto += pedacoComandoJPG(copia);
-    return texto;
-}
-
-QStringList elementosComandoJPG(const QStringList& copias)
+QStringList elementosComandoJPG(const QStringList& pedacos)
 {
     QStringList elementos;
     QString atual;
     qsizetype bytes = 0;
-    for (const auto& copia : copias) {
-        const QString pedaco = pedacoComandoJPG(copia);
+    for (const auto& pedaco : pedacos) {
         const qsizetype n = pedaco.toUtf8().size();
         if (!atual.isEmpty() && bytes + n > kLimiteElementoComando) {
             elementos << atual;
@@ -99,99 +91,9 @@ std::vector<std::string> vetorJPG(const QString& outPdf, const QString& pastaTra
     return v;
 }
 
-namespace {
-
-const QString kDanificado = QStringLiteral("arquivo danificado ou ilegível");
-const QString kNaoSuportado = QStringLiteral("imagem JPEG em formato não suportado");
-
-bool isStandalone(unsigned m)
-{
-    return m == 0x01 || (m >= 0xD0 && m <= 0xD7);
-}
-
-bool isFrame(unsigned m)
-{
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
-
-} // namespace
-
 QString motivoJPEGInvalido(const QString& path)
 {
-    QFile f(path);
-    if (!f.exists())
-        return QStringLiteral("arquivo não encontrado");
-    if (!f.open(QIODevice::ReadOnly))
-        return kDanificado;
-    const QByteArray data = f.readAll();
-    const auto* b = reinterpret_cast<const unsigned char*>(data.constData());
-    const qsizetype n = data.size();
-    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8)
-        return kDanificado;
-
-    bool frame = false;
-    bool scan = false;
-    qsizetype p = 2;
-    for (;;) {
-        if (p >= n || b[p] != 0xFF)
-            return kDanificado;
-        while (p < n && b[p] == 0xFF)
-            ++p; // fill bytes before a marker
-        if (p >= n)
-            return kDanificado;
-        const unsigned m = b[p++];
-        if (m == 0xD9) // end of image
-            return frame && scan ? QString() : kDanificado;
-        if (isStandalone(m))
-            continue;
-        if (m == 0xD8 || m == 0x00 || p + 2 > n)
-            return kDanificado;
-        const qsizetype len = (qsizetype(b[p]) << 8) | b[p + 1];
-        if (len < 2 || p + len > n)
-            return kDanificado;
-        const unsigned char* seg = b + p + 2;
-        if (isFrame(m)) {
-            // viewjpeg.ps draws baseline, extended sequential and progressive Huffman frames
-            // of 8 bits per component only.
-            if (m > 0xC2)
-                return kNaoSuportado;
-            if (len < 8)
-                return kDanificado;
-            const unsigned precision = seg[0];
-            const unsigned height = (unsigned(seg[1]) << 8) | seg[2];
-            const unsigned width = (unsigned(seg[3]) << 8) | seg[4];
-            const unsigned components = seg[5];
-            if (precision != 8)
-                return kNaoSuportado;
-            if (height == 0 || width == 0 ||
-                (components != 1 && components != 3 && components != 4))
-                return kDanificado;
-            frame = true;
-        }
-        p += len;
-        if (m == 0xDA) { // start of scan: entropy-coded data up to the next marker
-            if (!frame)
-                return kDanificado;
-            scan = true;
-            for (;;) {
-                if (p + 1 >= n)
-                    return kDanificado; // the data stops before the image's end
-                if (b[p] == 0xFF) {
-                    const unsigned next = b[p + 1];
-                    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                        p += 2;
-                        continue;
-                    }
-                    if (next == 0xFF) {
-                        ++p;
-                        continue;
-                    }
-                    break;
-                }
-                ++p;
-            }
-        }
-    }
+    return lerCabecalhoJPEG(path).motivo;
 }
 
 TconverterJPG::TconverterJPG(JobHost& host, ImagesRequest request, QObject* hostContext)
@@ -227,6 +129,12 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
         ui.setGaugePos(100);
         return report;
     };
+    // One output for all the images: a cancelled run writes nothing and leaves every image
+    // not processed.
+    const auto cancelado = [&] {
+        pararCancelado(report, files);
+        return semSaida();
+    };
     if (!QDir().mkpath(pasta)) {
         report.fail(outPdf, QStringLiteral("não foi possível criar a pasta de trabalho ") + pasta);
         return semSaida();
@@ -235,10 +143,11 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
         report.fail(outPdf, motivoSaidaIgualEntrada(outPdf));
         return semSaida();
     }
-    QStringList copias;
+    QStringList pedacos;
     for (int i = 0; i < files.size(); ++i) {
+        if (ui.cancelado())
+            return cancelado();
         const QString copia = caminhoCopiaJPG(pasta, i);
-        copias << copia;
         QFile::remove(copia);
         if (!QFileInfo(files[i]).isFile()) {
             report.fail(files[i], QStringLiteral("arquivo não encontrado"));
@@ -249,16 +158,20 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
                                                  "pasta de trabalho"));
             continue;
         }
-        if (const QString motivo = motivoJPEGInvalido(copia); !motivo.isEmpty())
-            report.fail(files[i], motivo);
+        const JpegHeader imagem = lerCabecalhoJPEG(copia);
+        if (!imagem.motivo.isEmpty())
+            report.fail(files[i], imagem.motivo);
+        else
+            pedacos << pedacoComandoJPG(copia, imagem);
     }
     if (files.isEmpty())
         report.fail(outPdf, QStringLiteral("nenhuma página foi gerada"));
     if (!report.failures.isEmpty())
         return semSaida(); // a PDF missing some of the images would pass for a complete one
 
-    const QStringList comando = elementosComandoJPG(copias);
-    gerarArquivoFinal(ui, report, outPdf, int(files.size()),
-                      [&](const QString& temp) { return vetorJPG(temp, pasta, comando); });
+    const QStringList comando = elementosComandoJPG(pedacos);
+    gerarArquivoFinal(
+        ui, report, outPdf, int(files.size()),
+        [&](const QString& temp) { return vetorJPG(temp, pasta, comando); }, files);
     return report;
 }

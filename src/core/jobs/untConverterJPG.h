@@ -1,9 +1,12 @@
 #pragma once
 // Images to PDF: JPEG images into one PDF file, one page per image in list order, drawn by
-// Ghostscript's viewjpeg.ps from plain-named copies in the work folder.
+// Ghostscript's viewjpeg.ps from plain-named copies in the work folder. Each image lies on an
+// A4 page turned as its EXIF orientation says, fills the area inside the margin and is
+// centred (ImagePage.h); its JPEG data goes into the PDF as it is.
 
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/JpegHeader.h"
 
 #include <QStringList>
 #include <optional>
@@ -21,17 +24,14 @@ QString caminhoPostScript(const QString& path);
 // Ghostscript refuses a "-c" element longer than this many bytes ("Command too long").
 constexpr int kLimiteElementoComando = 2048;
 
-// One image's piece of the command text: " (" + its PostScript path + ") " +
-// " viewJPEG showpage ".
-QString pedacoComandoJPG(const QString& copia);
+// One image's piece of the command text: its page (size, turn, placement) and
+// " (" + its copy's PostScript path + ")  viewJPEG", then the page is emitted.
+QString pedacoComandoJPG(const QString& copia, const JpegHeader& imagem);
 
-// The command text: the pieces of the copies, in order, with nothing between them.
-QString textoComandoJPG(const QStringList& copias);
-
-// The command text as vector elements: the whole text as one element when it fits in
+// The command text as vector elements: the pieces, in order, as one element when they fit in
 // kLimiteElementoComando bytes, else cut between pieces into as few elements as fit (their
-// concatenation is still the command text; Ghostscript runs them one after another).
-QStringList elementosComandoJPG(const QStringList& copias);
+// concatenation is still the whole text; Ghostscript runs them one after another).
+QStringList elementosComandoJPG(const QStringList& pedacos);
 
 // The vector: "gs", "-sDEVICE=pdfwrite", "-dBATCH", "-dNOPAUSE", "-dSAFER",
 // "--permit-file-read=" + work folder + "/", "-sPAPERSIZE=a4", "-sOutputFile=" + output,
@@ -39,10 +39,7 @@ QStringList elementosComandoJPG(const QStringList& copias);
 std::vector<std::string> vetorJPG(const QString& outPdf, const QString& pastaTrabalho,
                                   const QStringList& comando);
 
-// Why a file cannot be drawn by viewjpeg.ps ("" when it can): it must start with a JPEG
-// signature, have a baseline, extended or progressive frame of 8 bits with a width, a height
-// and 1, 3 or 4 components, and end its last scan with the end-of-image marker (a truncated
-// file does not).
+// Why a file cannot be drawn by viewjpeg.ps ("" when it can): lerCabecalhoJPEG's reason.
 QString motivoJPEGInvalido(const QString& path);
 
 // What an images-to-PDF run needs: filled by the images tab and by zolvane-cli alike.
@@ -67,7 +64,8 @@ public:
 
     // The work method: copies every image into the work folder, checks each copy, and runs
     // Ghostscript once; the output is checked (one page per image) and moved into place. When
-    // any image cannot be used, nothing is written and each such image is reported.
+    // any image cannot be used, nothing is written and each such image is reported. A
+    // cancelled run writes nothing and reports every image as not processed.
     JobReport JuntaJPGs(JobUi& ui, const QString& outPdf, const QStringList& files,
                         bool paginasseparadas);
 

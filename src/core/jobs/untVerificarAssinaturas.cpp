@@ -94,9 +94,15 @@ TVerificarAssinaturas::TVerificarAssinaturas(JobHost& host, QStringList files,
       anchors_(std::move(anchors))
 {
     if (FinalizarThread) {
+        // After a cancel the report shows the files verified before it, when there are any.
         QObject* context = hostContext ? hostContext : QCoreApplication::instance();
-        connect(this, &QThread::finished, context, std::move(FinalizarThread),
-                Qt::QueuedConnection);
+        connect(
+            this, &QThread::finished, context,
+            [&tabelas, f = std::move(FinalizarThread)] {
+                if (!tabelas.clntdtstArquivos.isEmpty())
+                    f();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -115,6 +121,10 @@ JobReport TVerificarAssinaturas::work(JobUi& ui)
         }
     } fill{*this, ui};
     Verificar(ui, files_);
+    if (arquivos_.size() < files_.size()) {
+        report.stop.kind = JobStop::Kind::Cancelled;
+        report.stop.pending = files_.mid(arquivos_.size());
+    }
     return report;
 }
 
@@ -128,7 +138,7 @@ void TVerificarAssinaturas::Verificar(JobUi& ui, const QStringList& files)
     int contador = 0;
     // One reading of the anchors (the system store is large) for every file of the pass.
     const std::shared_ptr<const TrustStore> trust = TrustStore::load(anchors_);
-    for (int i = 0; i < files.size(); ++i) {
+    for (int i = 0; i < files.size() && !ui.cancelado(); ++i) {
         arquivos_.append(TDadosArquivo{});
         verificarArquivo(i, files[i], trust, arquivos_.last(), assinaturas_, contador);
     }

@@ -126,7 +126,9 @@ public:
     // `tabelas` belongs to the front end (the main window's tables) and outlives the job: the
     // job replaces it on the front end's thread when the pass ends, also after an error.
     // `FinalizarThread` runs on that thread once the job's thread has ended (it delivers the
-    // report); it may be empty. Every signature of the pass is judged against `anchors`.
+    // report), unless a cancel came before any file was verified; it may be empty. A cancel
+    // is seen between files: the tables hold the files verified before it and the report's
+    // stop names the others. Every signature of the pass is judged against `anchors`.
     TVerificarAssinaturas(JobHost& host, QStringList files, TabelasVerificacao& tabelas,
                           std::function<void()> FinalizarThread = {},
                           QObject* hostContext = nullptr,

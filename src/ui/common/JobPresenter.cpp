@@ -24,16 +24,32 @@ QString linhaNota(const JobNote& n)
 
 // "O(s) Arquivo(s) <palavra> foram gerados no diretório (pasta) " + where + " com sufixo " +
 // sufixo + ".": the inputs' own folders when `caminhoarquivos` is blank.
-QString linhaLocal(const QString& caminhoarquivos, const QString& palavraOriginal,
-                   const QString& palavraPasta, const QString& sufixo)
+QString linhaLocal(const QString& caminhoarquivos, const QString& palavra, const QString& sufixo)
 {
     const QString pasta = caminhoarquivos.trimmed();
-    const QString inicio = QStringLiteral("O(s) Arquivo(s) ");
-    const QString meio = QStringLiteral(" foram gerados no diretório (pasta) ");
-    const QString fim = QStringLiteral(" com sufixo ") + sufixo + QLatin1Char('.');
-    if (pasta.isEmpty())
-        return inicio + palavraOriginal + meio + QStringLiteral("original dos arquivos") + fim;
-    return inicio + palavraPasta + meio + pasta + fim;
+    return QStringLiteral("O(s) Arquivo(s) ") + palavra +
+           QStringLiteral(" foram gerados no diretório (pasta) ") +
+           (pasta.isEmpty() ? QStringLiteral("original dos arquivos") : pasta) +
+           QStringLiteral(" com sufixo ") + sufixo + QLatin1Char('.');
+}
+
+// The end of a cancelled run: what was finished, then what was not. A job that writes no
+// files (verification) says only what it did not process.
+QString mensagemCancelado(const JobReport& report, const QStringList& locationLines,
+                          bool writesFiles)
+{
+    QStringList lines{QStringLiteral("Processamento cancelado.")};
+    if (!report.written.isEmpty())
+        lines << QStringLiteral("Arquivos gerados antes do cancelamento:") << report.written;
+    else if (writesFiles)
+        lines << QStringLiteral("Nenhum arquivo foi gerado.");
+    for (const auto& f : report.failures)
+        lines << linhaFalha(f);
+    if (!report.stop.pending.isEmpty())
+        lines << QStringLiteral("Arquivos não processados:") << report.stop.pending;
+    if (!report.written.isEmpty())
+        lines << checkOutputsLine() << locationLines;
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -68,7 +84,8 @@ QString JobPresenter::endMessage(const JobReport& report) const
         for (const auto& f : report.failures)
             lines << linhaFalha(f);
         return lines.join(QLatin1Char('\n'));
-    case JobStop::Kind::Cancelled: // worded with the plain end below until the window says it
+    case JobStop::Kind::Cancelled:
+        return mensagemCancelado(report, locationLines_, successText_.isEmpty());
     case JobStop::Kind::None:
         break;
     }
@@ -127,22 +144,18 @@ QString checkOutputsLine()
 QString linhaLocalOtimiza(const QString& caminhoarquivos)
 {
     return linhaLocal(caminhoarquivos, QStringLiteral("otimizado(s)"),
-                      QStringLiteral("otimizado(s)"), QStringLiteral("-Otimizado"));
+                      QStringLiteral("-Otimizado"));
 }
 
 QString linhaLocalProtege(const QString& caminhoarquivos)
 {
     return linhaLocal(caminhoarquivos, QStringLiteral("protegido(s)"),
-                      QStringLiteral("protegidos(s)"), QStringLiteral("-PROTEGIDO"));
+                      QStringLiteral("-Protegido"));
 }
 
 QString linhaLocalAssinar(const QString& caminhoarquivos)
 {
-    if (caminhoarquivos.trimmed().isEmpty())
-        return QStringLiteral("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) "
-                              "original dos arquivos com sufixo -ASSINADO.");
-    return QStringLiteral("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) ") +
-           caminhoarquivos + QStringLiteral(" com sufixo -ASSINADO.");
+    return linhaLocal(caminhoarquivos, QStringLiteral("assinado(s)"), QStringLiteral("-Assinado"));
 }
 
 QString mensagemFimVerificacao()

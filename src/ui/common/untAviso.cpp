@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -15,7 +18,7 @@ TfrmAviso::TfrmAviso(QWidget* parent)
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Zolvane - Aviso"));
-    setFixedSize(427, 112);
+    setFixedSize(427, 140);
 
     StaticText1 = new QLabel(QStringLiteral("Aguarde! Processando......"), this);
     QFont big = StaticText1->font();
@@ -40,10 +43,20 @@ TfrmAviso::TfrmAviso(QWidget* parent)
     lblDescricao->setFont(small);
     lblDescricao->setStyleSheet(QStringLiteral("color: #c00000;"));
 
+    btbtnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    btbtnCancelar->setObjectName(QStringLiteral("btbtnCancelar"));
+    btbtnCancelar->setToolTip(QStringLiteral("Interrompe o processamento: os arquivos já "
+                                             "concluídos ficam gravados (Esc)"));
+    connect(btbtnCancelar, &QPushButton::clicked, this, &TfrmAviso::pedirCancelamento);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(StaticText1);
     layout->addWidget(gaugProgress);
-    layout->addWidget(lblDescricao);
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(lblDescricao, 1);
+    linha->addWidget(btbtnCancelar);
+    layout->addLayout(linha);
+    setFocusProxy(btbtnCancelar);
 
     if (parent)
         move(parent->geometry().center() - rect().center());
@@ -51,8 +64,34 @@ TfrmAviso::TfrmAviso(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void TfrmAviso::pedirCancelamento()
+{
+    if (pedido_)
+        return;
+    pedido_ = true;
+    btbtnCancelar->setEnabled(false);
+    btbtnCancelar->setText(QStringLiteral("Cancelando..."));
+    StaticText1->setText(QStringLiteral("Aguarde! Cancelando......"));
+    Q_EMIT cancelamentoPedido();
+}
+
 void TfrmAviso::closeEvent(QCloseEvent* event)
 {
+    // The window manager's close (Alt+F4) asks for the cancel; only the job closes the window.
+    if (event->spontaneous()) {
+        event->ignore();
+        pedirCancelamento();
+        return;
+    }
     QApplication::restoreOverrideCursor();
     event->accept();
+}
+
+void TfrmAviso::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        pedirCancelamento();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

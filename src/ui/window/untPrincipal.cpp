@@ -293,6 +293,7 @@ bool TfrmPrincipal::iniciarJob(Job* job, JobPresenter presenter)
     presenter_ = std::move(presenter);
     desabilitacontrols();
     frmAviso = new TfrmAviso(this);
+    connect(frmAviso, &TfrmAviso::cancelamentoPedido, job, &Job::cancelar);
     frmAviso->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!JobRunner::start(job)) {
