@@ -96,7 +96,7 @@ TEST(JobPresenter, LocationLinesKeepTheirSpellings)
               QString("O(s) Arquivo(s) protegido(s) foram gerados no diretório (pasta) original "
                       "dos arquivos com sufixo -PROTEGIDO."));
     EXPECT_EQ(linhaLocalProtege("/saida/"),
-              QString("O(s) Arquivo(s) protegidos(s) foram gerados no diretório (pasta) /saida/ "
+              QString("O(s) Arquivo(s) protegido(s) foram gerados no diretório (pasta) /saida/ "
                       "com sufixo -PROTEGIDO."));
     EXPECT_EQ(linhaLocalAssinar(" "),
               QString("O(s) Arquivo(s) assinado(s) foram gerados no diretório (pasta) original "

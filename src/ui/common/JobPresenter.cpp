@@ -133,7 +133,7 @@ QString linhaLocalOtimiza(const QString& caminhoarquivos)
 QString linhaLocalProtege(const QString& caminhoarquivos)
 {
     return linhaLocal(caminhoarquivos, QStringLiteral("protegido(s)"),
-                      QStringLiteral("protegidos(s)"), QStringLiteral("-PROTEGIDO"));
+                      QStringLiteral("protegido(s)"), QStringLiteral("-PROTEGIDO"));
 }
 
 QString linhaLocalAssinar(const QString& caminhoarquivos)
