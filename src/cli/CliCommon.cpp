@@ -3,6 +3,7 @@
 #include "cli/CliHost.h"
 #include "core/jobs/Job.h"
 #include "core/jobs/JobRunner.h"
+#include "core/jobs/LockedInputs.h"
 #include "core/platform/AppPaths.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ int readSingleInput(const QStringList& inputs, const QString& pasta, QString& in
     input = inputs.first();
     outDrct = AppPaths::withTrailingSeparator(
         QFileInfo(pasta.isEmpty() ? AppPaths::folderPart(input) : pasta).absoluteFilePath());
-    if (auto r = validarArquivoEscolhido(input))
+    if (auto r = validarArquivoAbrivel(input))
         return refused(*r);
     return kExitOk;
 }

@@ -41,7 +41,8 @@ int refused(const QString& text);
 // The input and the output folder of the single-input subcommands (dividir, exportar): one
 // input is wanted, judged by its content as the tab's file chooser does (not by its name); the
 // folder is `pasta` when given, else the input's own folder (absolute, with a trailing
-// separator). Returns kExitOk, or kExitUsage after printing the refusal.
+// separator). A locked input passes: its password is asked for afterwards. Returns kExitOk, or
+// kExitUsage after printing the refusal.
 int readSingleInput(const QStringList& inputs, const QString& pasta, QString& input,
                     QString& outDrct);
 

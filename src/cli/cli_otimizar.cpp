@@ -3,6 +3,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliHost.h"
+#include "cli/CliPasswords.h"
 #include "cli/CliPorArquivo.h"
 #include "cli/Subcommands.h"
 #include "core/jobs/untOtimiza.h"
@@ -18,6 +19,8 @@ int cliOtimizar(const QStringList& args)
         return status;
     OptimizeRequest request{o.files, o.pdfatamanho, !a.isSet("sem-pdfa"), o.nivelreducao,
                             o.caminhoarquivos};
+    if (const int status = lerSenhasDasEntradas(request.files, request.senhas); status != kExitOk)
+        return status;
     if (auto r = request.validate())
         return refused(*r);
     return runJobToEnd(new TOtimiza(cliHost(), std::move(request)));

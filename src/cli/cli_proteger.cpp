@@ -1,28 +1,17 @@
 // zolvane-cli proteger [--nivel (alto|medio|baixo)] [-d PASTA] ENTRADA.pdf...
 // The password is read from the terminal without echo (asked twice), or as one line of
-// standard input when that is not a terminal; never from the command line.
+// standard input when that is not a terminal; never from the command line. The passwords of
+// locked inputs come first, one per locked input in the order of the inputs.
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliHost.h"
+#include "cli/CliPasswords.h"
 #include "cli/CliPorArquivo.h"
 #include "cli/Subcommands.h"
 #include "core/jobs/untProtege.h"
 
 #include <unistd.h>
-
-namespace {
-
-// Reads the password as text (empty when nothing could be read); the raw bytes are wiped.
-void lerSenha(const QString& prompt, QString& senha)
-{
-    QByteArray bytes;
-    readSecret(prompt, bytes);
-    senha = QString::fromUtf8(bytes);
-    wipeMemory(bytes.data(), size_t(bytes.size()));
-}
-
-} // namespace
 
 int cliProteger(const QStringList& args)
 {
@@ -40,6 +29,8 @@ int cliProteger(const QStringList& args)
     request.caminhoarquivos = o.caminhoarquivos;
     if (auto r = request.validateFiles())
         return refused(*r);
+    if (const int status = lerSenhasDasEntradas(request.files, request.senhas); status != kExitOk)
+        return status;
     QString senha;
     lerSenha(QStringLiteral("Senha:"), senha);
     request.senha = SecretBytes::fromText(senha);

@@ -3,6 +3,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliHost.h"
+#include "cli/CliPasswords.h"
 #include "cli/Subcommands.h"
 #include "core/jobs/untUnir.h"
 
@@ -17,6 +18,8 @@ int cliUnir(const QStringList& args)
     MergeRequest request;
     request.pdfa = !a.isSet("sem-pdfa");
     request.files = a.files();
+    if (const int status = lerSenhasDasEntradas(request.files, request.senhas); status != kExitOk)
+        return status;
     if (const int status = readListOutput(request, a.value("o")); status != kExitOk)
         return status;
     return runJobToEnd(new TUnir(cliHost(), std::move(request)));

@@ -61,10 +61,12 @@ TEST_F(Principal, MergeRefusalsStopBeforeAnyJob)
     EXPECT_EQ(ctl<QLineEdit>("edtArquivofinal")->text(), QString());
     EXPECT_EQ(dialogs.messages().last(), QString("Informe o nome do arquivo PDF destino !"));
 
-    // A locked file: the ALERTA message names it; no job, no progress window.
+    // A locked file whose password is not given: the ALERTA message names it; no job, no
+    // progress window.
     fixtures::makeLockedPdf(b, arquivo("trancado.pdf"));
     ctl<QListWidget>("lstbxArquivos")->addItem(arquivo("trancado.pdf"));
     dialogs.saveAnswers = {arquivo("Saida.PDF")};
+    dialogs.secretAnswers = {std::nullopt};
     ctl<QPushButton>("btbtnSalvarPDF")->click();
     EXPECT_EQ(ctl<QLineEdit>("edtArquivofinal")->text(), arquivo("Saida.PDF"));
     EXPECT_EQ(dialogs.shown.back().title, QString("ALERTA"));

@@ -117,11 +117,8 @@ TEST_F(TabDividirTest, FileChooserOnBothTabs)
              "antes de prosseguir.",
          ""},
         {{path("Doze sem extensão")}, "", "", path("Doze sem extensão")},
-        {{path("Trancado.pdf")},
-         "ALERTA",
-         "Atenção!\nO arquivo:" + path("Trancado.pdf") +
-             " está bloqueado por senha. Desbloqueie o arquivo antes de prosseguir.",
-         ""},
+        // A locked file is taken: its password is asked for when the job starts.
+        {{path("Trancado.pdf")}, "", "", path("Trancado.pdf")},
         {{path("Quebrado.pdf")},
          "ALERTA",
          "O arquivo:" + path("Quebrado.pdf") +
@@ -320,6 +317,7 @@ TEST_F(TabDividirTest, ALockedPastedFileIsReportedByTheJob)
     ctl<QLineEdit>("edtDiretorioDividir")->setText(saida());
     ctl<QPushButton>("btbtnAlternarTipoDividir")->click();
     escolherRegra(kParesImpares);
+    dialogs.secretAnswers = {std::nullopt}; // the password is not given
     clicar(ctl<QPushButton>("btbtnDividir"));
     EXPECT_EQ(
         dialogs.messages(),

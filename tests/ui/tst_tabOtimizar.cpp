@@ -35,9 +35,6 @@
 
 namespace {
 
-const QString kLocked = " está bloqueado por senha. Desbloqueie o arquivo ou remova-o da lista "
-                        "antes de prosseguir.";
-
 class TabOtimizarTest : public ::testing::Test
 {
 protected:
@@ -142,11 +139,17 @@ TEST_F(TabOtimizarTest, OptimiseValidationAndRun)
     EXPECT_EQ(dialogs.shown.back().title, QString("Aviso"));
     EXPECT_FALSE(JobRunner::isBusy());
 
+    // The locked file's password is asked for and cancelled: the missing file still stops it.
     listar(ListTab::Otimizar, {path("a.pdf"), path("trancado.pdf"), path("sumiu.pdf")});
+    dialogs.secretAnswers = {std::nullopt};
     ctl<QPushButton>("btbtnOtimizar")->click();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].title, QString("ALERTA"));
-    EXPECT_EQ(dialogs.shown[0].text, "Atenção!\nO arquivo:" + path("trancado.pdf") + kLocked);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].kind, QString("secret"));
+    EXPECT_EQ(dialogs.shown[1].title, QString("ALERTA"));
+    EXPECT_EQ(dialogs.shown[1].text,
+              "O arquivo:" + path("sumiu.pdf") +
+                  " está danificado ou não foi encontrado. Corrija o arquivo ou remova-o da lista "
+                  "antes de prosseguir.");
     EXPECT_FALSE(JobRunner::isBusy());
     EXPECT_FALSE(janela->frmAviso);
 
@@ -195,11 +198,17 @@ TEST_F(TabOtimizarTest, ProtectValidationOrderAndRun)
 
     dialogs.shown.clear();
     ctl<QLineEdit>("mskdtSenha")->setText(" segredo");
+    // The locked file's password is asked for once the new password passes; Cancelar leaves
+    // that file out of the run.
+    dialogs.secretAnswers = {std::nullopt};
     ctl<QPushButton>("btbtnProteger")->click();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].title, QString("ALERTA"));
-    EXPECT_EQ(dialogs.shown[0].text, "Atenção!\nO arquivo:" + path("trancado.pdf") + kLocked);
-    EXPECT_FALSE(JobRunner::isBusy());
+    esperarJob();
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].kind, QString("secret"));
+    EXPECT_TRUE(dialogs.shown[1].text.contains("O arquivo:" + path("trancado.pdf") +
+                                               " não pôde ser processado: arquivo bloqueado por "
+                                               "senha"));
+    EXPECT_EQ(fixtures::pdfinfoPages(path("a-Protegido.pdf"), " segredo"), 2);
 
     janela->painelDaLista(ListTab::Proteger)->limparLista();
     listar(ListTab::Proteger, {path("a.pdf")});

@@ -4,6 +4,7 @@
 
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/LockedInputs.h"
 
 #include <QString>
 #include <optional>
@@ -55,6 +56,8 @@ struct ExportRequest
     QString outDrct;      // edtDiretorioExportar
     QString exportarpara; // the kind table's name of the selected button ("PDF", "JPG", ...)
     bool pdfa = true;     // chckbxExportarcomPDFA (counts only for "PDF")
+    // The passwords of the locked inputs, gathered by the front end.
+    InputPasswords senhas;
 
     // The start button's checks: a file ("Informe o arquivo PDF !"), then a folder ("Informe
     // o diretório (pasta) para os arquivos a serem exportados !"). `foco` receives the control

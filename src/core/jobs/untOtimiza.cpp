@@ -3,7 +3,6 @@
 #include "core/ghostscript/PdfA.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
-#include "core/pdf/PdfInspection.h"
 #include "core/platform/AppPaths.h"
 
 #include <QFile>
@@ -15,7 +14,7 @@ std::optional<Refusal> OptimizeRequest::validate() const
     if (files.isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe um ou mais arquivos PDFs para serem convertidos !")};
-    return checkListedPdfs(files);
+    return checkListedPdfs(files, senhas);
 }
 
 std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& input, bool pdfatamanho,
@@ -56,42 +55,45 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
         QStringLiteral("-Otimizado.pdf"),
         [&](const QString& input, const QString& output, JobReport& rep) {
             // A locked input never reaches Ghostscript; a damaged one would give a blank page.
-            const PdfInfo info = inspectPdf(input);
-            if (!info.ok()) {
-                rep.fail(input, pdfStateReason(info.state));
-                return false;
+            LockedInputs abertos(request_.senhas);
+            const QString lido = abertos.readable(input);
+            GhostscriptInputs gsInputs;
+            const GsInput in = gsInputs.open(lido);
+            if (!in.ok()) {
+                rep.fail(input, in.reason);
+                return ResultadoArquivo::Falhou;
             }
             if (pdfa && def.isEmpty()) {
                 rep.fail(input, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
-                return false;
+                return ResultadoArquivo::Falhou;
             }
-            GhostscriptInputs gsInputs;
-            const QString gsInput = gsInputs.forInputOrFail(input, rep);
-            if (gsInput.isEmpty())
-                return false;
+            GhostscriptRunOptions options;
+            options.cancel = &ui.cancelFlag();
             const GsOutcome out = runGhostscriptToPdf(
                 [&](const QString& temp) {
-                    return vetorOtimiza(temp, gsInput, pdfatamanho, pdfa, nivelreducao, def);
+                    return vetorOtimiza(temp, in.gsFile, pdfatamanho, pdfa, nivelreducao, def);
                 },
-                output, info.pages);
+                output, in.info.pages, options);
+            if (out.cancelled)
+                return ResultadoArquivo::Cancelado;
             if (!out.ok) {
                 rep.fail(input, out.reason);
-                return false;
+                return ResultadoArquivo::Falhou;
             }
-            if (QFileInfo(output).size() < QFileInfo(input).size())
-                return true;
+            if (QFileInfo(output).size() < QFileInfo(lido).size())
+                return ResultadoArquivo::Escrito;
             // Rewriting made the file no smaller: without PDF/A the input's own bytes are the
             // better output; with PDF/A the conversion was asked for, so it stays, and says so.
             if (pdfa) {
                 rep.note(JobNote::Kind::Grew, input, output);
-                return true;
+                return ResultadoArquivo::Escrito;
             }
-            if (const QString motivo = copiarParaSaida(input, output); !motivo.isEmpty()) {
+            if (const QString motivo = copiarParaSaida(lido, output); !motivo.isEmpty()) {
                 QFile::remove(output);
                 rep.fail(input, motivo);
-                return false;
+                return ResultadoArquivo::Falhou;
             }
             rep.note(JobNote::Kind::PlainCopy, input, output);
-            return true;
+            return ResultadoArquivo::Escrito;
         });
 }

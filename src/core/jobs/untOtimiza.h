@@ -4,6 +4,7 @@
 
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/LockedInputs.h"
 
 #include <QStringList>
 #include <optional>
@@ -26,6 +27,8 @@ struct OptimizeRequest
     bool pdfa = true;         // chckbxCompactarcomPDFA
     int nivelreducao = 0;     // cmbxNivelReducaoCompactar's index (see argumentoReducao)
     QString caminhoarquivos;  // the default folder, taken when the job is created
+    // The passwords of the locked inputs, gathered by the front end.
+    InputPasswords senhas;
 
     // The start checks, in order: an empty list, then the lock test of each listed file
     // (stopping at the first locked, damaged or missing one).

@@ -6,6 +6,7 @@
 
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/LockedInputs.h"
 #include "core/platform/SecretBytes.h"
 
 #include <QStringList>
@@ -57,6 +58,8 @@ struct ProtectRequest
     int nivelreducao = 0;     // cmbxNivelReducaoProteger's index (see argumentoReducao)
     QString caminhoarquivos;  // the default folder, taken when the job is created
     QString pastaTrabalho;    // where the unencrypted intermediate lives; empty: the work folder
+    // The passwords of the locked inputs, gathered by the front end.
+    InputPasswords senhas;
 
     // The first check, before the password is asked for: the list holds files.
     std::optional<Refusal> validateFiles() const;

@@ -21,7 +21,7 @@ std::optional<Refusal> MergeRequest::validate() const
     if (output.trimmed().isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe o nome do arquivo PDF destino !")};
-    if (auto r = checkListedPdfs(files))
+    if (auto r = checkListedPdfs(files, senhas, false))
         return r;
     if (!entradaSubstituida(output, files).isEmpty())
         return Refusal{QStringLiteral("Aviso"),
@@ -70,26 +70,33 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
         report.fail(outPdf, motivoSaidaIgualEntrada(outPdf));
         return report;
     }
-    const int expected = checkPdfInputs(files, report);
-    if (expected < 0) {
+    // Each input is opened once: its lock state, its page count and, for one that does not
+    // start as a PDF, the copy Ghostscript reads.
+    LockedInputs abertos(request_.senhas);
+    GhostscriptInputs gsInputs;
+    QStringList gsFiles;
+    int expected = 0;
+    for (const auto& f : files) {
+        const GsInput in = gsInputs.open(abertos.readable(f));
+        if (!in.ok())
+            report.fail(f, in.reason);
+        gsFiles << in.gsFile;
+        expected += in.info.pages;
+    }
+    if (!report.failures.isEmpty()) {
         ui.setGaugePos(50);
         ui.repaintGauge();
         ui.setGaugePos(100);
         return report; // a merge with a bad input would silently lose its pages
     }
-    GhostscriptInputs gsInputs;
-    QStringList gsFiles;
-    for (const auto& f : files)
-        gsFiles << gsInputs.forInputOrFail(f, report);
-    if (!report.failures.isEmpty())
-        return report;
     QTemporaryDir defDir;
     const QString def = pdfa ? writePdfaDefinition(defDir.path()) : QString();
     if (pdfa && def.isEmpty()) {
         report.fail(outPdf, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
         return report;
     }
-    gerarArquivoFinal(ui, report, outPdf, expected,
-                      [&](const QString& temp) { return vetorUnir(temp, gsFiles, pdfa, def); });
+    gerarArquivoFinal(
+        ui, report, outPdf, expected,
+        [&](const QString& temp) { return vetorUnir(temp, gsFiles, pdfa, def); }, files);
     return report;
 }

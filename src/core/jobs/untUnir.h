@@ -3,6 +3,7 @@
 
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/LockedInputs.h"
 
 #include <QStringList>
 #include <optional>
@@ -15,6 +16,8 @@ struct MergeRequest
     QStringList files; // arrArquivos, in list order
     QString output;    // strArquivoFinal: the output box's text
     bool pdfa = true;  // chckbxUnircomPDFA
+    // The passwords of the locked inputs, gathered by the front end.
+    InputPasswords senhas;
 
     // The start button's first check, before the output is asked for: at least two files.
     std::optional<Refusal> validateFiles() const;

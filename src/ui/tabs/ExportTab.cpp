@@ -3,6 +3,7 @@
 #include "core/jobs/untExportar.h"
 #include "core/platform/RunFolder.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/PasswordAsk.h"
 #include "ui/tabs/ListTabPage.h"
 #include "ui/tabs/TabHost.h"
 
@@ -103,6 +104,7 @@ void ExportTab::btbtnExportarClick()
             ->setFocus(Qt::OtherFocusReason);
         return;
     }
+    pedirSenhasDasEntradas(window(), {request.inputFile}, request.senhas);
     // The kind of the first selected button, in this order.
     const std::pair<QRadioButton*, const char*> tipos[] = {{rdbtnPDF, "PDF"},
                                                            {rdbtnJPG, "JPG"},

@@ -4,6 +4,7 @@
 #include "core/settings/TDadosConfiguracao.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/FileDialogs.h"
+#include "ui/common/PasswordAsk.h"
 #include "ui/common/WidgetHooks.h"
 #include "ui/tabs/OutputFileChoice.h"
 #include "ui/tabs/TabHost.h"
@@ -60,6 +61,7 @@ void MergeTab::unir()
 {
     MergeRequest request{painel_->arquivos(), edtArquivofinal->text(),
                          chckbxUnircomPDFA->isChecked()};
+    pedirSenhasDasEntradas(window(), request.files, request.senhas);
     if (const auto r = request.validate()) {
         Dialogs::instance().message(window(), r->title, r->text);
         return;

@@ -3,6 +3,7 @@
 #include "core/jobs/untOtimiza.h"
 #include "core/settings/TDadosConfiguracao.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/PasswordAsk.h"
 #include "ui/tabs/TabHost.h"
 
 #include <QCheckBox>
@@ -42,6 +43,7 @@ void OptimizeTab::btbtnOtimizarClick()
     OptimizeRequest request{painel_->arquivos(), reducao_.forcar->isChecked(),
                             chckbxCompactarcomPDFA->isChecked(), reducao_.nivel->currentIndex(),
                             dadosConfiguracao().caminhoarquivos};
+    pedirSenhasDasEntradas(window(), request.files, request.senhas);
     if (const auto r = request.validate()) {
         Dialogs::instance().message(window(), r->title, r->text);
         if (request.files.isEmpty())

@@ -3,6 +3,7 @@
 #include "core/jobs/untProtege.h"
 #include "core/settings/TDadosConfiguracao.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/PasswordAsk.h"
 #include "ui/tabs/TabHost.h"
 
 #include <QCheckBox>
@@ -71,7 +72,13 @@ void ProtectTab::btbtnProtegerClick()
     request.nivelreducao = reducao_.nivel->currentIndex();
     request.caminhoarquivos = dadosConfiguracao().caminhoarquivos;
     CampoProteger foco = CampoProteger::Nenhum;
-    if (const auto r = request.validate(&foco)) {
+    auto r = request.validate(&foco);
+    // The locked inputs' passwords are asked for once the list and the new password pass.
+    if (foco == CampoProteger::Nenhum) {
+        pedirSenhasDasEntradas(window(), request.files, request.senhas);
+        r = request.validate(&foco);
+    }
+    if (r) {
         Dialogs::instance().message(window(), r->title, r->text);
         if (foco == CampoProteger::Lista)
             btbtnProteger->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,7 @@
 #include "ui/tabs/SourceFilePage.h"
 
 #include "core/files/FileListRules.h"
+#include "core/jobs/LockedInputs.h"
 #include "core/jobs/untDividir.h"
 #include "core/platform/AppPaths.h"
 #include "ui/common/ClipboardFiles.h"
@@ -106,7 +107,7 @@ void SourceFilePage::escolherArquivo()
     const QString file = chosen.first();
     edtArquivo_->clear();
     // Judged by its content: a PDF saved without its extension is still a PDF.
-    if (const auto r = validarArquivoEscolhido(file)) {
+    if (const auto r = validarArquivoAbrivel(file)) {
         Dialogs::instance().message(window(), r->title, r->text);
         return;
     }

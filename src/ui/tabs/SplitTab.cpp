@@ -4,6 +4,7 @@
 #include "core/pdf/PdfInspection.h"
 #include "core/platform/RunFolder.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/PasswordAsk.h"
 #include "ui/tabs/ListTabPage.h"
 #include "ui/tabs/TabHost.h"
 
@@ -185,6 +186,7 @@ void SplitTab::btbtnDividirClick()
         alvo[int(foco)]->setFocus(Qt::OtherFocusReason);
         return;
     }
+    pedirSenhasDasEntradas(window(), {request.inputFile}, request.senhas);
     request.diretorio = RunFolder::privateFolder();
     QDir().mkpath(request.diretorio);
     const JobPresenter presenter = JobPresenter::pastaGerada(request.outDrct);
