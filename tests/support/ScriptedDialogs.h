@@ -25,6 +25,7 @@ public:
         QString text;             // message text, or the file filter of an open/save dialog
         QPointer<QWidget> parent; // the window the dialog was opened over
         QString parentTitle;      // that window's title when the dialog was opened
+        bool yesDefault = false;  // a question where Enter answers Yes
     };
 
     ScriptedDialogs() { Dialogs::install(this); }
@@ -65,6 +66,11 @@ public:
     bool question(QWidget*, const QString& title, const QString& text) override
     {
         shown.push_back({QStringLiteral("question"), title, text});
+        return take(answers, false, "question");
+    }
+    bool questionYesDefault(QWidget*, const QString& title, const QString& text) override
+    {
+        shown.push_back({QStringLiteral("question"), title, text, nullptr, QString(), true});
         return take(answers, false, "question");
     }
     QStringList openFiles(QWidget*, const QString& title, const QString& filter, const QString&,

@@ -1,5 +1,5 @@
 // The main window's keyboard: Ctrl+V pastes into the current tab, Alt + digit selects a tab,
-// Alt + letter presses the first enabled control with that accelerator.
+// Alt + letter presses the control with that access key, each key unique on its tab.
 
 #include "MainWindowFixture.h"
 #include "WaitingJob.h"
@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <atomic>
+#include <map>
 #include <set>
 
 namespace {
@@ -167,58 +169,107 @@ TEST_F(Principal, AltDigitsSelectTabsAndRunTheChange)
     EXPECT_EQ(ctl<QTabWidget>("pgcntrlPrincipal")->currentIndex(), 0);
 }
 
-TEST_F(Principal, AltLetterPressesFirstEnabledControlInCreationOrder)
+// Every access key reachable while tab `index` is shown: the window's own (top bar, exit
+// button, tab captions) and the captioned controls of that tab, read from the widgets
+// themselves. Returns one line per key held by more than one control.
+QStringList teclasRepetidas(TfrmPrincipal& w, int index)
+{
+    auto* abas = controle<QTabWidget>(&w, "pgcntrlPrincipal");
+    std::map<int, QStringList> donos;
+    const auto anotar = [&](const QString& caption) {
+        const QKeySequence tecla = QKeySequence::mnemonic(caption);
+        if (!tecla.isEmpty())
+            donos[tecla[0].key()] << caption;
+    };
+    for (int i = 0; i < abas->count(); ++i)
+        anotar(abas->tabText(i));
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        bool emOutraAba = false;
+        for (int i = 0; i < abas->count(); ++i)
+            emOutraAba |= i != index && abas->widget(i)->isAncestorOf(c);
+        if (emOutraAba)
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(c))
+            anotar(b->text());
+        else if (auto* g = qobject_cast<QGroupBox*>(c))
+            anotar(g->title());
+        else if (auto* l = qobject_cast<QLabel*>(c); l && l->buddy())
+            anotar(l->text());
+    }
+    QStringList repetidas;
+    for (const auto& [tecla, legendas] : donos)
+        if (legendas.size() > 1)
+            repetidas << QStringLiteral("aba %1, Alt+%2: %3")
+                             .arg(index + 1)
+                             .arg(QKeySequence(tecla).toString(), legendas.join(" / "));
+    return repetidas;
+}
+
+TEST_F(Principal, AccessKeysAreUniqueOnEveryTab)
+{
+    criar();
+    auto* abas = ctl<QTabWidget>("pgcntrlPrincipal");
+    for (int i = 0; i < abas->count(); ++i)
+        EXPECT_EQ(teclasRepetidas(*w, i), QStringList()) << i;
+
+    // The walker sees what it is meant to: a second S on the merge tab, not on the others.
+    new QPushButton(QStringLiteral("&Subir de novo"), abas->widget(0));
+    EXPECT_EQ(teclasRepetidas(*w, 0), QStringList("aba 1, Alt+S: &Sair / &Subir de novo"));
+    EXPECT_EQ(teclasRepetidas(*w, 1), QStringList());
+}
+
+TEST_F(Principal, AltLetterPressesTheControlOfThatLetter)
 {
     criar();
     mostrar();
-    // Tab 0: Alt+S asks to leave instead of moving the selected file up.
-    ctl<QListWidget>("lstbxArquivos")->addItems({arquivo("a.pdf"), arquivo("b.pdf")});
-    FileListPanel::setItemIndex(ctl<QListWidget>("lstbxArquivos"), 1);
+    // Tab 0: Alt+S asks to leave, Alt+B moves the selected file up.
+    auto* lista = ctl<QListWidget>("lstbxArquivos");
+    lista->addItems({arquivo("a.pdf"), arquivo("b.pdf")});
+    FileListPanel::setItemIndex(lista, 1);
     dialogs.answers = {false};
-    QTest::keyClick(ctl<QListWidget>("lstbxArquivos"), Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(lista, Qt::Key_S, Qt::AltModifier);
     EXPECT_EQ(dialogs.count("question"), 1);
     EXPECT_EQ(dialogs.shown.back().text, QString(" Deseja sair da aplicação ? "));
-    EXPECT_EQ(itens(ctl<QListWidget>("lstbxArquivos")).first(), arquivo("a.pdf"));
+    EXPECT_EQ(itens(lista).first(), arquivo("a.pdf"));
     EXPECT_TRUE(w->isVisible());
+    QTest::keyClick(lista, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(itens(lista).first(), arquivo("b.pdf"));
 
-    // Tab 0: Alt+D moves the selected file down (the only D there).
-    FileListPanel::setItemIndex(ctl<QListWidget>("lstbxArquivos"), 0);
-    QTest::keyClick(ctl<QListWidget>("lstbxArquivos"), Qt::Key_D, Qt::AltModifier);
-    EXPECT_EQ(itens(ctl<QListWidget>("lstbxArquivos")).first(), arquivo("b.pdf"));
+    // The controls that lost a shared letter answer to their new one, and only they.
+    const struct
+    {
+        int tab;
+        Qt::Key key;
+        const char* button;
+    } casos[] = {
+        {1, Qt::Key_D, "btbtnDiretorioDividir"},
+        {1, Qt::Key_R, "btbtnAlternarTipoDividir"},
+        {1, Qt::Key_A, "btbtnDividir"},
+        {3, Qt::Key_O, "btbtnOtimizar"},
+        {5, Qt::Key_P, "btbtnVerificarAssinados"},
+        {6, Qt::Key_O, "btbtnSalvarPDFJPG"},
+        {6, Qt::Key_B, "spdbtnSubirJPG"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.button);
+        ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(c.tab);
+        ctl<QAbstractButton>(c.button)->setEnabled(true);
+        std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
+        for (QAbstractButton* b :
+             ctl<QTabWidget>("pgcntrlPrincipal")->currentWidget()->findChildren<QAbstractButton*>())
+            spies.emplace_back(b->objectName(),
+                               std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked));
+        dialogs.folderAnswers = {QString()};
+        QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+        for (const auto& [nome, spy] : spies)
+            EXPECT_EQ(spy->count(), nome == QLatin1String(c.button) ? 1 : 0) << nome.toStdString();
+        dialogs.folderAnswers.clear();
+    }
 
-    // Tab 1: the folder button comes before "&Dividir Arquivo PDF" and the mode toggle.
-    ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(1);
-    QSignalSpy pasta(ctl<QPushButton>("btbtnDiretorioDividir"), &QPushButton::clicked);
-    QSignalSpy dividir(ctl<QPushButton>("btbtnDividir"), &QPushButton::clicked);
-    QSignalSpy alternar(ctl<QPushButton>("btbtnAlternarTipoDividir"), &QPushButton::clicked);
-    dialogs.folderAnswers = {QString()};
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
-    EXPECT_EQ(pasta.count(), 1);
-    EXPECT_EQ(dividir.count() + alternar.count(), 0);
-    // A disabled control is passed over: the next one with the letter is pressed.
-    ctl<QPushButton>("btbtnDiretorioDividir")->setEnabled(false);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
-    EXPECT_EQ(alternar.count(), 1);
-    EXPECT_EQ(dividir.count(), 0);
-    ctl<QPushButton>("btbtnDiretorioDividir")->setEnabled(true);
-
-    // Tab 5: A signs, P verifies (both start disabled: nothing pressed).
-    ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(5);
-    QSignalSpy provar(ctl<QPushButton>("btbtnVerificarAssinados"), &QPushButton::clicked);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
-    EXPECT_EQ(provar.count(), 0);
-    ctl<QPushButton>("btbtnVerificarAssinados")->setEnabled(true);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
-    EXPECT_EQ(provar.count(), 1);
-
-    // Tab 3: Alt+C opens the settings, not "&Converter Arquivos PDFs".
+    // Alt+C opens the settings on every tab; a second "&Configurações" keeps the one window.
     ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(3);
-    ctl<QPushButton>("btbtnOtimizar")->setEnabled(true);
-    QSignalSpy converter(ctl<QPushButton>("btbtnOtimizar"), &QPushButton::clicked);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
-    EXPECT_EQ(converter.count(), 0);
     EXPECT_TRUE(w->frmConfigurar);
-    // A second "&Configurações" keeps the one settings window.
     TfrmConfigurar* first = w->frmConfigurar;
     ctl<QPushButton>("btbtnConfigurar")->click();
     EXPECT_EQ(w->frmConfigurar, first);

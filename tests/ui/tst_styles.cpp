@@ -1,6 +1,7 @@
-// The style engine: the stored table, readability of every palette, applying styles to the
-// whole program and refusing unknown names.
+// The style engine: the stored table, readability of every palette and of the main window's
+// own colours as drawn, applying styles to the whole program and refusing unknown names.
 
+#include "ControlLookup.h"
 #include "ScriptedDialogs.h"
 #include "core/platform/AppPaths.h"
 #include "core/settings/SettingsStore.h"
@@ -8,10 +9,16 @@
 #include "ui/settings/Styles.h"
 #include "ui/window/untPrincipal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QMetaEnum>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -53,6 +60,55 @@ const QStringList kStoredNames = {"Amakrits",
                                   "Windows10 Green",
                                   "Windows10 Purple",
                                   "Windows10 SlateGray"};
+
+// The contrast of what the window shows in `area` of `w` (w's coordinates): the area's most
+// frequent colour is the background, the colour farthest from it the ink.
+double contrasteVisto(QWidget* w, const QRect& area)
+{
+    const QImage image = w->window()
+                             ->grab(QRect(w->mapTo(w->window(), area.topLeft()), area.size()))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> vezes;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++vezes[image.pixel(x, y)];
+    QRgb fundo = 0;
+    for (auto it = vezes.begin(); it != vezes.end(); ++it)
+        if (it.value() > vezes.value(fundo))
+            fundo = it.key();
+    double maior = 1;
+    for (auto it = vezes.begin(); it != vezes.end(); ++it)
+        maior = std::max(maior, Styles::contrastRatio(QColor(it.key()), QColor(fundo)));
+    return maior;
+}
+
+// The contrast of a button's icon (its opaque pixels) on the button's face.
+double contrasteDoIcone(QAbstractButton* b)
+{
+    const QColor face = b->palette().color(QPalette::Button);
+    const QImage icon = b->icon().pixmap(b->iconSize()).toImage();
+    double maior = 1;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor c = icon.pixelColor(x, y);
+            if (c.alphaF() > 0.9)
+                maior = std::max(maior, Styles::contrastRatio(c, face));
+        }
+    return maior;
+}
+
+// Where a group box draws its caption.
+QRect areaDoTitulo(QGroupBox* g)
+{
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.text = g->title();
+    opt.textAlignment = g->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    opt.lineWidth = 1;
+    return g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+}
 
 QString roleName(QPalette::ColorRole role)
 {
@@ -346,4 +402,51 @@ TEST(Styles, StartUpStyleThenTheStyleOfTheSettings)
         qunsetenv("ZOLVANE_HOME");
         dadosConfiguracao() = TDadosConfiguracao{};
     }
+}
+
+// The main window's texts and icons in their own colours (the instruction line of each tab,
+// the tab captions, the group captions, the exit button's icon), measured on the window as
+// drawn, in every style: 4.5:1 for texts, 3:1 for the icon.
+TEST(Styles, TheMainWindowsOwnColoursStayReadableAsDrawn)
+{
+    QTemporaryDir home;
+    qputenv("ZOLVANE_HOME", home.path().toUtf8());
+    ScriptedDialogs dialogs;
+    {
+        TfrmPrincipal w;
+        w.show();
+        auto* abas = controle<QTabWidget>(&w, "pgcntrlPrincipal");
+        for (const QString& name : Styles::styleNames()) {
+            ASSERT_TRUE(Styles::apply(name));
+            for (int i = 0; i < abas->count(); ++i) {
+                abas->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                const std::string onde = name.toStdString() + ", aba " + std::to_string(i + 1);
+                QWidget* pagina = abas->currentWidget();
+                for (QLabel* l : pagina->findChildren<QLabel*>()) {
+                    if (l->objectName().startsWith("stctxtDescricao")) {
+                        EXPECT_GE(contrasteVisto(l, l->contentsRect()), 4.5) << onde;
+                    }
+                }
+                for (QGroupBox* g : pagina->findChildren<QGroupBox*>()) {
+                    if (g->isEnabled() && g->isVisible() && !g->title().isEmpty()) {
+                        EXPECT_GE(contrasteVisto(g, areaDoTitulo(g)), 4.5)
+                            << onde << ": " << g->title().toStdString();
+                    }
+                }
+                QTabBar* barra = abas->tabBar();
+                for (int t = 0; t < barra->count(); ++t)
+                    EXPECT_GE(contrasteVisto(barra, barra->tabRect(t).adjusted(2, 2, -2, -2)), 4.5)
+                        << onde << ": " << barra->tabText(t).toStdString();
+            }
+            EXPECT_GE(contrasteDoIcone(controle<QAbstractButton>(&w, "btbtnSair")), 3.0)
+                << name.toStdString();
+            auto* informacoes = controle<QGroupBox>(&w, "grpbxInformacoes");
+            EXPECT_GE(contrasteVisto(informacoes, areaDoTitulo(informacoes)), 4.5)
+                << name.toStdString();
+        }
+    }
+    ASSERT_TRUE(Styles::apply(QStringLiteral("Windows10")));
+    qunsetenv("ZOLVANE_HOME");
+    dadosConfiguracao() = TDadosConfiguracao{};
 }

@@ -178,6 +178,8 @@ TEST_F(ConfigurarTest, AFolderGroupStartsFilledAndUncheckingEmptiesTheSettingAtO
     EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("question"));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Confirmação"));
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral(" Salvar as configurações ? "));
+    // Enter keeps the change.
+    EXPECT_TRUE(dialogs.shown[0].yesDefault);
 }
 
 TEST_F(ConfigurarTest, AChosenFolderIsStoredWithATrailingSeparator)

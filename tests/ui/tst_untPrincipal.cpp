@@ -118,8 +118,6 @@ TEST_F(Principal, WindowTabsAndDescriptions)
         EXPECT_TRUE(label->font().bold());
         EXPECT_NE(label->focusPolicy(), Qt::NoFocus);
     }
-    EXPECT_EQ(ctl<ClickableLabel>("stctxtLNK")->toolTip(),
-              "Acessar site : " + ctl<ClickableLabel>("stctxtLNK")->text());
 }
 
 TEST_F(Principal, ControlsCaptionsHintsAndInitialStates)
@@ -138,7 +136,7 @@ TEST_F(Principal, ControlsCaptionsHintsAndInitialStates)
         {ctl<QPushButton>("btbtnIncluirPDF"), "&Escolher Arquivos PDFs", true, false},
         {ctl<QPushButton>("btbtnLimpar"), "&Limpar Lista", true, false},
         {ctl<QGroupBox>("grpbxUnirBotoesPDFs"), "PDFs", true, false},
-        {ctl<QToolButton>("spdbtnSubir"), "&Subir", true, false},
+        {ctl<QToolButton>("spdbtnSubir"), "Su&bir", true, false},
         {ctl<QToolButton>("spdbtnDescer"), "&Descer", true, false},
         {ctl<QToolButton>("spdbtnDeletar"), "&Remover", true, false},
         {ctl<QToolButton>("spdbtnVisualizarUnir"), "&Visualizar", true, false},
@@ -153,15 +151,15 @@ TEST_F(Principal, ControlsCaptionsHintsAndInitialStates)
         {ctl<QPushButton>("btbtnDiretorioDividir"), "Escolha o &Diretório (pasta)", true, false},
         {ctl<QLabel>("stctxtMegaBytes"), "MB (Mega Bytes)", true, false},
         {ctl<QLabel>("stctDividir"), "OU", true, false},
-        {ctl<QPushButton>("btbtnAlternarTipoDividir"), "&Dividir", true, false},
+        {ctl<QPushButton>("btbtnAlternarTipoDividir"), "Dividi&r", true, false},
         {ctl<QGroupBox>("grpbxDividirQuantidadePaginas"),
          "Informe a quantidade de páginas para cada arquivo gerado ", false, false},
         {ctl<QLabel>("stctxtInformeComoDividir"), "Informe como dividir", false, false},
         {ctl<QLabel>("stxPaginasPorArquivo"), "Páginas por arquivo", false, true},
         {ctl<QCheckBox>("chckbxDividircomPDFA"), "Dividir gerando em PDF/A", true, false},
-        {ctl<QPushButton>("btbtnDividir"), "&Dividir Arquivo PDF", true, false},
+        {ctl<QPushButton>("btbtnDividir"), "Dividir &Arquivo PDF", true, false},
         {ctl<QToolButton>("spdbtnVisualizarDividir"), "&Visualizar", true, false},
-        {ctl<QGroupBox>("grpbxExportarEscolherArquivo"), "Informe o arquivo a ser dividido", true,
+        {ctl<QGroupBox>("grpbxExportarEscolherArquivo"), "Informe o arquivo a ser exportado", true,
          false},
         {ctl<QPushButton>("btbtnArquivoExportar"), "&Escolha o Arquivo PDF", true, false},
         {ctl<QPushButton>("btbtnDiretorioExportar"), "Escolha o &Diretório (pasta)", true, false},
@@ -182,9 +180,8 @@ TEST_F(Principal, ControlsCaptionsHintsAndInitialStates)
         {ctl<QCheckBox>("chckbxQualidadePDFA"),
          "Forçar redução no tamanho do arquivo (possível perda de qualidade) - Nível :", true,
          false},
-        {ctl<QPushButton>("btbtnOtimizar"), "&Converter Arquivos PDFs", false, false},
-        {ctl<QGroupBox>("grpbxProtegerSenha"),
-         "Informe a SENHA (palavras acentuadas não são suportadas)", true, false},
+        {ctl<QPushButton>("btbtnOtimizar"), "C&onverter Arquivos PDFs", false, false},
+        {ctl<QGroupBox>("grpbxProtegerSenha"), "Informe a SENHA", true, false},
         {ctl<QCheckBox>("chckbxExibirSenha"), "Exibir a senha", true, false},
         {ctl<QPushButton>("btbtnProteger"), "&Proteger Arquivos PDFs", false, false},
         {ctl<QCheckBox>("chckbxExibirCarimboAssinatura"), "Exibir carimbo assinatura", true, false},
@@ -192,10 +189,10 @@ TEST_F(Principal, ControlsCaptionsHintsAndInitialStates)
         {ctl<QPushButton>("btbtnVerificarAssinados"), "&Provar Assinaturas ", false, false},
         {ctl<QPushButton>("btbtnIncluirJPG"), "&Escolher Arquivos JPGs", true, false},
         {ctl<QPushButton>("btbtnLimparJPG"), "&Limpar Lista", true, false},
-        {ctl<QGroupBox>("grpbxUnirBotoesJPGs"), "PDFs", true, false},
-        {ctl<QToolButton>("spdbtnSubirJPG"), "&Subir", true, false},
+        {ctl<QGroupBox>("grpbxUnirBotoesJPGs"), "JPGs", true, false},
+        {ctl<QToolButton>("spdbtnSubirJPG"), "Su&bir", true, false},
         {ctl<QCheckBox>("chckbxPaginasSeparadas"), "Cada imagem em páginas separadas", true, true},
-        {ctl<QPushButton>("btbtnSalvarPDFJPG"), "&Converter JPG em PDF", false, false},
+        {ctl<QPushButton>("btbtnSalvarPDFJPG"), "C&onverter JPG em PDF", false, false},
         {ctl<QLabel>("StaticText3"), "Total de Páginas", true, false},
     };
     for (const Caso& c : casos) {
@@ -212,6 +209,11 @@ TEST_F(Principal, ControlsCaptionsHintsAndInitialStates)
     EXPECT_EQ(ctl<QSpinBox>("spndtTamanho")->value(), 10);
     EXPECT_EQ(ctl<QSpinBox>("spndtTamanho")->minimum(), 1);
     EXPECT_EQ(ctl<QSpinBox>("spndtTamanho")->maximum(), 10);
+    QStringList modos;
+    for (int i = 0; i < ctl<QComboBox>("cmbxDividirPorPagina")->count(); ++i)
+        modos << ctl<QComboBox>("cmbxDividirPorPagina")->itemText(i);
+    EXPECT_EQ(modos, QStringList({"a cada página", "a cada 'n'  páginas",
+                                  "separar páginas pares/ímpares"}));
     EXPECT_TRUE(ctl<QComboBox>("cmbxPaginas")->isHidden());
     EXPECT_TRUE(ctl<QCheckBox>("chckbxUnircomPDFA")->isChecked());
     EXPECT_TRUE(ctl<QRadioButton>("rdbtnPDF")->isChecked());

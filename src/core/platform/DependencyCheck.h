@@ -13,7 +13,7 @@ struct DependencyRow
     QString foundAt;  // where it was found ("" when missing)
 
     bool found() const { return !foundAt.isEmpty(); }
-    // Verficando existência "<base>"..
+    // Verificando existência "<base>"..
     QString statusText() const;
     // Dependência "<base>" não encontrada! O aplicativo será encerrado!
     QString missingMessage() const;

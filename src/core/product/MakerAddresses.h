@@ -3,6 +3,7 @@
 // ZOLVANE_CONTACT_EMAIL, ZOLVANE_PIX_KEY and ZOLVANE_PAYMENT_URL).
 
 #include <QString>
+#include <QUrl>
 
 namespace MakerAddresses {
 
@@ -26,10 +27,48 @@ inline QString paymentPage()
 {
     return QStringLiteral(ZOLVANE_PAYMENT_URL);
 }
-// The mail link that starts a new e-mail to the maker.
-inline QString mailLink()
+// The mail link that starts a new e-mail to `email` (the maker's contact address).
+inline QString mailLink(const QString& email = contactEmail())
 {
-    return QStringLiteral("mailto:") + contactEmail() + QStringLiteral("?subject=Zolvane");
+    return QStringLiteral("mailto:") + email + QStringLiteral("?subject=Zolvane");
+}
+
+// The four addresses together, as a window shows them.
+struct Addresses
+{
+    QString site;
+    QString contactEmail;
+    QString pixKey;
+    QString paymentPage;
+};
+
+// The addresses this build was configured with.
+inline Addresses configured()
+{
+    return {site(), contactEmail(), pixKey(), paymentPage()};
+}
+
+// Whether `address` (a web address or an e-mail address) is still a placeholder: empty, or on
+// a domain reserved for examples and tests (example.com/.net/.org, *.example, *.test,
+// *.invalid, *.localhost). A placeholder is never shown to the user nor opened.
+inline bool isPlaceholder(const QString& address)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return true;
+    const QString host = (text.contains(QLatin1String("://")) ? QUrl(text).host()
+                                                              : text.section(QLatin1Char('@'), -1))
+                             .toLower();
+    if (host.isEmpty())
+        return true;
+    for (const char* reserved : {"example.com", "example.net", "example.org"})
+        if (host == QLatin1String(reserved) ||
+            host.endsWith(QLatin1Char('.') + QLatin1String(reserved)))
+            return true;
+    for (const char* tld : {".example", ".test", ".invalid", ".localhost"})
+        if (host.endsWith(QLatin1String(tld)) || host == QLatin1String(tld + 1))
+            return true;
+    return false;
 }
 
 } // namespace MakerAddresses

@@ -2,6 +2,7 @@
 
 #include "core/platform/DesktopShell.h"
 #include "core/product/MakerAddresses.h"
+#include "core/product/PlatformNote.h"
 #include "core/product/Version.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/Dialogs.h"
@@ -53,10 +54,11 @@ ClickableLabel* link(QWidget* parent, const QString& text, const QRect& geometry
 
 } // namespace
 
-TfrmSobre::TfrmSobre(QWidget* parent)
+TfrmSobre::TfrmSobre(const MakerAddresses::Addresses& addresses, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint)
+                          Qt::WindowStaysOnTopHint),
+      enderecos_(addresses)
 {
     setObjectName(QStringLiteral("frmSobre"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -78,8 +80,7 @@ TfrmSobre::TfrmSobre(QWidget* parent)
                             QRect(114, 50, 360, 18), QStringLiteral("navy"), 10);
     stctxtVersao = texto(this, QStringLiteral("Versão ") + QLatin1String(ZolvaneVersion::kText),
                          QRect(114, 70, 120, 16), QStringLiteral("navy"), 0, true);
-    stctxSO = texto(this, QStringLiteral("(para Windows 7 ou Superior)"), QRect(240, 70, 230, 16),
-                    QStringLiteral("navy"));
+    stctxSO = texto(this, platformNote(), QRect(240, 70, 230, 16), QStringLiteral("navy"));
 
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
@@ -92,11 +93,11 @@ TfrmSobre::TfrmSobre(QWidget* parent)
                           QStringLiteral("navy"), 12, true, true);
     stctxtEmail = texto(this, QStringLiteral("Email"), QRect(12, 124, 40, 16),
                         QStringLiteral("navy"), 0, true);
-    stxtURLEmail = link(this, MakerAddresses::contactEmail(), QRect(56, 124, 410, 16));
+    stxtURLEmail = link(this, enderecos_.contactEmail, QRect(56, 124, 410, 16));
     stxtURLEmail->setFocusPolicy(Qt::StrongFocus);
     stctxtSite = texto(this, QStringLiteral("Site"), QRect(12, 142, 40, 16), QStringLiteral("navy"),
                        0, true);
-    stxtURLSite = link(this, MakerAddresses::site(), QRect(56, 142, 410, 16));
+    stxtURLSite = link(this, enderecos_.site, QRect(56, 142, 410, 16));
     stxtURLSite->setFocusPolicy(Qt::StrongFocus);
 
     stctxtLicenca =
@@ -126,7 +127,7 @@ TfrmSobre::TfrmSobre(QWidget* parent)
         return f;
     }());
 
-    const QString pix = MakerAddresses::pixKey();
+    const QString pix = enderecos_.pixKey;
     btbtnPIX = new QPushButton(pix, this);
     btbtnPIX->setToolTip(QStringLiteral("Chave PIX (e-mail): ") + pix +
                          QStringLiteral(" - Clique para copiar a chave para a área de "
@@ -135,7 +136,7 @@ TfrmSobre::TfrmSobre(QWidget* parent)
 
     btbtnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     btbtnFechar->setToolTip(QStringLiteral("Fechar"));
-    btbtnFechar->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    Styles::setStandardIcon(btbtnFechar, QStyle::SP_DialogCloseButton);
     btbtnFechar->setGeometry(380, 250, 92, 28);
 
     // Keyboard order as listed: e-mail and site links, memo, buttons.
@@ -156,35 +157,65 @@ TfrmSobre::TfrmSobre(QWidget* parent)
     connect(stctxtLicenca, &ClickableLabel::clicked, this, &TfrmSobre::stctxtLicencaClick);
     // Key preview: Enter on the e-mail link starts a new e-mail.
     stxtURLEmail->installEventFilter(this);
+    esconderMarcadores();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
 }
 
+void TfrmSobre::esconderMarcadores()
+{
+    using MakerAddresses::isPlaceholder;
+    const bool semEmail = isPlaceholder(enderecos_.contactEmail);
+    const bool semSite = isPlaceholder(enderecos_.site);
+    const bool semPagamento = isPlaceholder(enderecos_.paymentPage);
+    const bool semPix = isPlaceholder(enderecos_.pixKey);
+    const std::pair<QWidget*, bool> esconder[] = {
+        {stctxtEmail, semEmail},
+        {stxtURLEmail, semEmail},
+        {stctxtSite, semSite},
+        {stxtURLSite, semSite},
+        {stctxContatos, semEmail && semSite},
+        {stctxtContribuicao, semPagamento},
+        {btbtnMercadoPago, semPagamento},
+        {StaticText1, semPix},
+        {btbtnPIX, semPix},
+        {memMensagem, semPagamento && semPix},
+    };
+    for (const auto& [widget, hidden] : esconder)
+        widget->setHidden(hidden);
+}
+
+void TfrmSobre::abrir(const QString& address, const QString& url)
+{
+    if (!MakerAddresses::isPlaceholder(address))
+        DesktopShell::instance().openUrl(url);
+}
+
 void TfrmSobre::stxtURLEmailClick()
 {
-    DesktopShell::instance().openUrl(MakerAddresses::mailLink());
+    abrir(enderecos_.contactEmail, MakerAddresses::mailLink(enderecos_.contactEmail));
 }
 
 void TfrmSobre::stxtURLSiteClick()
 {
-    DesktopShell::instance().openUrl(MakerAddresses::site());
+    abrir(enderecos_.site, enderecos_.site);
 }
 
 void TfrmSobre::stctxtContribuicaoClick()
 {
-    DesktopShell::instance().openUrl(MakerAddresses::paymentPage());
+    abrir(enderecos_.paymentPage, enderecos_.paymentPage);
 }
 
 void TfrmSobre::btbtnMercadoPagoClick()
 {
-    DesktopShell::instance().openUrl(MakerAddresses::paymentPage());
+    stctxtContribuicaoClick();
 }
 
 void TfrmSobre::stctxtMercadoPagoClick()
 {
-    DesktopShell::instance().openUrl(MakerAddresses::paymentPage());
+    stctxtContribuicaoClick();
 }
 
 void TfrmSobre::btbtnPIXClick()

@@ -2,6 +2,8 @@
 // The about window: the program's name and version, its licence, the maker's contact links
 // and the invitation to a voluntary contribution (payment page or PIX key).
 
+#include "core/product/MakerAddresses.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -14,8 +16,10 @@ class TfrmSobre : public QWidget
     Q_OBJECT
 public:
     // Creates the window and shows it at once (modeless, on top, centred). It frees itself
-    // when closed.
-    explicit TfrmSobre(QWidget* parent = nullptr);
+    // when closed. Addresses that are still placeholders are left out (with their captions;
+    // the contact and contribution blocks go when none of theirs is left).
+    explicit TfrmSobre(const MakerAddresses::Addresses& addresses = MakerAddresses::configured(),
+                       QWidget* parent = nullptr);
 
     // A new e-mail to the maker ("mailto:" + address + "?subject=Zolvane").
     void stxtURLEmailClick();
@@ -56,4 +60,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Opens `url` with the desktop, unless `address` is a placeholder.
+    void abrir(const QString& address, const QString& url);
+    void esconderMarcadores();
+
+    MakerAddresses::Addresses enderecos_;
 };

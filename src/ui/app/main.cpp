@@ -6,6 +6,7 @@
 #include "core/product/Version.h"
 #include "ui/app/AppCommandLine.h"
 #include "ui/app/FileHandoff.h"
+#include "ui/app/QtLanguage.h"
 #include "ui/app/untSplash.h"
 #include "ui/common/Dialogs.h"
 #include "ui/settings/Styles.h"
@@ -14,10 +15,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QThread>
-#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -52,6 +49,8 @@ int main(int argc, char** argv)
     // The desktop matches the windows with the menu entry (its icon and name) by this id.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZOLVANE_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/logo.svg")));
+    // Qt's own buttons and dialogs speak Portuguese like the rest of the program.
+    usarPortuguesNoQt();
 
     // One copy per user: the lock is freed by the system when the process ends.
     InstanceLock lock;
@@ -87,22 +86,13 @@ int main(int argc, char** argv)
     });
     handoff.listen();
 
-    // Qt's own buttons and dialogs speak Portuguese like the rest of the program.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral("qtbase_pt_BR"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-
     // The start-up style; the settings name the program's style when the main window is made.
     Styles::apply(QStringLiteral("Aqua Light Slate"));
 
     auto splash = std::make_unique<TfrmSplash>();
     splash->show();
     const bool dependenciesFound = splash->FormActivate();
-    splash->repaint();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QThread::msleep(4000);
+    splash->pausar(4000);
 
     QApplication::setApplicationName(QStringLiteral("Programa Manipulador de PDFs"));
     TfrmPrincipal frmPrincipal;

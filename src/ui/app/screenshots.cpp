@@ -4,6 +4,7 @@
 // "offscreen"; it reads and writes no settings of the user (a temporary ZOLVANE_HOME is used).
 
 #include "core/files/FileListRules.h"
+#include "ui/app/QtLanguage.h"
 #include "ui/common/untAviso.h"
 #include "ui/tabs/FileListPanel.h"
 #include "ui/window/untPrincipal.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
     QTemporaryDir home;
     qputenv("ZOLVANE_HOME", home.path().toLocal8Bit());
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    usarPortuguesNoQt();
 
     bool ok = true;
     {

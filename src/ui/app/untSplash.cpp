@@ -1,13 +1,16 @@
 #include "ui/app/untSplash.h"
 
+#include "core/product/PlatformNote.h"
 #include "core/product/Version.h"
 #include "ui/common/Dialogs.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSvgWidget>
+#include <QTimer>
 
 TfrmSplash::TfrmSplash(DependencyLookup lookup, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -38,7 +41,7 @@ TfrmSplash::TfrmSplash(DependencyLookup lookup, QWidget* parent)
     stctxtVersao->setStyleSheet(QStringLiteral("color: navy;"));
     stctxtVersao->setGeometry(160, 110, 200, 20);
 
-    stctxSO = new QLabel(QStringLiteral("(para Windows 7 ou Superior)"), this);
+    stctxSO = new QLabel(platformNote(), this);
     stctxSO->setStyleSheet(QStringLiteral("color: navy;"));
     stctxSO->setGeometry(160, 132, 300, 20);
 
@@ -80,7 +83,7 @@ bool TfrmSplash::FormActivate()
         DependencyRow row = rows[i];
         lblMensagem->setText(row.statusText());
         prgsbrProgresso->setValue(row.progress);
-        repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         row.foundAt = lookup_(row.key);
         if (!row.found()) {
             allFound_ = false;
@@ -89,4 +92,11 @@ bool TfrmSplash::FormActivate()
     }
     prgsbrProgresso->setValue(95);
     return allFound_;
+}
+
+void TfrmSplash::pausar(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }

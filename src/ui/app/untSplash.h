@@ -16,8 +16,13 @@ public:
                         QWidget* parent = nullptr);
 
     // Runs the dependency check (once): one message per missing dependency. Returns false when
-    // something is missing (the program must end after start-up).
+    // something is missing (the program must end after start-up). Each row's status line and
+    // progress are on screen before the row is tested.
     bool FormActivate();
+
+    // Keeps the splash on screen for `ms` milliseconds with the event loop running, so that it is
+    // drawn and repainted whenever the desktop asks; user input waits until the pause is over.
+    void pausar(int ms);
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -1,13 +1,10 @@
 #include "ui/common/ClipboardFiles.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QMimeData>
 #include <QUrl>
 
-std::optional<QStringList> arquivosDaAreaDeTransferencia()
+std::optional<QStringList> arquivosDe(const QMimeData* mime)
 {
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
     if (!mime || !mime->hasUrls())
         return std::nullopt;
     QStringList files;

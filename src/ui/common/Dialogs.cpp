@@ -1,11 +1,12 @@
 #include "ui/common/Dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTimer>
 
 QString Dialogs::caseInsensitiveFilter(const QString& filter)
@@ -27,6 +28,13 @@ QString Dialogs::caseInsensitiveFilter(const QString& filter)
     return out + filter.mid(last);
 }
 
+QString Dialogs::folderStart(const QString& last)
+{
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return QDir::homePath();
+}
+
 namespace {
 
 // The file dialogs show only the types' names, so the letter sets of the masks stay out of
@@ -45,6 +53,12 @@ public:
     {
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
+    }
+
+    bool questionYesDefault(QWidget* parent, const QString& title, const QString& text) override
+    {
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Yes) == QMessageBox::Yes;
     }
 
     QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
@@ -75,9 +89,11 @@ public:
 
     QString folder(QWidget* parent, const QString& title) override
     {
-        // The folder picker starts at the desktop.
-        return QFileDialog::getExistingDirectory(
-            parent, title, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        const QString chosen =
+            QFileDialog::getExistingDirectory(parent, title, folderStart(lastFolder_));
+        if (!chosen.isEmpty())
+            lastFolder_ = chosen;
+        return chosen;
     }
 
     std::optional<QString> secret(QWidget* parent, const QString& title,
@@ -94,6 +110,8 @@ public:
     }
 
 private:
+    QString lastFolder_; // the folder chosen last in a folder picker (this session)
+
     // A dialog that a running job waits for must not open behind another window: once shown,
     // it is raised and takes the focus.
     static void comeForward(QDialog& dialog)

@@ -24,8 +24,13 @@ public:
     // A message box with one OK button.
     virtual void message(QWidget* parent, const QString& title, const QString& text,
                          Icon icon = Icon::None) = 0;
-    // A Yes/No question; true for Yes.
+    // A Yes/No question; true for Yes. Enter answers No.
     virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A Yes/No question where Enter answers Yes (the answer that keeps what the user did).
+    virtual bool questionYesDefault(QWidget* parent, const QString& title, const QString& text)
+    {
+        return question(parent, title, text);
+    }
     // File-open dialog; empty when cancelled.
     virtual QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
                                   const QString& folder, bool multiple) = 0;
@@ -33,7 +38,7 @@ public:
     // to a name typed without an extension.
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter,
                              const QString& folder, const QString& defaultSuffix) = 0;
-    // Folder picker; empty when cancelled.
+    // Folder picker, starting in the folder chosen last (folderStart); empty when cancelled.
     virtual QString folder(QWidget* parent, const QString& title) = 0;
     // A masked text prompt (PIN); nullopt when cancelled.
     virtual std::optional<QString> secret(QWidget* parent, const QString& title,
@@ -43,6 +48,9 @@ public:
     // names in any letter case, as users expect ("*.pdf" also shows "CONTRATO.PDF"): each
     // letter of a mask becomes the set of its two cases ("*.[pP][dD][fF]").
     static QString caseInsensitiveFilter(const QString& filter);
+    // Where a folder picker starts: `last` (the folder chosen last) while it still exists, else
+    // the user's home folder.
+    static QString folderStart(const QString& last);
 
     // The dialogs in use (Qt's by default).
     static Dialogs& instance();

@@ -2,6 +2,7 @@
 
 #include "ui/common/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QToolTip>
@@ -77,35 +79,68 @@ QString readRoles(const QJsonObject& roles, const QList<QPalette::ColorRole>& re
     return {};
 }
 
-// Re-applies the design colour of the widgets given to setTextColor when their palette changes.
-class TextColorKeeper : public QObject
+constexpr const char* kTextColorProperty = "zolvaneTextColor";
+constexpr const char* kIconProperty = "zolvaneStandardIcon";
+
+// The design colour given to setTextColor, moved as far as the widget's background needs.
+void refreshTextColor(QWidget* widget)
+{
+    const QColor wanted = widget->property(kTextColorProperty).value<QColor>();
+    const QColor background = widget->palette().color(widget->backgroundRole());
+    const QColor readable = readableOn(wanted, background, kDrawnTextContrast);
+    if (widget->palette().color(widget->foregroundRole()) == readable)
+        return;
+    QPalette p = widget->palette();
+    p.setColor(widget->foregroundRole(), readable);
+    widget->setPalette(p);
+}
+
+// The standard icon given to setStandardIcon, in the button's text colour when its own
+// colours do not stand out from the button's face.
+void refreshIcon(QAbstractButton* button)
+{
+    const auto which = static_cast<QStyle::StandardPixmap>(button->property(kIconProperty).toInt());
+    const QIcon standard = button->style()->standardIcon(which, nullptr, button);
+    const QColor face = button->palette().color(QPalette::Button);
+    QImage image = standard.pixmap(button->iconSize())
+                       .toImage()
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alphaF() > 0.9)
+                best = std::max(best, contrastRatio(c, face));
+        }
+    if (best >= 3.0) {
+        button->setIcon(standard);
+        return;
+    }
+    // The icon's shape in the text colour, which every style keeps readable on buttons.
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), button->palette().color(QPalette::ButtonText));
+    painter.end();
+    button->setIcon(QIcon(QPixmap::fromImage(image)));
+}
+
+// Keeps the design colours and icons of the widgets given to setTextColor and setStandardIcon
+// right whenever a new style reaches them (as a palette or style change, after the widget's
+// palette is resolved).
+class StyleKeeper : public QObject
 {
 public:
-    static TextColorKeeper& instance()
+    static void watch(QWidget* widget)
     {
-        static TextColorKeeper* keeper = new TextColorKeeper(qApp);
-        return *keeper;
+        static StyleKeeper* keeper = new StyleKeeper(qApp);
+        widget->installEventFilter(keeper);
+        refresh(widget);
     }
-
-    static void refresh(QWidget* widget)
-    {
-        const QColor wanted = widget->property(kProperty).value<QColor>();
-        const QColor background = widget->palette().color(widget->backgroundRole());
-        const QColor readable = readableOn(wanted, background);
-        if (widget->palette().color(widget->foregroundRole()) == readable)
-            return;
-        QPalette p = widget->palette();
-        p.setColor(widget->foregroundRole(), readable);
-        widget->setPalette(p);
-    }
-
-    static constexpr const char* kProperty = "zolvaneTextColor";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // A new style reaches the widget as a palette change (after its palette is resolved).
-        if (event->type() == QEvent::PaletteChange) {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
             if (auto* widget = qobject_cast<QWidget*>(watched))
                 refresh(widget);
         }
@@ -114,15 +149,29 @@ protected:
 
 private:
     using QObject::QObject;
+
+    static void refresh(QWidget* widget)
+    {
+        if (widget->property(kTextColorProperty).isValid())
+            refreshTextColor(widget);
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (button && button->property(kIconProperty).isValid())
+            refreshIcon(button);
+    }
 };
 
 } // namespace
 
+void setStandardIcon(QAbstractButton* button, QStyle::StandardPixmap icon)
+{
+    button->setProperty(kIconProperty, int(icon));
+    StyleKeeper::watch(button);
+}
+
 void setTextColor(QWidget* widget, const QColor& wanted)
 {
-    widget->setProperty(TextColorKeeper::kProperty, wanted);
-    widget->installEventFilter(&TextColorKeeper::instance());
-    TextColorKeeper::refresh(widget);
+    widget->setProperty(kTextColorProperty, wanted);
+    StyleKeeper::watch(widget);
 }
 
 QList<QPalette::ColorRole> requiredRoles()

@@ -6,8 +6,10 @@
 #include <QPalette>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <vector>
 
+class QAbstractButton;
 class QWidget;
 
 namespace Styles {
@@ -62,11 +64,20 @@ double contrastRatio(const QColor& a, const QColor& b);
 // so that it stays readable in every style.
 QColor readableOn(const QColor& wanted, const QColor& background, double minimum = 4.5);
 
+// The contrast that texts drawn in a design colour are kept at: a little above the 4.5:1
+// floor, since the anti-aliased edges of small glyphs come out fainter than the colour itself.
+inline constexpr double kDrawnTextContrast = 5.0;
+
 // Gives `widget` the text colour `wanted` (a colour of the window's design: a red warning, a
 // black title) through its palette, moved by readableOn() as far as the background of the
-// current style needs, and keeps it so whenever the style changes. Use it instead of a style
-// sheet colour, which would stay fixed on a dark style's background.
+// current style needs (to kDrawnTextContrast), and keeps it so whenever the style changes. Use it
+// instead of a style sheet colour, which would stay fixed on a dark style's background.
 void setTextColor(QWidget* widget, const QColor& wanted);
+
+// Gives `button` the style's standard icon `icon`, redrawn in the button's text colour when its
+// own colours do not reach 3:1 on the button's face (the dark icons of the light look on a dark
+// style's buttons), and keeps it so whenever the style changes.
+void setStandardIcon(QAbstractButton* button, QStyle::StandardPixmap icon);
 
 // The message shown when a style name is not offered.
 QString unknownStyleMessage(const QString& name);

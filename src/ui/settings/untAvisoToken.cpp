@@ -50,7 +50,7 @@ TfrmAvisoToken::TfrmAvisoToken(QWidget* parent)
 
     btbtnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     btbtnFechar->setToolTip(QStringLiteral("Fechar"));
-    btbtnFechar->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    Styles::setStandardIcon(btbtnFechar, QStyle::SP_DialogCloseButton);
     btbtnFechar->setMinimumSize(110, 32);
     btbtnFechar->setDefault(true);
     connect(btbtnFechar, &QPushButton::clicked, this, &QDialog::accept);

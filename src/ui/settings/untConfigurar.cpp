@@ -126,7 +126,7 @@ TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent
 
     btbtnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     btbtnFechar->setToolTip(QStringLiteral("Fechar"));
-    btbtnFechar->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    Styles::setStandardIcon(btbtnFechar, QStyle::SP_DialogCloseButton);
     btbtnFechar->setMinimumSize(110, 32);
 
     auto* layout = new QVBoxLayout(this);
@@ -422,8 +422,8 @@ bool TfrmConfigurar::FormCloseQuery()
         return false;
     }
     TDadosConfiguracao& dados = dadosConfiguracao();
-    if (dialogs.question(this, QStringLiteral("Confirmação"),
-                         QStringLiteral(" Salvar as configurações ? "))) {
+    if (dialogs.questionYesDefault(this, QStringLiteral("Confirmação"),
+                                   QStringLiteral(" Salvar as configurações ? "))) {
         principal.setDefaultFolder(dados.caminhoarquivos);
     } else {
         dados.caminhoarquivos = snapshot.caminhoarquivos;

@@ -20,14 +20,14 @@
 #include <QStyle>
 
 ExportTab::ExportTab(TabHost& host)
-    : SourceFilePage(host, QStringLiteral("tbshtExportar"),
-                     QStringLiteral("stctxtDescricaoEXPORTAR"),
-                     QStringLiteral("Utilize para extrair as páginas de um PDF em vários PDFs ou "
-                                    "arquivos JPEG/PNG/TIFF/TXT  (Enter : Abre arquivo,  F1: "
-                                    "Informações)"),
-                     QStringLiteral("Exportar"),
-                     QStringLiteral("Informe o diretório (pasta) para os arquivos a serem "
-                                    "exportados !"))
+    : SourceFilePage(
+          host, QStringLiteral("tbshtExportar"), QStringLiteral("stctxtDescricaoEXPORTAR"),
+          QStringLiteral("Utilize para extrair as páginas de um PDF em vários PDFs ou "
+                         "arquivos JPEG/PNG/TIFF/TXT  (Enter : Abre arquivo,  F1: "
+                         "Informações)"),
+          QStringLiteral("Exportar"), QStringLiteral("Informe o arquivo a ser exportado"),
+          QStringLiteral("Informe o diretório (pasta) para os arquivos a serem "
+                         "exportados !"))
 {
     grpbxExportarEscolherTipoArquivo =
         named(new QGroupBox(QStringLiteral("Informe o tipo final de arquivo a ser gerado"), this),

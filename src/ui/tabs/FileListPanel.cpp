@@ -6,6 +6,8 @@
 #include "ui/tabs/TabHost.h"
 #include "ui/tabs/TabPage.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -23,24 +25,25 @@ namespace {
 struct Names
 {
     ListTab tab;
-    const char *list, *add, *addCaption, *clear, *group, *up, *down, *remove, *preview, *count;
+    const char *list, *add, *addCaption, *clear, *group, *groupCaption, *up, *down, *remove,
+        *preview, *count;
 };
 
 const Names kNames[] = {
     {ListTab::Unir, "lstbxArquivos", "btbtnIncluirPDF", "&Escolher Arquivos PDFs", "btbtnLimpar",
-     "grpbxUnirBotoesPDFs", "spdbtnSubir", "spdbtnDescer", "spdbtnDeletar", "spdbtnVisualizarUnir",
-     "stctxtlblTotal"},
+     "grpbxUnirBotoesPDFs", "PDFs", "spdbtnSubir", "spdbtnDescer", "spdbtnDeletar",
+     "spdbtnVisualizarUnir", "stctxtlblTotal"},
     {ListTab::Otimizar, "lstbxArquivosOtimizar", "btbtnIncluirPDFOtimizar",
-     "&Escolher Arquivos PDFs", "btbtnLimparOtimizar", "grpbxConverterBotoesPDFs", nullptr, nullptr,
-     "spdbtnDeletarOtimizar", "spdbtnVisualizarConverter", "stctxtTotalOtimizado"},
+     "&Escolher Arquivos PDFs", "btbtnLimparOtimizar", "grpbxConverterBotoesPDFs", "PDFs", nullptr,
+     nullptr, "spdbtnDeletarOtimizar", "spdbtnVisualizarConverter", "stctxtTotalOtimizado"},
     {ListTab::Proteger, "lstbxArquivosProteger", "btbtnIncluirPDFProteger",
-     "&Escolher Arquivos PDFs", "btbtnLimparProteger", "grpbxProtegerBotoesPDFs", nullptr, nullptr,
-     "spdbtnDeletarProteger", "spdbtnVisualizarProteger", "stctxtTotalProteger"},
+     "&Escolher Arquivos PDFs", "btbtnLimparProteger", "grpbxProtegerBotoesPDFs", "PDFs", nullptr,
+     nullptr, "spdbtnDeletarProteger", "spdbtnVisualizarProteger", "stctxtTotalProteger"},
     {ListTab::Assinar, "lstbxArquivosAssinar", "btbtnIncluirPDFAssinar", "&Escolher Arquivos PDFs",
-     "btbtnLimparAssinar", "grpbxAssinarBotoesPDFs", nullptr, nullptr, "spdbtnDeletarAssinar",
-     "spdbtnVisualizarAssinar", "stctxtTotalAssinar"},
+     "btbtnLimparAssinar", "grpbxAssinarBotoesPDFs", "PDFs", nullptr, nullptr,
+     "spdbtnDeletarAssinar", "spdbtnVisualizarAssinar", "stctxtTotalAssinar"},
     {ListTab::UnirJPG, "lstbxArquivosJPG", "btbtnIncluirJPG", "&Escolher Arquivos JPGs",
-     "btbtnLimparJPG", "grpbxUnirBotoesJPGs", "spdbtnSubirJPG", "spdbtnDescerJPG",
+     "btbtnLimparJPG", "grpbxUnirBotoesJPGs", "JPGs", "spdbtnSubirJPG", "spdbtnDescerJPG",
      "spdbtnDeletarJPG", "spdbtnVisualizarJPG", "stctxtTotalJPG"},
 };
 
@@ -63,9 +66,11 @@ FileListPanel::FileListPanel(TabHost& host, TabPage& page, ListTab tab)
     list_ = named(new QListWidget(this), QLatin1String(names.list));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setMinimumHeight(120);
-    group_ = named(new QGroupBox(QStringLiteral("PDFs"), this), QLatin1String(names.group));
+    group_ =
+        named(new QGroupBox(QLatin1String(names.groupCaption), this), QLatin1String(names.group));
     if (names.up) {
-        up_ = page.botaoLateral(QStringLiteral("&Subir"), QStringLiteral("Subir PDF na lista"),
+        // "&Sair" holds S on every tab, and the merge tab's start button U.
+        up_ = page.botaoLateral(QStringLiteral("Su&bir"), QStringLiteral("Subir PDF na lista"),
                                 QLatin1String(names.up));
         down_ = page.botaoLateral(QStringLiteral("&Descer"), QStringLiteral("Descer PDF na lista"),
                                   QLatin1String(names.down));
@@ -267,18 +272,23 @@ void FileListPanel::visualizarSelecionado(bool focusBack)
         host_.listaAtual()->setFocus(Qt::OtherFocusReason);
 }
 
-void FileListPanel::colar()
+void FileListPanel::colar(const QMimeData* conteudo)
 {
     // While a job runs the locked lists stay as they are.
     if (!list_->isEnabled())
         return;
-    copiaAreaTransferencia();
+    copiaArquivos(conteudo);
     atualizarContagem(ListAction::Paste);
 }
 
 bool FileListPanel::copiaAreaTransferencia()
 {
-    const auto files = arquivosDaAreaDeTransferencia();
+    return copiaArquivos(QApplication::clipboard()->mimeData());
+}
+
+bool FileListPanel::copiaArquivos(const QMimeData* conteudo)
+{
+    const auto files = arquivosDe(conteudo);
     if (!files)
         return false;
     list_->clear();

@@ -12,6 +12,7 @@
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QMimeData;
 class QPushButton;
 class QToolButton;
 class TabHost;
@@ -50,10 +51,13 @@ public:
     void visualizarSelecionado(bool focusBack = true);
     // Files handed over at start: they join the list as if chosen with the add button.
     void receberArquivos(const QStringList& paths);
-    // Ctrl+V: the clipboard's files replace the list (a locked list stays as it is).
-    void colar();
+    // Ctrl+V with the clipboard's `conteudo`, or a drop with its own: the files replace the list
+    // (a locked list stays as it is) and the count follows.
+    void colar(const QMimeData* conteudo);
     // Paste of the clipboard's files into the list; returns whether it held files.
     bool copiaAreaTransferencia();
+    // The same with the files of `conteudo`.
+    bool copiaArquivos(const QMimeData* conteudo);
 
     // List events.
     void lstbxArquivosEnter();

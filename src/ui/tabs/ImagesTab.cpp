@@ -24,8 +24,9 @@ ImagesTab::ImagesTab(TabHost& host) : ListTabPage(host, ListTab::UnirJPG)
     chckbxPaginasSeparadas->setChecked(true);
     chckbxPaginasSeparadas->hide();
     edtArquivofinalJPG = named(linhaDeSaida(this), QStringLiteral("edtArquivofinalJPG"));
+    // C opens the settings on every tab.
     btbtnSalvarPDFJPG =
-        botao(QStringLiteral("&Converter JPG em PDF"), QStringLiteral("btbtnSalvarPDFJPG"));
+        botao(QStringLiteral("C&onverter JPG em PDF"), QStringLiteral("btbtnSalvarPDFJPG"));
     btbtnSalvarPDFJPG->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     layoutPrincipal()->addLayout(
         linha({chckbxPaginasSeparadas, edtArquivofinalJPG, btbtnSalvarPDFJPG}));

@@ -58,9 +58,9 @@ ListTabPage::ListTabPage(TabHost& host, ListTab tab)
     layout_->addWidget(painel_, 1);
 }
 
-void ListTabPage::colar()
+void ListTabPage::colar(const QMimeData* conteudo)
 {
-    painel_->colar();
+    painel_->colar(conteudo);
 }
 
 QHBoxLayout* linha(std::initializer_list<QWidget*> widgets)

@@ -15,7 +15,7 @@ public:
     ListTabPage(TabHost& host, ListTab tab);
 
     FileListPanel* painel() const { return painel_; }
-    void colar() override;
+    void colar(const QMimeData* conteudo) override;
 
 protected:
     // The page's layout: description and panel are in; the tab adds its rows under them.

@@ -20,8 +20,9 @@ OptimizeTab::OptimizeTab(TabHost& host) : ListTabPage(host, ListTab::Otimizar)
               QStringLiteral("chckbxCompactarcomPDFA"));
     chckbxCompactarcomPDFA->setChecked(true);
     reducao_ = criarOpcoesDeReducao(this, "chckbxQualidadePDFA", "cmbxNivelReducaoCompactar");
+    // C opens the settings on every tab.
     btbtnOtimizar =
-        botao(QStringLiteral("&Converter Arquivos PDFs"), QStringLiteral("btbtnOtimizar"));
+        botao(QStringLiteral("C&onverter Arquivos PDFs"), QStringLiteral("btbtnOtimizar"));
     btbtnOtimizar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     layoutPrincipal()->addLayout(
         linha({chckbxCompactarcomPDFA, reducao_.forcar, reducao_.nivel, nullptr, btbtnOtimizar}));

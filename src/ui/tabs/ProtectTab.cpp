@@ -18,10 +18,8 @@
 
 ProtectTab::ProtectTab(TabHost& host) : ListTabPage(host, ListTab::Proteger)
 {
-    grpbxProtegerSenha =
-        named(new QGroupBox(
-                  QStringLiteral("Informe a SENHA (palavras acentuadas não são suportadas)"), this),
-              QStringLiteral("grpbxProtegerSenha"));
+    grpbxProtegerSenha = named(new QGroupBox(QStringLiteral("Informe a SENHA"), this),
+                               QStringLiteral("grpbxProtegerSenha"));
     mskdtSenha = named(new QLineEdit(grpbxProtegerSenha), QStringLiteral("mskdtSenha"));
     mskdtSenha->setMaxLength(kSenhaMaxCaracteres);
     mskdtSenha->setEchoMode(QLineEdit::Password);

@@ -10,6 +10,8 @@
 #include "ui/common/WidgetHooks.h"
 #include "ui/tabs/TabHost.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,13 +47,13 @@ QGroupBox* grupo(TabPage& page, const QString& title, const QString& groupName,
 
 SourceFilePage::SourceFilePage(TabHost& host, const QString& objectName,
                                const QString& descriptionName, const QString& description,
-                               const QString& prefix, const QString& folderCancelMessage)
+                               const QString& prefix, const QString& fileGroupTitle,
+                               const QString& folderCancelMessage)
     : TabPage(host, objectName, descriptionName, description), cancelPasta_(folderCancelMessage)
 {
-    grupoArquivo_ =
-        grupo(*this, QStringLiteral("Informe o arquivo a ser dividido"),
-              "grpbx" + prefix + "EscolherArquivo", QStringLiteral("&Escolha o Arquivo PDF"),
-              "btbtnArquivo" + prefix, "edtArquivo" + prefix, botaoArquivo_, edtArquivo_);
+    grupoArquivo_ = grupo(*this, fileGroupTitle, "grpbx" + prefix + "EscolherArquivo",
+                          QStringLiteral("&Escolha o Arquivo PDF"), "btbtnArquivo" + prefix,
+                          "edtArquivo" + prefix, botaoArquivo_, edtArquivo_);
     edtArquivo_->setStyleSheet(QStringLiteral("background: #d4d4d4; color: black;"));
     grupoPasta_ = grupo(
         *this, QStringLiteral("Informe o diretório para salvar os arquivos a serem gerados "),
@@ -135,14 +137,19 @@ void SourceFilePage::visualizar()
         atual->setFocus(Qt::OtherFocusReason);
 }
 
-void SourceFilePage::colar()
+void SourceFilePage::colar(const QMimeData* conteudo)
 {
-    copiaAreaTransferencia();
+    copiaArquivos(conteudo);
 }
 
 bool SourceFilePage::copiaAreaTransferencia()
 {
-    const auto files = arquivosDaAreaDeTransferencia();
+    return copiaArquivos(QApplication::clipboard()->mimeData());
+}
+
+bool SourceFilePage::copiaArquivos(const QMimeData* conteudo)
+{
+    const auto files = arquivosDe(conteudo);
     if (!files)
         return false;
     edtArquivo_->setReadOnly(false);

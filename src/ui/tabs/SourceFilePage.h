@@ -13,20 +13,23 @@ class QLineEdit;
 class SourceFilePage : public TabPage
 {
 public:
-    // `prefix` names the controls: grpbx<prefix>EscolherArquivo, btbtnArquivo<prefix>, ...
+    // `prefix` names the controls: grpbx<prefix>EscolherArquivo, btbtnArquivo<prefix>, ...;
+    // `fileGroupTitle` is the caption of the file's group.
     SourceFilePage(TabHost& host, const QString& objectName, const QString& descriptionName,
-                   const QString& description, const QString& prefix,
+                   const QString& description, const QString& prefix, const QString& fileGroupTitle,
                    const QString& folderCancelMessage);
 
     QLineEdit* edicaoArquivo() const { return edtArquivo_; }
     QLineEdit* edicaoPasta() const { return edtPasta_; }
-    void colar() override;
+    void colar(const QMimeData* conteudo) override;
 
     void escolherArquivo();
     void escolherPasta();
     void visualizar();
     // Paste of the first PDF on the clipboard into the file edit; whether it held files.
     bool copiaAreaTransferencia();
+    // The same with the files of `conteudo`.
+    bool copiaArquivos(const QMimeData* conteudo);
 
 protected:
     // The page's grid: rows 0 and 1 hold the groups, column 1 the preview; rows from 2 on and

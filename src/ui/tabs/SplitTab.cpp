@@ -29,7 +29,7 @@ SplitTab::SplitTab(TabHost& host)
                      QStringLiteral("Utilize para a partir de um arquivo PDF  maior dividí-lo e "
                                     "gerar arquivos PDFs menores  (Enter : Abre arquivo,  F1: "
                                     "Informações)"),
-                     QStringLiteral("Dividir"),
+                     QStringLiteral("Dividir"), QStringLiteral("Informe o arquivo a ser dividido"),
                      QStringLiteral("Informe o diretório (pasta) para os arquivos PDFs a serem "
                                     "gerados !"))
 {
@@ -57,8 +57,9 @@ SplitTab::SplitTab(TabHost& host)
     ou.setPointSize(12);
     stctDividir->setFont(ou);
     stctDividir->setAlignment(Qt::AlignCenter);
+    // D is the folder button's; I and V are taken by the about and preview buttons.
     btbtnAlternarTipoDividir =
-        botao(QStringLiteral("&Dividir"), QStringLiteral("btbtnAlternarTipoDividir"));
+        botao(QStringLiteral("Dividi&r"), QStringLiteral("btbtnAlternarTipoDividir"));
     btbtnAlternarTipoDividir->setMinimumWidth(100);
 
     grpbxDividirQuantidadePaginas = named(
@@ -73,7 +74,7 @@ SplitTab::SplitTab(TabHost& host)
     cmbxDividirPorPagina = named(new QComboBox(g), QStringLiteral("cmbxDividirPorPagina"));
     cmbxDividirPorPagina->addItems({QStringLiteral("a cada página"),
                                     QStringLiteral("a cada 'n'  páginas"),
-                                    QStringLiteral("separar páginas pares/impares")});
+                                    QStringLiteral("separar páginas pares/ímpares")});
     cmbxDividirPorPagina->setCurrentIndex(0);
     stxPaginasPorArquivo = named(new QLabel(QStringLiteral("Páginas por arquivo"), g),
                                  QStringLiteral("stxPaginasPorArquivo"));
@@ -105,7 +106,8 @@ SplitTab::SplitTab(TabHost& host)
     chckbxDividircomPDFA = named(new QCheckBox(QStringLiteral("Dividir gerando em PDF/A"), this),
                                  QStringLiteral("chckbxDividircomPDFA"));
     chckbxDividircomPDFA->setChecked(true);
-    btbtnDividir = botao(QStringLiteral("&Dividir Arquivo PDF"), QStringLiteral("btbtnDividir"));
+    // D is the folder button's, I the about button's, V the preview's, R the mode toggle's.
+    btbtnDividir = botao(QStringLiteral("Dividir &Arquivo PDF"), QStringLiteral("btbtnDividir"));
     btbtnDividir->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 
     grade()->addLayout(modos, 3, 0, 1, 2);

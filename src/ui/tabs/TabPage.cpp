@@ -12,6 +12,9 @@ TabPage::TabPage(TabHost& host, const QString& objectName, const QString& descri
     : host_(host)
 {
     setObjectName(objectName);
+    // The page is drawn in the style's window colour, which the texts on it are measured
+    // against (the tab frame of some styles is lighter or darker than that).
+    setAutoFillBackground(true);
     hooks_ = new WidgetHooks(this);
     descricao_ = new QLabel(description, this);
     descricao_->setObjectName(descriptionName);

@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QMimeData;
 class QPushButton;
 class QToolButton;
 class TabHost;
@@ -21,8 +22,9 @@ public:
 
     // The tab sheet's enter handling: the focus goes to the tab's description text.
     virtual void entrar();
-    // Ctrl+V on this tab.
-    virtual void colar() {}
+    // Ctrl+V on this tab with the clipboard's `conteudo`, or files dropped on the window (the
+    // drop's `conteudo`): both are the same paste.
+    virtual void colar(const QMimeData* conteudo) { Q_UNUSED(conteudo); }
     // The controls a job locks, in their table order.
     virtual std::vector<QWidget*> controlesDoJob() const = 0;
     // After a job: the locked controls unlocked, then the tab's own dependent states.

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -107,7 +108,7 @@ void TfrmPrincipal::FormKeyDown(int key, Qt::KeyboardModifiers shift)
     if (shift != Qt::ControlModifier || key != Qt::Key_V)
         return;
     if (TabPage* atual = aba(pgcntrlPrincipal->currentIndex()))
-        atual->colar();
+        atual->colar(QApplication::clipboard()->mimeData());
 }
 
 bool TfrmPrincipal::acelerador(int key)

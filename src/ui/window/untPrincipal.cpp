@@ -127,7 +127,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     criarBarraSuperior();
     criarPainel();
     btbtnSair = botao(QStringLiteral("&Sair"), QStringLiteral("btbtnSair"));
-    btbtnSair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    Styles::setStandardIcon(btbtnSair, QStyle::SP_DialogCloseButton);
     criarAbas();
 
     auto* topo = new QHBoxLayout;
@@ -161,6 +161,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     connect(qApp, &QApplication::focusChanged, this, &TfrmPrincipal::focoMudou);
 
     instalarTeclado();
+    instalarArrastar();
 
     limparPainel();
     carregarConfiguracao();
@@ -173,6 +174,8 @@ TfrmPrincipal::~TfrmPrincipal()
 {
     if (keyPreview_)
         qApp->removeEventFilter(keyPreview_);
+    if (dropFilter_)
+        qApp->removeEventFilter(dropFilter_);
     if (frmSobre)
         delete frmSobre.data();
     if (frmConfigurar)
@@ -212,14 +215,10 @@ void TfrmPrincipal::criarBarraSuperior()
     logo->setFixedSize(88, 49);
     Image1 = logo;
 
-    const QString site = MakerAddresses::site();
-    stctxtLNK = new ClickableLabel(site, this);
+    stctxtLNK = new ClickableLabel(QString(), this);
     stctxtLNK->setObjectName(QStringLiteral("stctxtLNK"));
-    stctxtLNK->setFont(caber(negrito(font()), {site}, 0, 496, 30));
-    stctxtLNK->setCursor(Qt::PointingHandCursor);
-    stctxtLNK->setToolTip(QStringLiteral("Acessar site : ") + site);
-    stctxtLNK->setFocusPolicy(Qt::TabFocus);
     stctxtLNK->setMinimumHeight(50);
+    mostrarSite(MakerAddresses::site());
 
     btbtnConfigurar = botao(QStringLiteral("&Configurações"), QStringLiteral("btbtnConfigurar"));
     btbtnConfigurar->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -333,7 +332,7 @@ void TfrmPrincipal::pgcntrlPrincipalDrawTab(QPainter& painter, int index, const 
     const QString caption = pgcntrlPrincipal->tabText(index).mid(1);
     painter.setFont(negrito(pgcntrlPrincipal->tabBar()->font()));
     // Black captions, moved only as far as a dark style's button colour needs.
-    painter.setPen(Styles::readableOn(Qt::black, fill));
+    painter.setPen(Styles::readableOn(Qt::black, fill, Styles::kDrawnTextContrast));
     painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, caption);
 }
 
@@ -356,9 +355,25 @@ void TfrmPrincipal::btbtnSobreClick()
     frmSobre = new TfrmSobre();
 }
 
+void TfrmPrincipal::mostrarSite(const QString& site)
+{
+    const bool link = !MakerAddresses::isPlaceholder(site);
+    site_ = link ? site : QString();
+    const QString text = link ? site : QStringLiteral("Zolvane - Manipulador de arquivos PDF");
+    stctxtLNK->setText(text);
+    stctxtLNK->setFont(caber(negrito(font()), {text}, 0, 496, 30));
+    if (link)
+        stctxtLNK->setCursor(Qt::PointingHandCursor);
+    else
+        stctxtLNK->unsetCursor();
+    stctxtLNK->setToolTip(link ? QStringLiteral("Acessar site : ") + site : QString());
+    stctxtLNK->setFocusPolicy(link ? Qt::TabFocus : Qt::NoFocus);
+}
+
 void TfrmPrincipal::stctxtLNKClick()
 {
-    DesktopShell::instance().openUrl(MakerAddresses::site());
+    if (!site_.isEmpty())
+        DesktopShell::instance().openUrl(site_);
 }
 
 void TfrmPrincipal::abrirArquivo(const QString& path)

@@ -3,7 +3,7 @@
 // each, in src/ui/tabs), the file information panel and the settings, about and exit buttons.
 // It starts the jobs (progress window) and is what they report to, and it is the target the
 // settings are applied to. Creation and jobs live in untPrincipal.cpp, the panel in
-// InfoPanel.cpp, the keyboard in MainWindowKeys.cpp.
+// InfoPanel.cpp, the keyboard in MainWindowKeys.cpp, drag and drop in MainWindowDrops.cpp.
 
 #include "core/files/FileListRules.h"
 #include "core/jobs/JobHost.h"
@@ -19,6 +19,7 @@
 class QAbstractButton;
 class QGroupBox;
 class QLabel;
+class QMimeData;
 class QPainter;
 class QPushButton;
 class QTabWidget;
@@ -52,7 +53,11 @@ public:
 
     void btbtnConfigurarClick();
     void btbtnSobreClick();
+    // Opens the site the header shows (nothing while the header shows the program's name).
     void stctxtLNKClick();
+    // The header: the link to `site`, or the program's name and tagline when `site` is still a
+    // placeholder (not clickable then). Creation passes the configured site.
+    void mostrarSite(const QString& site);
 
     // Files handed to the program at start (command line, "Abrir com" of the file manager): they
     // join the current tab's list, or the merge list when the current tab has none, as if chosen
@@ -78,6 +83,11 @@ public:
     // Alt + letter or digit: tab selection or the first enabled control with that
     // accelerator. Returns whether something was pressed.
     bool acelerador(int key);
+
+    // ---- Drag and drop (MainWindowDrops.cpp) --------------------------------------------
+    // Files dropped anywhere on the window: the current tab pastes `conteudo` as it pastes the
+    // clipboard's files.
+    void soltarArquivos(const QMimeData* conteudo);
 
     // ---- TabHost ------------------------------------------------------------------------
     // The start sequence: locks the job-sensitive controls, shows the progress window and the
@@ -163,9 +173,11 @@ private:
     bool eventoDoFiltroDeTeclas(QObject* watched, QEvent* event);
     void focoMudou(QWidget* old, QWidget* now);
     void instalarTeclado();
+    void instalarArrastar();
 
     QWidget* Image1 = nullptr;
     ClickableLabel* stctxtLNK = nullptr;
+    QString site_; // the site the header links to; empty while it shows the program's name
     QPushButton* btbtnConfigurar = nullptr;
     QPushButton* btbtnSobre = nullptr;
     QPushButton* btbtnSair = nullptr;
@@ -183,6 +195,7 @@ private:
 
     std::vector<QAbstractButton*> aceleradores_; // the window's own, in creation order
     QObject* keyPreview_ = nullptr; // the application-wide key filter (child of the window)
+    QObject* dropFilter_ = nullptr; // the application-wide drop filter (child of the window)
     const QEvent* ultimoEvento_ = nullptr;
     QPointer<QWidget> ultimoReceptor_;
     bool selecionandoSemEvento_ = false;
