@@ -4,6 +4,7 @@
 // is the tab's current edit: F1 goes to the information panel, Enter previews, Ctrl+V pastes
 // the first PDF of the clipboard.
 
+#include "core/jobs/LockedInputs.h"
 #include "ui/tabs/TabPage.h"
 
 class QGridLayout;
@@ -20,6 +21,8 @@ public:
 
     QLineEdit* edicaoArquivo() const { return edtArquivo_; }
     QLineEdit* edicaoPasta() const { return edtPasta_; }
+    // The password of the chosen or pasted file, when it is locked and was given.
+    const InputPasswords& senhasDoArquivo() const { return senhas_; }
     void colar() override;
 
     void escolherArquivo();
@@ -43,4 +46,5 @@ private:
     QLineEdit* edtPasta_ = nullptr;
     QGridLayout* grade_ = nullptr;
     QString cancelPasta_;
+    InputPasswords senhas_;
 };
