@@ -1,55 +1,30 @@
-// Split of a 200-page file by every page: the split job against the same Ghostscript vectors run
-// as `gs` processes, and against `qpdf --split-pages`. Prints seconds and ratios.
+// Split of a 400-page file by every page: the split job with its joins side by side, the same
+// job with one run after another (the same vectors, in this process), and
+// `qpdf --split-pages`. Prints the medians and the ratios.
 //
-// Usage: bench_dividir [repetitions] (default 1; the best time of each is kept)
+// Usage: bench_dividir [repetitions] (default 3)
 
+#include "BenchTiming.h"
 #include "QuietHost.h"
 #include "core/ghostscript/GhostscriptRun.h"
-#include "core/ghostscript/PdfA.h"
+#include "core/ghostscript/SideBySide.h"
 #include "core/jobs/untDividir.h"
 #include "core/pdf/PdfInspection.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
-constexpr int kPages = 200;
-
-bool runProcess(const QString& program, const std::vector<std::string>& args)
-{
-    QStringList list;
-    for (size_t i = 1; i < args.size(); ++i) // the first element names the program
-        list << QString::fromStdString(args[i]);
-    QProcess p;
-    p.start(program, list);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+constexpr int kPages = 400;
 
 void emptyFolder(const QString& folder)
 {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-}
-
-double best(int reps, const std::function<bool()>& once)
-{
-    double bestSeconds = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (!once()) {
-            std::fprintf(stderr, "run failed\n");
-            return -1;
-        }
-        bestSeconds = std::min(bestSeconds, t.nsecsElapsed() / 1e9);
-    }
-    return bestSeconds;
 }
 
 int partsIn(const QString& folder)
@@ -62,7 +37,7 @@ int partsIn(const QString& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     QTemporaryDir dir;
     const QString input = dir.filePath("Entrada.pdf");
     const auto made = runGhostscript(
@@ -75,61 +50,43 @@ int main(int argc, char** argv)
     }
     const QString work = dir.filePath("Temp");
     const QString out = dir.filePath("partes") + "/";
+    std::printf("Split of a %d-page file by every page (median of %d; load %s; %d runs at once)\n",
+                kPages, reps, qPrintable(machineLoad()), runsAtOnce());
 
-    std::printf("Split of a %d-page file by every page (best of %d)\n", kPages, reps);
-    const double qpdf = best(reps, [&] {
+    const double qpdf = medianSeconds(reps, [&] {
         emptyFolder(out);
         QProcess p;
         p.start("qpdf", {"--split-pages=1", input, out + "Entrada-Parte%d.pdf"});
-        return p.waitForFinished(-1) && p.exitCode() == 0 &&
-               QDir(out).entryList(QDir::Files).size() == kPages;
+        return p.waitForFinished(-1) && p.exitCode() == 0 && partsIn(out) == kPages;
     });
-    std::printf("qpdf --split-pages:                 %8.2f s\n", qpdf);
-    for (bool pdfa : {false, true}) {
+    const auto job = [&](int width) {
+        setRunsAtOnce(width);
         QuietHost host;
-        const double job = best(reps, [&] {
+        const double s = medianSeconds(reps, [&] {
             emptyFolder(work);
             emptyFolder(out);
             SplitRequest p;
             p.inputFile = input;
             p.outDrct = out;
             p.modo = SplitRequest::Modo::Paginas;
-            p.pdfa = pdfa;
+            p.pdfa = false;
             p.diretorio = work;
             TDividir dividir(host, p);
             JobUi ui(host, nullptr);
-            const JobReport r = dividir.DividePdf(ui, out, input, work, pdfa, true);
+            const JobReport r = dividir.DividePdf(ui, out, input, work, false, true);
             return r.succeeded() && partsIn(out) == kPages;
         });
-
-        QTemporaryDir defDir;
-        const QString def = pdfa ? writePdfaDefinition(defDir.path()) : QString();
-        const double processes = best(reps, [&] {
-            emptyFolder(work);
-            emptyFolder(out);
-            const QString key = GeraKey();
-            if (!runProcess("gs", vetorPaginas(input, work, key)))
-                return false;
-            const PlanoDividir plano = agruparPorQuantidade(kPages, 1);
-            for (const auto& parte : plano.partes) {
-                QStringList pages;
-                for (int pg : parte.paginas)
-                    pages << arquivoPagina(work, key, pg);
-                const QString name = nomeParte(out, input, parte.tipo, parte.numero);
-                const auto v = parte.ultima ? vetorJuntarUltimaParte(name, pages, pdfa, def)
-                                            : vetorJuntarParte(name, pages, pdfa, def);
-                if (!runProcess("gs", v))
-                    return false;
-            }
-            return partsIn(out) == kPages;
-        });
-
-        std::printf("%s\n", pdfa ? "PDF/A parts:" : "plain parts:");
-        std::printf("  split job (libgs in process): %8.2f s\n", job);
-        std::printf("  same vectors as gs processes: %8.2f s   job/processes = %.2f\n", processes,
-                    job / processes);
-        std::printf("  job/qpdf = %.1f\n", job / qpdf);
-    }
-
+        setRunsAtOnce(0);
+        return s;
+    };
+    const double sideBySide = job(0);
+    const double oneByOne = job(1);
+    std::printf("qpdf --split-pages:               %8.2f s\n", qpdf);
+    std::printf("split job, runs one after another: %8.2f s\n", oneByOne);
+    std::printf("split job, runs side by side:      %8.2f s\n", sideBySide);
+    std::printf("side by side / one after another = %.2f (target <= 0.60)\n",
+                sideBySide / oneByOne);
+    std::printf("side by side / qpdf = %.1f, one after another / qpdf = %.1f\n", sideBySide / qpdf,
+                oneByOne / qpdf);
     return 0;
 }

@@ -3,13 +3,18 @@
 // own work method in this process.
 //
 //   build/bin/bench_otimiza [--escanear ORIGEM.pdf] [--fotos IMAGEM.jpg...] [ENTRADA.pdf...]
+//   build/bin/bench_otimiza --lado-a-lado [repetições]
 //
+// --lado-a-lado times the job on 8 files (made here, 40 text pages each) with its runs side by
+// side against one after another (medians) and prints the ratio.
 // --escanear makes a "scanned pages" PDF first: the first 8 pages of ORIGEM rendered at 300 dpi
 // as greyscale JPEG (quality 85) and joined by the images job, as a scanner would deliver them.
 // --fotos makes a PDF of the given JPEG photographs with the images job.
 
+#include "BenchTiming.h"
 #include "QuietHost.h"
 #include "core/ghostscript/GhostscriptRun.h"
+#include "core/ghostscript/SideBySide.h"
 #include "core/jobs/untConverterJPG.h"
 #include "core/jobs/untOtimiza.h"
 #include "core/pdf/PdfInspection.h"
@@ -51,12 +56,55 @@ QString scannedPdf(const QString& source, const QString& folder)
     return imagesToPdf(jpegs, folder + QStringLiteral("/escaneado.pdf"), folder + "/w1");
 }
 
+int sideBySide(int reps, const QString& folder)
+{
+    QStringList inputs;
+    for (int f = 1; f <= 8; ++f) {
+        inputs << folder + QStringLiteral("/entrada%1.pdf").arg(f);
+        runGhostscript({"gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite",
+                        gsOutputFileArg(inputs.last()), "-c",
+                        "/Helvetica findfont 12 scalefont setfont 1 1 40 { 0 1 45 { 700 exch 14 "
+                        "mul sub 60 exch moveto (Arquivo " +
+                            std::to_string(f) +
+                            " texto de exemplo para medir a compactacao) show } for showpage } "
+                            "for"});
+        if (TotalPaginasPDF(inputs.last()) != 40) {
+            std::fprintf(stderr, "could not make %s\n", qPrintable(inputs.last()));
+            return 1;
+        }
+    }
+    const QString out = folder + QStringLiteral("/saida");
+    QuietHost host;
+    JobUi ui(host, nullptr);
+    const auto job = [&](int width) {
+        setRunsAtOnce(width);
+        const double s = medianSeconds(reps, [&] {
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            TOtimiza otimiza(host, OptimizeRequest{inputs, false, false, 0, out});
+            const JobReport r = otimiza.OtimizaPdfs(ui, inputs, false, false, 0);
+            return r.succeeded() && r.written.size() == inputs.size();
+        });
+        setRunsAtOnce(0);
+        return s;
+    };
+    std::printf("Optimise 8 files of 40 pages (median of %d; load %s; %d runs at once)\n", reps,
+                qPrintable(machineLoad()), runsAtOnce());
+    const double side = job(0);
+    const double one = job(1);
+    std::printf("one after another: %.2f s\nside by side:      %.2f s\n", one, side);
+    std::printf("side by side / one after another = %.2f (target <= 0.60)\n", side / one);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    if (argc > 1 && QByteArray(argv[1]) == "--lado-a-lado")
+        return sideBySide(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3, dir.path());
     QStringList inputs;
     QStringList photos;
     QString scanSource;

@@ -1,8 +1,11 @@
-// Merge benchmark: the merge job's Ghostscript run in this process against the same vector
-// run by the `gs` program. Prints the medians and their ratio.
+// Merge benchmark: 20 files merged by the merge job (each input opened once, the run, the check
+// of the output) and by its Ghostscript run with the output check alone, against the same
+// vector run by the `gs` program. Prints the medians and their ratios.
 //
 //   build/bin/bench_unir [runs]
 
+#include "BenchTiming.h"
+#include "QuietHost.h"
 #include "core/ghostscript/GhostscriptRun.h"
 #include "core/ghostscript/PdfA.h"
 #include "core/jobs/GhostscriptJobSupport.h"
@@ -40,12 +43,6 @@ void makeInput(const QString& path, int pages, const char* label)
                     psFile.fileName().toStdString()});
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -53,41 +50,45 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 7;
     QTemporaryDir dir;
-    const QStringList inputs = {dir.filePath("a.pdf"), dir.filePath("b.pdf"),
-                                dir.filePath("c.pdf")};
-    makeInput(inputs[0], 20, "Alfa");
-    makeInput(inputs[1], 35, "Beta");
-    makeInput(inputs[2], 10, "Gama");
+    QStringList inputs;
+    int pages = 0;
+    for (int f = 0; f < 20; ++f) {
+        inputs << dir.filePath(QStringLiteral("entrada%1.pdf").arg(f));
+        const int n = 5 + (f % 4) * 5; // 5 to 20 pages
+        makeInput(inputs.last(), n, "Parte");
+        pages += n;
+    }
     const QString def = writePdfaDefinition(dir.path());
+    std::printf("Merge of 20 files, %d pages (median of %d; load %s)\n", pages, runs,
+                qPrintable(machineLoad()));
 
     for (bool pdfa : {false, true}) {
-        std::vector<double> lib, proc;
-        for (int i = 0; i < runs; ++i) {
-            const QString out = dir.filePath(QStringLiteral("lib.pdf"));
-            QElapsedTimer t;
-            t.start();
-            const auto outcome = runGhostscriptToPdf(
-                [&](const QString& temp) { return vetorUnir(temp, inputs, pdfa, def); }, out, 65);
-            lib.push_back(double(t.nsecsElapsed()) / 1e6);
-            if (!outcome.ok) {
-                std::fprintf(stderr, "falhou: %s\n", qPrintable(outcome.reason));
-                return 1;
-            }
-
+        const QString out = dir.filePath(QStringLiteral("unido.pdf"));
+        QuietHost host;
+        const double job = medianSeconds(runs, [&] {
+            TUnir unir(host, MergeRequest{inputs, out, pdfa});
+            JobUi ui(host, nullptr);
+            return unir.JuntaPdfs(ui, out, inputs, pdfa).succeeded();
+        });
+        const double run = medianSeconds(runs, [&] {
+            return runGhostscriptToPdf(
+                       [&](const QString& temp) { return vetorUnir(temp, inputs, pdfa, def); }, out,
+                       pages)
+                .ok;
+        });
+        const double proc = medianSeconds(runs, [&] {
             QStringList args;
-            for (const auto& a : vetorUnir(dir.filePath("proc.pdf"), inputs, pdfa, def))
+            for (const auto& a :
+                 vetorUnir(dir.filePath(QStringLiteral("proc.pdf")), inputs, pdfa, def))
                 args << QString::fromStdString(a);
             args.removeFirst();
-            t.restart();
             QProcess gs;
             gs.start(QStringLiteral("gs"), args);
-            gs.waitForFinished(-1);
-            proc.push_back(double(t.nsecsElapsed()) / 1e6);
-        }
-        const double l = median(lib), p = median(proc);
-        std::printf("unir 3 arquivos, 65 paginas, PDF/A %s: biblioteca %.1f ms (com verificacao), "
-                    "processo gs %.1f ms, razao %.2f\n",
-                    pdfa ? "sim" : "nao", l, p, l / p);
+            return gs.waitForFinished(-1) && gs.exitCode() == 0;
+        });
+        std::printf("PDF/A %s: job %.3f s, run with check %.3f s, gs process %.3f s; "
+                    "job/gs = %.2f, run/gs = %.2f (target <= 0.95)\n",
+                    pdfa ? "sim" : "nao", job, run, proc, job / proc, run / proc);
     }
     return 0;
 }

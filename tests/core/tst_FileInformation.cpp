@@ -65,8 +65,12 @@ TEST_F(FileInformationFiles, PdfJpegLockedDamagedAndMissing)
     {
         QString name;
         QString pages;
-    } cases[] = {{"tres.pdf", "3"},     {"MAIUSCULO.PDF", "3"}, {"trancado.pdf", "0"},
-                 {"quebrado.pdf", "0"}, {"vazio.pdf", "0"},     {"foto.jpg", "Não se aplica"}};
+    } cases[] = {{"tres.pdf", "3"},
+                 {"MAIUSCULO.PDF", "3"},
+                 {"trancado.pdf", "protegido por senha"},
+                 {"quebrado.pdf", "danificado"},
+                 {"vazio.pdf", "danificado"},
+                 {"foto.jpg", "Não se aplica"}};
     for (const auto& c : cases) {
         const auto info = fileInformation(path(c.name), br);
         ASSERT_TRUE(info) << c.name.toStdString();

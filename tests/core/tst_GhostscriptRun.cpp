@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "core/ghostscript/GhostscriptRun.h"
+#include "core/ghostscript/WrittenPagesWatch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -120,4 +121,56 @@ TEST(GhostscriptRun, SafeRunsWriteOnlyBesideTheirOutput)
         qputenv("TMPDIR", tmpdir);
     EXPECT_FALSE(QFile::exists(dir.filePath("outra/fora.txt"))) << r.output.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath("saida/dentro.txt"))) << r.output.toStdString();
+}
+
+// The pages a run has written, counted from what it leaves on the disk: the content streams of
+// one PDF (also when the file is read piece by piece as it grows), the files of a numbered
+// output.
+TEST(GhostscriptRun, WrittenPagesAreCountedFromTheOutput)
+{
+    EXPECT_EQ(WrittenPagesWatch::contentStreams(
+                  "5 0 obj\n<</Length 6 0 R/Filter /FlateDecode>>stream\nxx\nendstream\n"
+                  "7 0 obj\n<</Type/XObject/Subtype/Image/Width 2/Length 9>>stream\nyy\n"
+                  "8 0 obj\n<</Length 12>>\nstream\nzz\n"
+                  "9 0 obj\n<</Filter/FlateDecode/Length1 3/Length 40>>stream\n"),
+              2);
+
+    QTemporaryDir dir;
+    const QString in = dir.filePath("entrada.pdf");
+    fixtures::makePdf(in, 40);
+    const QString out = dir.filePath("saida.pdf");
+    const std::vector<std::string> merge{"gs",
+                                         "-dBATCH",
+                                         "-dNOPAUSE",
+                                         "-q",
+                                         "-sDEVICE=pdfwrite",
+                                         gsOutputFileArg(out),
+                                         in.toStdString()};
+    ASSERT_TRUE(runGhostscript(merge).ok());
+    QFile whole(out);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString growing = dir.filePath("crescendo.pdf");
+    auto watchArgs = merge;
+    watchArgs[5] = gsOutputFileArg(growing);
+    WrittenPagesWatch watch(watchArgs);
+    int last = 0;
+    for (qsizetype at = 0; at < bytes.size(); at += 997) {
+        fixtures::writeFile(growing, bytes.left(at + 997));
+        const int pages = watch.pages();
+        EXPECT_GE(pages, last);
+        last = pages;
+    }
+    EXPECT_EQ(last, 40);
+    EXPECT_EQ(WrittenPagesWatch(merge).pages(), 40);
+
+    const QString pages = dir.filePath("50% paginas/");
+    QDir().mkpath(pages);
+    ASSERT_TRUE(
+        runGhostscript({"gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite",
+                        gsOutputFilePatternArg(pages + "Doc", "%05d.pdf"), in.toStdString()})
+            .ok());
+    // The newest file may still be open: it counts once the next one exists.
+    EXPECT_EQ(WrittenPagesWatch({"gs", gsOutputFilePatternArg(pages + "Doc", "%05d.pdf")}).pages(),
+              39);
 }

@@ -78,6 +78,112 @@ TEST_F(PdfInspectionTest, NestedPageTreeAndLyingCountAreCountedRight)
     EXPECT_EQ(info.pages, 3);
 }
 
+namespace {
+
+// A PDF of the given objects (object i + 1 is objects[i]; 1 is the catalog) with a right
+// cross-reference table.
+QByteArray pdfOf(const QList<QByteArray>& objects)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    return pdf + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+}
+
+// A page whose parent is object `parent`, with `extra` in its dictionary.
+QByteArray page(int parent, const QByteArray& extra = {})
+{
+    return "<< /Type /Page /Parent " + QByteArray::number(parent) + " 0 R /MediaBox [0 0 595 842]" +
+           extra + " >>";
+}
+
+QByteArray pagesNode(const QByteArray& kids, int count, const QByteArray& parent = {})
+{
+    return "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + parent +
+           " >>";
+}
+
+} // namespace
+
+TEST_F(PdfInspectionTest, PageTreesThatLieOrBreakAreNeverCountedWrong)
+{
+    const QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+    QFile in(path("tres.pdf"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray tres = in.readAll();
+    fixtures::makePdf(path("trezentas.pdf"), 300);
+    QFile big(path("trezentas.pdf"));
+    ASSERT_TRUE(big.open(QIODevice::ReadOnly));
+    const QByteArray trezentas = big.readAll();
+
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        PdfState state;
+        int pages;
+    } cases[] = {
+        // Two levels, every /Count right.
+        {"aninhada",
+         pdfOf({catalog, pagesNode("3 0 R 4 0 R", 5), pagesNode("5 0 R 6 0 R", 2, " /Parent 2 0 R"),
+                pagesNode("7 0 R 8 0 R 9 0 R", 3, " /Parent 2 0 R"), page(3), page(3), page(4),
+                page(4), page(4)}),
+         PdfState::Ok, 5},
+        // An inner /Count that lies while the root agrees with the sum of the counts.
+        {"interna-mente",
+         pdfOf({catalog, pagesNode("3 0 R 4 0 R", 4), pagesNode("5 0 R 6 0 R", 1, " /Parent 2 0 R"),
+                pagesNode("7 0 R 8 0 R 9 0 R", 3, " /Parent 2 0 R"), page(3), page(3), page(4),
+                page(4), page(4)}),
+         PdfState::Ok, 5},
+        // As many kids as /Count says, but one kid is a node of two pages.
+        {"filho-no",
+         pdfOf({catalog, pagesNode("3 0 R 4 0 R 5 0 R", 3), page(2), page(2),
+                pagesNode("6 0 R 7 0 R", 2, " /Parent 2 0 R"), page(5), page(5)}),
+         PdfState::Ok, 4},
+        // A page whose text holds the word /Kids in a string is still one page.
+        {"texto-kids",
+         pdfOf({catalog, pagesNode("3 0 R 4 0 R", 2), page(2, " /T (/Kids)"), page(2)}),
+         PdfState::Ok, 2},
+        // A kid that is no object of the file: a page is missing.
+        {"filho-ausente", pdfOf({catalog, pagesNode("3 0 R 4 0 R 99 0 R", 3), page(2), page(2)}),
+         PdfState::Damaged, 0},
+        // A page listed twice and a tree that loops back to its root.
+        {"repetida", pdfOf({catalog, pagesNode("3 0 R 3 0 R", 2), page(2)}), PdfState::Ok, 2},
+        {"laco", pdfOf({catalog, pagesNode("3 0 R 2 0 R", 2), page(2)}), PdfState::Damaged, 0},
+        // The cross-reference table points beside the objects (bytes added in front): qpdf's
+        // repair finds every page, as many as /Count says.
+        {"xref-deslocada", "%PDF-1.4\n% deslocado\n" + tres.mid(9), PdfState::Ok, 3},
+        {"startxref-errado", tres.left(tres.lastIndexOf("startxref")) + "startxref\n12\n%%EOF\n",
+         PdfState::Ok, 3},
+        // Cut off: the repair finds fewer pages than /Count says.
+        {"cortado-no-fim", trezentas.left(trezentas.size() * 2 / 3), PdfState::Damaged, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::writeFile(path(c.name), c.bytes);
+        const PdfInfo info = inspectPdf(path(c.name));
+        EXPECT_EQ(int(info.state), int(c.state)) << info.detail.toStdString();
+        EXPECT_EQ(info.pages, c.pages);
+    }
+}
+
+TEST_F(PdfInspectionTest, PagesStoredInObjectStreamsAreCounted)
+{
+    fixtures::makePdf(path("base.pdf"), 7);
+    const auto r = fixtures::runTool(
+        "qpdf", {"--object-streams=generate", path("base.pdf"), path("comprimido.pdf")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(inspectPdf(path("comprimido.pdf")).pages, 7);
+}
+
 TEST_F(PdfInspectionTest, NamesWithBlanksAccentsAndPercent)
 {
     const QString odd = path("pasta 50% ação/relatório final.pdf");

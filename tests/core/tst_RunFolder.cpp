@@ -93,3 +93,32 @@ TEST(RunFolder, OnlyStagedNamesAreRecorded)
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
     EXPECT_EQ(journal.readAll(), (out.filePath(".zolvane-exportar-x1") + "\n").toUtf8());
 }
+
+// A staged folder is in the journal before it exists on the disk, so no signal can leave one
+// that nobody would remove; a folder that could not be made, or is gone, is off the journal.
+TEST(RunFolder, StagedFoldersAreJournalledBeforeTheyAreMade)
+{
+    QTemporaryDir work, out;
+    const RunFolder run(work.path());
+    ASSERT_TRUE(run.ok());
+    const auto journal = [&] {
+        QFile f(run.root() + ".staged");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QString made;
+    {
+        const StagedFolder staged(out.filePath(".zolvane-dividir-"));
+        ASSERT_TRUE(staged.isValid());
+        made = staged.path();
+        EXPECT_TRUE(QFileInfo(made).isDir());
+        EXPECT_TRUE(QFileInfo(made).fileName().startsWith(".zolvane-dividir-"));
+        EXPECT_EQ(journal(), made + "\n");
+        fixtures::writeFile(made + "/a-Parte1.pdf", "parcial");
+    }
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_EQ(journal(), QString());
+
+    const StagedFolder nowhere(out.filePath("falta/.zolvane-dividir-"));
+    EXPECT_FALSE(nowhere.isValid());
+    EXPECT_EQ(journal(), QString());
+}

@@ -262,20 +262,25 @@ TEST_F(DividirTest, EveryThreePagesOfSevenAsPdfA)
     EXPECT_TRUE(host.report().succeeded());
     EXPECT_EQ(host.report().written.size(), 3);
     EXPECT_EQ(host.report().outputFolder, saida());
-    // The progress of step 1, then the joining scale of one step per page.
-    const QStringList inicio{"texto:Dividindo o arquivo.",
-                             "max:100",
-                             "pos:10",
-                             "pos:15",
-                             "pos:20",
-                             "pos:30",
-                             "pos:40",
-                             "pos:50",
-                             "pos:100",
-                             "texto:Unindo os arquivos gerados.",
-                             "max:7",
-                             "pos:0"};
+    // The progress of step 1 (from 30 on it follows the page files as Ghostscript writes them,
+    // going up only; 40 and 50 when it wrote none while being watched), then the joining scale
+    // of one step per page.
+    const QStringList inicio{
+        "texto:Dividindo o arquivo.", "max:100", "pos:10", "pos:15", "pos:20", "pos:30"};
     EXPECT_EQ(host.calls.mid(0, inicio.size()), inicio);
+    const qsizetype fimPasso1 = host.calls.indexOf("pos:100");
+    ASSERT_GT(fimPasso1, inicio.size());
+    int anterior = 30;
+    for (const auto& call : host.calls.mid(inicio.size(), fimPasso1 - inicio.size())) {
+        ASSERT_TRUE(call.startsWith("pos:")) << call.toStdString();
+        const int pos = call.mid(4).toInt();
+        EXPECT_GT(pos, anterior);
+        EXPECT_LE(pos, 95);
+        anterior = pos;
+    }
+    EXPECT_GE(anterior, 50);
+    EXPECT_EQ(host.calls.mid(fimPasso1 + 1, 3),
+              (QStringList{"texto:Unindo os arquivos gerados.", "max:7", "pos:0"}));
     EXPECT_EQ(host.calls.mid(host.calls.size() - 2), (QStringList{"pos:7", "fim"}));
     // The page files of the run stay in the work folder for the window to empty.
     EXPECT_EQ(paginasDeTrabalho(), 7);

@@ -488,7 +488,7 @@ TEST_F(Listas, PanelShowsTheFileAndKeepsItsTextsForAMissingFile)
     w->PropriedadesArquivoPDF(arquivo("sumiu.pdf"));
     EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text(), QString("2"));
     w->PropriedadesArquivoPDF(arquivo("trancado.pdf"));
-    EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text(), QString("0"));
+    EXPECT_EQ(ctl<QLabel>("stctxtTotalPaginas")->text(), QString("protegido por senha"));
 }
 
 TEST_F(Listas, ClearingMergeAndImagesResetsTheOutputAndSaveDialog)

@@ -40,6 +40,21 @@ QString panelDateTime(const QDateTime& when, const QLocale& locale)
     return date + QLatin1Char(' ') + locale.toString(local.time(), format);
 }
 
+QString panelPagesText(const PdfInfo& info)
+{
+    switch (info.state) {
+    case PdfState::Ok:
+        return QString::number(info.pages);
+    case PdfState::Locked:
+        return QStringLiteral("protegido por senha");
+    case PdfState::Damaged:
+        return QStringLiteral("danificado");
+    case PdfState::Missing:
+        break;
+    }
+    return QStringLiteral("ilegível");
+}
+
 std::optional<FileInformation> fileInformation(const QString& path, const QLocale& locale)
 {
     const QFileInfo fi(path);
@@ -51,7 +66,7 @@ std::optional<FileInformation> fileInformation(const QString& path, const QLocal
     const QString name = fi.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot >= 0 ? name.mid(dot).toUpper() : QString();
-    info.pages = extension == QLatin1String(".PDF") ? QString::number(TotalPaginasPDF(path))
+    info.pages = extension == QLatin1String(".PDF") ? panelPagesText(inspectPdf(path))
                                                     : QStringLiteral("Não se aplica");
     info.caption = QStringLiteral("Informações do arquivo selecionado: ") + name;
     info.folder = AppPaths::folderPart(fi.absoluteFilePath());

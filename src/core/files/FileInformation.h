@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+struct PdfInfo;
+
 struct FileInformation
 {
     QString caption; // "Informações do arquivo selecionado: " + file name
@@ -15,7 +17,7 @@ struct FileInformation
     QString created; // dates in the locale's short date and long time
     QString modified;
     QString accessed;
-    QString pages; // the page count, 0 for a locked or damaged PDF, "Não se aplica" otherwise
+    QString pages; // a PDF's page count or state (panelPagesText), "Não se aplica" otherwise
 
     // The panel's placeholders.
     static FileInformation placeholders();
@@ -28,6 +30,11 @@ qint64 sizeInKiB(qint64 bytes);
 // A date and time as the panel shows it: the locale's short date and long time (without a
 // time zone), or the date alone for exactly midnight.
 QString panelDateTime(const QDateTime& when, const QLocale& locale = QLocale());
+
+// What the panel shows for a PDF's pages: the count, "protegido por senha" for a file that
+// needs a password to open, "danificado" for one that cannot be read as a PDF or whose pages
+// cannot be counted with certainty, "ilegível" for one the system does not let us read.
+QString panelPagesText(const PdfInfo& info);
 
 // The panel texts for `path`; nullopt when the file does not exist (the panel keeps its
 // texts). Reads the file's attributes and, for a ".pdf" name (any case), its page count.

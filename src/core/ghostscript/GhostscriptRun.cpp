@@ -1,5 +1,6 @@
 #include "core/ghostscript/GhostscriptRun.h"
 
+#include "core/ghostscript/WrittenPagesWatch.h"
 #include "core/platform/IsolatedRun.h"
 #include "core/platform/RunFolder.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ghostscript/iapi.h>
 #include <ghostscript/ierrors.h>
+#include <memory>
 
 namespace {
 
@@ -44,6 +46,13 @@ int GSDLLCALL gsOut(void* handle, const char* str, int len)
 {
     writeAll(*static_cast<int*>(handle), str, size_t(len));
     return len;
+}
+
+// The poll callback: a negative answer makes Ghostscript stop the run. Debian's libgs 10.0 does
+// not call it while it reads a PDF; the parent's kill after the grace period covers that.
+int GSDLLCALL gsPoll(void* handle)
+{
+    return cancelRequested(*static_cast<int*>(handle)) ? gs_error_interrupt : 0;
 }
 
 // Owns one Ghostscript instance: gsapi_exit (when initialised or asked) then
@@ -81,7 +90,7 @@ private:
 
 bool GhostscriptResult::ok() const
 {
-    if (timedOut || crashed)
+    if (timedOut || crashed || cancelled)
         return false;
     const auto fine = [](int c) { return c == 0 || c == gs_error_Quit; };
     return newInstanceCode >= 0 && encodingCode == 0 && fine(initCode) && fine(exitCode);
@@ -89,6 +98,8 @@ bool GhostscriptResult::ok() const
 
 QString GhostscriptResult::firstErrorLine() const
 {
+    if (cancelled)
+        return QStringLiteral("o processamento foi cancelado");
     if (crashed)
         return QStringLiteral("o Ghostscript terminou de forma inesperada");
     if (timedOut)
@@ -131,13 +142,12 @@ std::vector<std::string> ghostscriptPermitArgs(const std::vector<std::string>& a
     return out;
 }
 
-GhostscriptResult runGhostscript(const std::vector<std::string>& args,
-                                 const std::function<void()>& afterInstance,
-                                 std::chrono::milliseconds timeLimit)
+GhostscriptResult runGhostscriptInChild(const std::vector<std::string>& args,
+                                        const GhostscriptRunOptions& options)
 {
     GhostscriptResult result;
-    const auto limit = timeLimit.count() > 0
-                           ? timeLimit
+    const auto limit = options.timeLimit.count() > 0
+                           ? options.timeLimit
                            : std::chrono::milliseconds(ghostscriptTimeLimit(namedFilesSize(args)));
     result.timeLimit = std::chrono::ceil<std::chrono::seconds>(limit);
 
@@ -148,22 +158,45 @@ GhostscriptResult runGhostscript(const std::vector<std::string>& args,
             full.push_back(std::move(p));
         full.insert(full.end(), args.begin() + 1, args.end());
     }
+    // Everything the child uses is made here, before the fork.
     std::vector<char*> argv;
     argv.reserve(full.size() + 1);
     for (const auto& a : full)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    IsolatedOptions isolated;
+    isolated.limit = limit;
+    isolated.started = options.afterInstance;
+    isolated.cancel = options.cancel;
+    isolated.cancelGrace = options.cancelGrace;
+    std::unique_ptr<WrittenPagesWatch> watch;
+    int reported = 0;
+    if (options.pagesWritten) {
+        watch = std::make_unique<WrittenPagesWatch>(args);
+        isolated.tick = [&] {
+            const int pages = watch->pages();
+            if (pages > reported) {
+                reported = pages;
+                options.pagesWritten(pages);
+            }
+        };
+    }
+
     // Ghostscript runs in a child process: a run past its time limit (a program that loops)
-    // is killed, and a crash of the library does not take the program with it.
+    // is killed, a crash of the library does not take the program with it, and runs of
+    // several threads do not share an instance.
     const IsolatedResult run = runIsolated(
-        [&](int out, int status) {
+        [&](const IsolatedPipes& pipes) {
+            int out = pipes.out;
+            int cancelFd = pipes.cancel;
             int codes[4] = {0, 0, 0, 0};
             {
                 GsInstance instance;
                 codes[0] = instance.creationCode();
                 if (codes[0] >= 0 && instance.get()) {
                     gsapi_set_stdio_with_handle(instance.get(), gsIn, gsOut, gsOut, &out);
+                    gsapi_set_poll_with_handle(instance.get(), gsPoll, &cancelFd);
                     codes[1] = gsapi_set_arg_encoding(instance.get(), GS_ARG_ENCODING_UTF8);
                     if (codes[1] == 0)
                         codes[2] =
@@ -171,21 +204,51 @@ GhostscriptResult runGhostscript(const std::vector<std::string>& args,
                     codes[3] = instance.exit();
                 }
             }
-            writeAll(status, codes, sizeof codes);
+            writeAll(pipes.status, codes, sizeof codes);
         },
-        limit, afterInstance);
+        isolated);
     result.output = QString::fromUtf8(run.output);
     result.timedOut = run.timedOut;
     int codes[4] = {0, 0, 0, 0};
-    if (!run.timedOut && !run.crashed && run.status.size() == qsizetype(sizeof codes))
+    const bool complete = run.status.size() == qsizetype(sizeof codes);
+    if (!run.timedOut && !run.crashed && complete)
         std::memcpy(codes, run.status.constData(), sizeof codes);
-    else if (!run.timedOut)
+    else if (!run.timedOut && !run.cancelled)
         result.crashed = true;
     result.newInstanceCode = codes[0];
     result.encodingCode = codes[1];
     result.initCode = codes[2];
     result.exitCode = codes[3];
+    // A run that finished before it could see the cancel keeps its result.
+    result.cancelled = run.cancelled && (!complete || !result.ok());
     return result;
+}
+
+GhostscriptResult GhostscriptRunner::run(const std::vector<std::string>& args,
+                                         const GhostscriptRunOptions& options)
+{
+    return runGhostscriptInChild(args, options);
+}
+
+GhostscriptRunner& GhostscriptRunner::instance()
+{
+    return current<GhostscriptRunner>();
+}
+
+GhostscriptResult runGhostscript(const std::vector<std::string>& args,
+                                 const GhostscriptRunOptions& options)
+{
+    return GhostscriptRunner::instance().run(args, options);
+}
+
+GhostscriptResult runGhostscript(const std::vector<std::string>& args,
+                                 const std::function<void()>& afterInstance,
+                                 std::chrono::milliseconds timeLimit)
+{
+    GhostscriptRunOptions options;
+    options.afterInstance = afterInstance;
+    options.timeLimit = timeLimit;
+    return runGhostscript(args, options);
 }
 
 std::string gsOutputFileArg(const QString& path)

@@ -15,22 +15,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
-int checkPdfInputs(const QStringList& files, JobReport& report)
-{
-    int total = 0;
-    bool bad = false;
-    for (const auto& f : files) {
-        const PdfInfo info = inspectPdf(f);
-        if (!info.ok()) {
-            report.fail(f, pdfStateReason(info.state));
-            bad = true;
-        } else {
-            total += info.pages;
-        }
-    }
-    return bad ? -1 : total;
-}
-
 QString ghostscriptFailureReason(const GhostscriptResult& result, bool outputExists)
 {
     const QString gsLine = result.firstErrorLine();
@@ -43,17 +27,23 @@ QString ghostscriptFailureReason(const GhostscriptResult& result, bool outputExi
 
 GsOutcome runGhostscriptToPdf(
     const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs,
-    const QString& finalPath, int expectedPages, const std::function<void()>& afterInstance)
+    const QString& finalPath, int expectedPages, const GhostscriptRunOptions& options)
 {
     GsOutcome outcome;
     if (!QFileInfo(QFileInfo(finalPath).absolutePath()).isDir()) {
         outcome.reason = motivoNaoGravou();
-        if (afterInstance)
-            afterInstance();
+        if (options.afterInstance)
+            options.afterInstance();
         return outcome;
     }
     const QString temp = temporarySibling(finalPath);
-    const GhostscriptResult result = runGhostscript(buildArgs(temp), afterInstance);
+    const GhostscriptResult result = runGhostscript(buildArgs(temp), options);
+    if (result.cancelled) {
+        QFile::remove(temp);
+        outcome.cancelled = true;
+        outcome.reason = result.firstErrorLine();
+        return outcome;
+    }
     const bool exists = QFileInfo(temp).isFile() && QFileInfo(temp).size() > 0;
     // A file cut short by a full disk may still open after repair: only a complete file counts.
     const PdfInfo written = exists ? inspectWrittenPdf(temp) : PdfInfo{};
@@ -103,11 +93,8 @@ bool startsAsPdf(const QString& path)
     return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-";
 }
 
-QString GhostscriptInputs::forInput(const QString& input, QString& reason)
+QString GhostscriptInputs::nextCopy(QString& reason)
 {
-    if (startsAsPdf(input))
-        return input;
-    reason = QStringLiteral("arquivo danificado ou ilegível");
     if (!copies_) {
         copies_ = std::make_unique<QTemporaryDir>(RunFolder::privateFolder() +
                                                   QStringLiteral("copias-XXXXXX"));
@@ -117,7 +104,58 @@ QString GhostscriptInputs::forInput(const QString& input, QString& reason)
             return {};
         }
     }
-    const QString copy = copies_->filePath(QStringLiteral("%1.pdf").arg(++count_));
+    return copies_->filePath(QStringLiteral("%1.pdf").arg(++count_));
+}
+
+GsInput GhostscriptInputs::open(const QString& input, const std::function<void(QPDF&)>& inspect)
+{
+    GsInput in;
+    const QFileInfo fi(input);
+    if (!fi.isFile()) {
+        in.reason = pdfStateReason(PdfState::Missing);
+        return in;
+    }
+    const bool asPdf = startsAsPdf(input);
+    const QString copy = asPdf ? QString() : nextCopy(in.reason);
+    if (!asPdf && copy.isEmpty())
+        return in;
+    const QByteArray name = QFile::encodeName(input);
+    const QByteArray copyName = QFile::encodeName(copy);
+    in.info = inspectWith(
+        [&](QPDF& pdf) {
+            pdf.processFile(name.constData(), "");
+            if (inspect)
+                inspect(pdf);
+            if (asPdf)
+                return;
+            QPDFWriter w(pdf, copyName.constData());
+            w.setPreserveEncryption(true);
+            w.write();
+        },
+        false);
+    if (!in.info.ok()) {
+        if (!asPdf)
+            QFile::remove(copy);
+        in.reason = pdfStateReason(in.info.state);
+        return in;
+    }
+    if (!asPdf && !startsAsPdf(copy)) {
+        QFile::remove(copy);
+        in.reason = pdfStateReason(PdfState::Damaged);
+        return in;
+    }
+    in.gsFile = asPdf ? input : copy;
+    return in;
+}
+
+QString GhostscriptInputs::forInput(const QString& input, QString& reason)
+{
+    if (startsAsPdf(input))
+        return input;
+    reason = QStringLiteral("arquivo danificado ou ilegível");
+    const QString copy = nextCopy(reason);
+    if (copy.isEmpty())
+        return {};
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
@@ -196,17 +234,48 @@ void estagiosIniciais(JobUi& ui, const QString& descricao)
     ui.repaintGauge();
 }
 
+void pararCancelado(JobReport& report, const QStringList& pending)
+{
+    report.stop.kind = JobStop::Kind::Cancelled;
+    report.stop.pending = pending;
+}
+
+int posicaoNoTrecho(int from, int to, int done, int total)
+{
+    if (total <= 0)
+        return from;
+    return from + int(qint64(to - from) * qBound(0, done, total) / total);
+}
+
 void gerarArquivoFinal(
     JobUi& ui, JobReport& report, const QString& outPdf, int expectedPages,
-    const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs)
+    const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs,
+    const QStringList& inputs)
 {
-    const GsOutcome out = runGhostscriptToPdf(buildArgs, outPdf, expectedPages, [&] {
-        ui.setGaugePos(50);
+    if (ui.cancelado()) {
+        pararCancelado(report, inputs);
+        return;
+    }
+    GhostscriptRunOptions options;
+    int posicao = 30;
+    options.afterInstance = [&] {
+        ui.setGaugePos(posicao = 50);
         ui.repaintGauge();
-    });
+    };
+    options.cancel = &ui.cancelFlag();
+    options.pagesWritten = [&](int pages) {
+        const int p = posicaoNoTrecho(50, 95, pages, expectedPages);
+        if (p <= posicao)
+            return;
+        ui.setGaugePos(posicao = p);
+        ui.repaintGauge();
+    };
+    const GsOutcome out = runGhostscriptToPdf(buildArgs, outPdf, expectedPages, options);
     ui.repaintGauge();
     ui.setGaugePos(100);
-    if (out.ok)
+    if (out.cancelled)
+        pararCancelado(report, inputs);
+    else if (out.ok)
         report.wrote(outPdf);
     else
         report.fail(outPdf, out.reason);

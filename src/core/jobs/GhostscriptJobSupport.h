@@ -5,6 +5,7 @@
 
 #include "core/ghostscript/GhostscriptRun.h"
 #include "core/jobs/Job.h"
+#include "core/pdf/PdfInspection.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,24 +16,22 @@
 #include <string>
 #include <vector>
 
-// Inspects each input with the PDF library; appends a failure for each one that is locked,
-// damaged or missing. Returns the total page count of the good ones, or -1 when any failed.
-int checkPdfInputs(const QStringList& files, JobReport& report);
-
 struct GsOutcome
 {
     bool ok = false;
-    int pages = 0;  // pages of the written output
-    QString reason; // why it failed (Portuguese, or Ghostscript's first error line)
+    bool cancelled = false; // the run was cancelled: nothing was written
+    int pages = 0;          // pages of the written output
+    QString reason;         // why it failed (Portuguese, or Ghostscript's first error line)
 };
 
 // Runs Ghostscript with the vector `buildArgs` gives for a temporary output path beside
 // `finalPath`, checks the output (it exists, the PDF library opens it, it has
 // `expectedPages` pages, or at least one when that is 0) and moves it into place, replacing
-// an existing file. On failure nothing is left behind and an existing file is untouched.
+// an existing file. On failure or cancellation nothing is left behind and an existing file is
+// untouched. `options` go to the run as they are.
 GsOutcome runGhostscriptToPdf(
     const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs,
-    const QString& finalPath, int expectedPages, const std::function<void()>& afterInstance = {});
+    const QString& finalPath, int expectedPages, const GhostscriptRunOptions& options = {});
 
 // The reason for a failed run whose output is missing or unusable.
 QString ghostscriptFailureReason(const GhostscriptResult& result, bool outputExists);
@@ -41,6 +40,18 @@ QString ghostscriptFailureReason(const GhostscriptResult& result, bool outputExi
 // bytes: a file that starts with anything else (PostScript with a PDF behind it, junk before
 // the header) would run as a PostScript program, while the PDF library reads the PDF in it.
 bool startsAsPdf(const QString& path);
+
+class QPDF;
+
+// One input of a Ghostscript job after its one opening by the PDF library.
+struct GsInput
+{
+    PdfInfo info;   // lock state and page count
+    QString gsFile; // what Ghostscript reads ("" when the input cannot be used)
+    QString reason; // why it cannot be used (Portuguese)
+
+    bool ok() const { return !gsFile.isEmpty(); }
+};
 
 // The files Ghostscript reads in place of a job's PDF inputs. An input that starts as a PDF is
 // given as it is; any other input that the PDF library reads is rewritten by it into a private
@@ -56,7 +67,16 @@ public:
     QString forInputOrFail(const QString& input, JobReport& report,
                            const QString& failPath = QString());
 
+    // Opens `input` once with the PDF library: its state and page count (the page tree's
+    // /Count where it can be trusted), `inspect` on the opened document (a job reading more of
+    // it, such as its permissions) and, for an input that does not start as a PDF, the copy
+    // Ghostscript reads, written from the same opened document.
+    GsInput open(const QString& input, const std::function<void(QPDF&)>& inspect = {});
+
 private:
+    // A path for the next copy ("" when the private folder cannot be made: `reason` says so).
+    QString nextCopy(QString& reason);
+
     std::unique_ptr<QTemporaryDir> copies_;
     int count_ = 0;
 };
@@ -86,7 +106,16 @@ void estagiosIniciais(JobUi& ui, const QString& descricao);
 
 // The one Ghostscript run of the merge and image jobs: writes `outPdf` (checked for
 // `expectedPages` pages) with the vector `buildArgs` gives, sets the gauge to 50 right after the
-// instance exists and to 100 after the run, and records the output or its failure in `report`.
+// instance exists, moves it on from 50 towards 95 as the run writes its pages and sets it to 100
+// after the run, and records the output or its failure in `report`. A cancelled run writes
+// nothing and stops the report as Cancelled with `inputs` pending.
 void gerarArquivoFinal(
     JobUi& ui, JobReport& report, const QString& outPdf, int expectedPages,
-    const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs);
+    const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs,
+    const QStringList& inputs = {});
+
+// Stops `report` as cancelled, with `pending` the inputs not finished.
+void pararCancelado(JobReport& report, const QStringList& pending);
+
+// The gauge position for `done` of `total` pages on the stretch from `from` to `to`.
+int posicaoNoTrecho(int from, int to, int done, int total);

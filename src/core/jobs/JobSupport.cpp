@@ -1,5 +1,6 @@
 #include "core/jobs/JobSupport.h"
 
+#include "core/ghostscript/SideBySide.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/FileOps.h"
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <numeric>
+#include <vector>
 
 std::optional<Refusal> checkListedPdfs(const QStringList& files)
 {
@@ -142,39 +146,104 @@ QString identidade(const QString& path)
 
 } // namespace
 
-JobReport processarPorArquivo(JobUi& ui, const QString& descricao, const QStringList& files,
-                              const QString& pastaPadrao, const QString& sufixo,
-                              const std::function<bool(const QString& input, const QString& output,
-                                                       JobReport& report)>& perFile)
+JobReport processarPorArquivo(
+    JobUi& ui, const QString& descricao, const QStringList& files, const QString& pastaPadrao,
+    const QString& sufixo,
+    const std::function<ResultadoArquivo(const QString& input, const QString& output,
+                                         JobReport& report)>& perFile)
 {
     JobReport report;
     report.outputFolder = pastaPadrao.trimmed();
     ui.setDescricao(descricao);
     ui.setGaugeMax(int(files.size()));
     ui.setGaugePos(0);
-    // Output written in this run -> the input it came from: two different inputs with the same
-    // name sent to one default folder must not silently replace each other's output.
-    QHash<QString, QString> escritos;
+
+    enum class Estado
+    {
+        Pendente,
+        Recusado,
+        Feito,
+    };
+    struct PorArquivo
+    {
+        QString output;
+        Estado estado = Estado::Pendente;
+        ResultadoArquivo resultado = ResultadoArquivo::Falhou;
+        JobReport parte;
+    };
+    std::vector<PorArquivo> arquivos(size_t(files.size()));
+    // Inputs that share an output, in list order: two different inputs with the same name sent
+    // to one default folder must not silently replace each other's output.
+    std::vector<std::vector<int>> grupos;
+    QHash<QString, int> grupoDe;
     for (int i = 0; i < files.size(); ++i) {
-        ui.setGaugePos(i);
-        const QString& input = files[i];
-        const QString output = nomeArquivoSaida(input, pastaPadrao, sufixo);
-        if (!entradaSubstituida(output, files).isEmpty()) {
-            report.fail(input, motivoSaidaIgualEntrada(output));
+        PorArquivo& a = arquivos[size_t(i)];
+        a.output = nomeArquivoSaida(files[i], pastaPadrao, sufixo);
+        if (!entradaSubstituida(a.output, files).isEmpty()) {
+            a.estado = Estado::Recusado;
+            a.parte.fail(files[i], motivoSaidaIgualEntrada(a.output));
             continue;
         }
-        const QString chave = QFileInfo(output).absoluteFilePath();
-        const auto anterior = escritos.constFind(chave);
-        if (anterior != escritos.constEnd() && *anterior != identidade(input)) {
-            report.fail(input, QStringLiteral("outro arquivo da lista já gerou o arquivo de "
-                                              "destino ") +
-                                   output);
-            continue;
+        const QString chave = QFileInfo(a.output).absoluteFilePath();
+        const auto g = grupoDe.constFind(chave);
+        if (g == grupoDe.constEnd()) {
+            grupoDe.insert(chave, int(grupos.size()));
+            grupos.push_back({i});
+        } else {
+            grupos[size_t(*g)].push_back(i);
         }
-        if (perFile(input, output, report)) {
-            report.wrote(output);
-            escritos.insert(chave, identidade(input));
-        }
+    }
+
+    // Position k once k files are done (the first file starts at 0); never past the last
+    // file's index.
+    int feitos = int(files.size()) -
+                 int(std::accumulate(grupos.begin(), grupos.end(), size_t(0),
+                                     [](size_t n, const auto& g) { return n + g.size(); }));
+    int posicao = -1;
+    const auto avancar = [&] {
+        for (const int ate = qMin(feitos, int(files.size()) - 1); posicao < ate;)
+            ui.setGaugePos(++posicao);
+    };
+    avancar();
+    runSideBySide(
+        int(grupos.size()),
+        [&](int g) {
+            QString escritoPor; // identity of the input that wrote this group's output
+            for (int i : grupos[size_t(g)]) {
+                if (ui.cancelado())
+                    return;
+                PorArquivo& a = arquivos[size_t(i)];
+                a.estado = Estado::Feito;
+                if (!escritoPor.isEmpty() && escritoPor != identidade(files[i])) {
+                    a.parte.fail(files[i], QStringLiteral("outro arquivo da lista já gerou o "
+                                                          "arquivo de destino ") +
+                                               a.output);
+                    continue;
+                }
+                a.resultado = perFile(files[i], a.output, a.parte);
+                if (a.resultado == ResultadoArquivo::Escrito)
+                    escritoPor = identidade(files[i]);
+            }
+        },
+        [&](int g) {
+            feitos += int(grupos[size_t(g)].size());
+            avancar();
+        });
+
+    QStringList pendentes;
+    for (int i = 0; i < files.size(); ++i) {
+        PorArquivo& a = arquivos[size_t(i)];
+        report.failures += a.parte.failures;
+        report.notes += a.parte.notes;
+        if (a.estado == Estado::Pendente ||
+            (a.estado == Estado::Feito && a.resultado == ResultadoArquivo::Cancelado))
+            pendentes << files[i];
+        else if (a.estado == Estado::Feito && a.resultado == ResultadoArquivo::Escrito)
+            report.wrote(a.output);
+    }
+    if (!pendentes.isEmpty()) {
+        report.stop.kind = JobStop::Kind::Cancelled;
+        report.stop.pending = pendentes;
     }
     return report;
 }

@@ -74,13 +74,26 @@ QString copiarParaSaida(const QString& source, const QString& finalPath);
 // name).
 QString nomeArquivoSaida(const QString& input, const QString& pastaPadrao, const QString& sufixo);
 
+// What one file of a per-file job came to.
+enum class ResultadoArquivo
+{
+    Escrito,   // the output was written
+    Falhou,    // it failed (the reason is in the report)
+    Cancelado, // its run was cancelled: nothing was written
+};
+
 // Runs `perFile(input, output, report)` for each input of a per-file job (optimise, protect)
-// with the count-scale progress: description `descricao`, maximum the number of files, position
-// i before file i; `perFile` returns whether it wrote `output`. An output that is one of the
-// run's inputs, or that another input of the same run already wrote, is refused instead of
-// being replaced. Returns the report with the outputs written and the failures; its output
-// folder is `pastaPadrao` trimmed.
-JobReport processarPorArquivo(JobUi& ui, const QString& descricao, const QStringList& files,
-                              const QString& pastaPadrao, const QString& sufixo,
-                              const std::function<bool(const QString& input, const QString& output,
-                                                       JobReport& report)>& perFile);
+// with the count-scale progress: description `descricao`, maximum the number of files, the
+// position the number of files done (at most the last file's index). Files go side by side
+// (runSideBySide); `perFile` may run on several threads at once, fills the `report` piece it is
+// given and makes no JobUi calls. An output that is one of the run's inputs, or that another
+// input of the same run already wrote, is refused instead of being replaced (inputs that share
+// an output go one after another, in list order). Once the job is cancelled no further file
+// starts. Returns the report in list order whatever order the files ended in: the outputs
+// written, the failures, the notes and, after a cancel, the stop with the inputs not finished;
+// its output folder is `pastaPadrao` trimmed.
+JobReport processarPorArquivo(
+    JobUi& ui, const QString& descricao, const QStringList& files, const QString& pastaPadrao,
+    const QString& sufixo,
+    const std::function<ResultadoArquivo(const QString& input, const QString& output,
+                                         JobReport& report)>& perFile);

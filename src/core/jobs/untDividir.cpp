@@ -1,6 +1,7 @@
 #include "core/jobs/untDividir.h"
 
 #include "core/ghostscript/PdfA.h"
+#include "core/ghostscript/SideBySide.h"
 #include "core/jobs/FailureReasons.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -245,9 +248,15 @@ JobReport TDividir::work(JobUi& ui)
 
 void TDividir::cleanup()
 {
-    if (!request_.apagarPaginasAoFinal || chave_.isEmpty())
+    if (request_.apagarPaginasAoFinal)
+        apagarPaginas(request_.diretorio);
+}
+
+void TDividir::apagarPaginas(const QString& diretorio)
+{
+    if (chave_.isEmpty())
         return;
-    const QDir dir(request_.diretorio);
+    const QDir dir(diretorio);
     for (const auto& name :
          dir.entryList(QStringList{QStringLiteral("Temp") + chave_ + QLatin1Char('*')},
                        QDir::Files | QDir::Hidden | QDir::CaseSensitive))
@@ -267,12 +276,15 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     ui.setGaugeMax(100);
     ui.setGaugePos(10);
 
-    // A locked input must never reach Ghostscript: a wrong password crashes it.
+    // A locked input must never reach Ghostscript: a wrong password crashes it. The input is
+    // opened once: its state, its pages and, when it does not start as a PDF, the copy
+    // Ghostscript reads.
     LockedInputs abertos(request_.senhas);
-    const QString lido = abertos.readable(entrada);
-    const PdfInfo info = inspectPdf(lido);
-    if (!info.ok()) {
-        report.fail(inputFile, pdfStateReason(info.state));
+    GhostscriptInputs gsInputs;
+    const GsInput in = gsInputs.open(abertos.readable(entrada));
+    const PdfInfo& info = in.info;
+    if (!in.ok()) {
+        report.fail(inputFile, in.reason);
         ui.setGaugePos(100);
         return report;
     }
@@ -289,18 +301,30 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     } while (ContaArquivo(diretorio + QLatin1Char('/'),
                           QStringLiteral("Temp") + chave_ + QLatin1Char('*')) > 0);
 
-    GhostscriptInputs gsInputs;
-    const QString gsEntrada = gsInputs.forInputOrFail(lido, report, inputFile);
-    if (gsEntrada.isEmpty()) {
-        ui.setGaugePos(100);
+    const auto cancelado = [&] {
+        apagarPaginas(diretorio);
+        pararCancelado(report, {inputFile});
         return report;
-    }
-    const auto vetor = vetorPaginas(gsEntrada, diretorio, chave_, !info.encrypted);
+    };
+    if (ui.cancelado())
+        return cancelado();
+    const auto vetor = vetorPaginas(in.gsFile, diretorio, chave_, !info.encrypted);
     ui.setGaugePos(15);
     ui.setGaugePos(20);
-    const GhostscriptResult passo1 = runGhostscript(vetor, [&] { ui.setGaugePos(30); });
-    ui.setGaugePos(40);
-    ui.setGaugePos(50);
+    // The gauge follows the page files as Ghostscript writes them.
+    int posicao = 20;
+    GhostscriptRunOptions passo1Opcoes;
+    passo1Opcoes.afterInstance = [&] { ui.setGaugePos(posicao = 30); };
+    passo1Opcoes.cancel = &ui.cancelFlag();
+    passo1Opcoes.pagesWritten = [&](int paginas) {
+        ui.setGaugePos(posicao = posicaoNoTrecho(30, 95, paginas, info.pages));
+    };
+    const GhostscriptResult passo1 = runGhostscript(vetor, passo1Opcoes);
+    if (passo1.cancelled)
+        return cancelado();
+    for (int p : {40, 50})
+        if (posicao < p)
+            ui.setGaugePos(posicao = p);
     ui.setGaugePos(100);
 
     const int N = ContaArquivo(diretorio + QLatin1Char('/'),
@@ -346,38 +370,71 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
 
     // Parts are joined into a hidden folder beside their place and moved in once all are
     // joined, the last part first: a run killed on the way leaves no set of parts that looks
-    // complete (a set without its first part does not).
-    QTemporaryDir staging(pasta + QStringLiteral(".zolvane-dividir-XXXXXX"));
+    // complete (a set without its first part does not). The joins do not depend on each other
+    // and go side by side; their results are taken in the parts' order.
+    const StagedFolder staging(pasta + QStringLiteral(".zolvane-dividir-"));
     if (!staging.isValid()) {
         report.fail(pasta, QStringLiteral("não foi possível gravar o arquivo de destino"));
         return report;
     }
-    RunFolder::noteStaged(staging.path());
     const QString pastaStaging = AppPaths::withTrailingSeparator(staging.path());
-    std::vector<std::pair<QString, QString>> unidas; // staged part, its final name
+    struct Juncao
+    {
+        const ParteDividir* parte = nullptr;
+        QString nome;        // the part's final name
+        QString nomeStaging; // where it is joined
+        QStringList paginas;
+        bool igualEntrada = false;
+        bool iniciada = false;
+        GsOutcome saida;
+    };
+    std::vector<Juncao> juncoes;
     for (const auto& parte : plano.partes) {
-        ui.setGaugePos(parte.posicao);
         if (parte.paginas.empty())
             continue; // nothing to join (the even pages of a one-page file)
-        QStringList paginas;
+        Juncao j;
+        j.parte = &parte;
         for (int p : parte.paginas)
-            paginas << arquivoPagina(diretorio, chave_, p);
-        const QString nome = nomeParte(pasta, inputFile, parte.tipo, parte.numero);
-        if (sameFile(nome, entrada)) {
-            report.fail(nome, motivoSaidaIgualEntrada(nome));
-            continue;
-        }
-        const QString nomeStaging = pastaStaging + QFileInfo(nome).fileName();
-        const GsOutcome out = runGhostscriptToPdf(
-            [&](const QString& temp) {
-                return parte.ultima ? vetorJuntarUltimaParte(temp, paginas, pdfa, def)
-                                    : vetorJuntarParte(temp, paginas, pdfa, def);
-            },
-            nomeStaging, int(paginas.size()));
-        if (out.ok)
-            unidas.emplace_back(nomeStaging, nome);
+            j.paginas << arquivoPagina(diretorio, chave_, p);
+        j.nome = nomeParte(pasta, inputFile, parte.tipo, parte.numero);
+        j.igualEntrada = sameFile(j.nome, entrada);
+        j.nomeStaging = pastaStaging + QFileInfo(j.nome).fileName();
+        juncoes.push_back(std::move(j));
+    }
+    int paginasUnidas = 0;
+    runSideBySide(
+        int(juncoes.size()),
+        [&](int i) {
+            Juncao& j = juncoes[size_t(i)];
+            if (j.igualEntrada || ui.cancelado())
+                return;
+            j.iniciada = true;
+            GhostscriptRunOptions opcoes;
+            opcoes.cancel = &ui.cancelFlag();
+            j.saida = runGhostscriptToPdf(
+                [&](const QString& temp) {
+                    return j.parte->ultima ? vetorJuntarUltimaParte(temp, j.paginas, pdfa, def)
+                                           : vetorJuntarParte(temp, j.paginas, pdfa, def);
+                },
+                j.nomeStaging, int(j.paginas.size()), opcoes);
+        },
+        [&](int i) {
+            paginasUnidas += int(juncoes[size_t(i)].paginas.size());
+            ui.setGaugePos(qMin(paginasUnidas, N));
+        });
+    if (ui.cancelado() && std::any_of(juncoes.begin(), juncoes.end(), [](const Juncao& j) {
+            return !j.igualEntrada && (!j.iniciada || j.saida.cancelled);
+        }))
+        return cancelado(); // the parts joined so far go with the staging folder
+
+    std::vector<std::pair<QString, QString>> unidas; // staged part, its final name
+    for (const auto& j : juncoes) {
+        if (j.igualEntrada)
+            report.fail(j.nome, motivoSaidaIgualEntrada(j.nome));
+        else if (j.saida.ok)
+            unidas.emplace_back(j.nomeStaging, j.nome);
         else
-            report.fail(nome, out.reason);
+            report.fail(j.nome, j.saida.reason);
     }
     for (auto it = unidas.rbegin(); it != unidas.rend(); ++it) {
         if (replaceFile(it->first, it->second))

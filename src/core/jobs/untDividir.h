@@ -164,7 +164,9 @@ public:
     // fewer than the input has pages, the job fails without joining. Step 2 joins by the rule;
     // a join with no page files writes nothing and is no failure; a failed join is reported and
     // the next part follows. A page above the size limit stops the job (the parts before it
-    // stay); the report's stop names the page.
+    // stay); the report's stop names the page. The joins go side by side. A cancelled run
+    // removes its page files and every part it joined (none is moved into place) and stops with
+    // the input pending.
     JobReport DividePdf(JobUi& ui, const QString& outDrct, const QString& inputFile,
                         const QString& diretorio, bool pdfa, bool porpagina);
 
@@ -173,6 +175,9 @@ protected:
     void cleanup() override;
 
 private:
+    // Removes the page files of the last run from `diretorio`.
+    void apagarPaginas(const QString& diretorio);
+
     SplitRequest request_;
     TamanhoPagina tamanhoPagina_;
     QString chave_;

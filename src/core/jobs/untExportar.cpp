@@ -166,13 +166,16 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
     ui.setGaugeMax(100);
     ui.setGaugePos(10);
 
+    // The input is opened once: its state, its pages and, when it does not start as a PDF,
+    // the copy Ghostscript reads.
     const TipoExportacao* tipo = tipoExportacao(exportarpara);
     LockedInputs abertos(request_.senhas);
-    const QString lido = abertos.readable(entrada);
-    const PdfInfo info = inspectPdf(lido);
-    if (!info.ok() || !tipo) {
-        report.fail(inputFile, tipo ? pdfStateReason(info.state)
-                                    : QStringLiteral("tipo de exportação desconhecido"));
+    GhostscriptInputs gsInputs;
+    const GsInput in = tipo ? gsInputs.open(abertos.readable(entrada)) : GsInput{};
+    const PdfInfo& info = in.info;
+    if (!in.ok() || !tipo) {
+        report.fail(inputFile,
+                    tipo ? in.reason : QStringLiteral("tipo de exportação desconhecido"));
         ui.setGaugePos(100);
         return report;
     }
@@ -183,8 +186,7 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
     }
     // Pages are written into a hidden folder beside their final place and moved in once all of
     // them are there; the folder goes away with everything left in it.
-    QTemporaryDir staging(pasta + QStringLiteral(".zolvane-exportar-XXXXXX"));
-    RunFolder::noteStaged(staging.path());
+    const StagedFolder staging(pasta + QStringLiteral(".zolvane-exportar-"));
     QTemporaryDir defDir;
     if (!staging.isValid()) {
         report.fail(pasta, kNaoGravou);
@@ -197,19 +199,28 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
         report.fail(inputFile, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
         return report;
     }
-    GhostscriptInputs gsInputs;
-    const QString gsEntrada = gsInputs.forInputOrFail(lido, report, inputFile);
-    if (gsEntrada.isEmpty()) {
-        ui.setGaugePos(100);
-        return report;
-    }
     const QString baseTemp =
         baseExportar(AppPaths::withTrailingSeparator(staging.path()), inputFile);
-    const auto vetor = vetorExportar(baseTemp, gsEntrada, exportarpara, pdfa, def);
+    const auto vetor = vetorExportar(baseTemp, in.gsFile, exportarpara, pdfa, def);
     ui.setGaugePos(30);
     ui.setGaugePos(50);
     ui.setGaugePos(70);
-    const GhostscriptResult result = runGhostscript(vetor, [&] { ui.setGaugePos(80); });
+    if (ui.cancelado()) {
+        pararCancelado(report, {inputFile});
+        return report;
+    }
+    // The gauge follows the pages as Ghostscript writes their files.
+    GhostscriptRunOptions opcoes;
+    opcoes.afterInstance = [&] { ui.setGaugePos(80); };
+    opcoes.cancel = &ui.cancelFlag();
+    opcoes.pagesWritten = [&](int paginas) {
+        ui.setGaugePos(posicaoNoTrecho(80, 89, paginas, info.pages));
+    };
+    const GhostscriptResult result = runGhostscript(vetor, opcoes);
+    if (result.cancelled) {
+        pararCancelado(report, {inputFile}); // the pages written go with the staging folder
+        return report;
+    }
     ui.setGaugePos(90);
 
     const int escritos = int(QDir(staging.path()).entryList(QDir::Files | QDir::Hidden).size());

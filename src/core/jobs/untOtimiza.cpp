@@ -3,7 +3,6 @@
 #include "core/ghostscript/PdfA.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
-#include "core/pdf/PdfInspection.h"
 #include "core/platform/AppPaths.h"
 
 #include <QFile>
@@ -58,42 +57,43 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
             // A locked input never reaches Ghostscript; a damaged one would give a blank page.
             LockedInputs abertos(request_.senhas);
             const QString lido = abertos.readable(input);
-            const PdfInfo info = inspectPdf(lido);
-            if (!info.ok()) {
-                rep.fail(input, pdfStateReason(info.state));
-                return false;
+            GhostscriptInputs gsInputs;
+            const GsInput in = gsInputs.open(lido);
+            if (!in.ok()) {
+                rep.fail(input, in.reason);
+                return ResultadoArquivo::Falhou;
             }
             if (pdfa && def.isEmpty()) {
                 rep.fail(input, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
-                return false;
+                return ResultadoArquivo::Falhou;
             }
-            GhostscriptInputs gsInputs;
-            const QString gsInput = gsInputs.forInputOrFail(lido, rep, input);
-            if (gsInput.isEmpty())
-                return false;
+            GhostscriptRunOptions options;
+            options.cancel = &ui.cancelFlag();
             const GsOutcome out = runGhostscriptToPdf(
                 [&](const QString& temp) {
-                    return vetorOtimiza(temp, gsInput, pdfatamanho, pdfa, nivelreducao, def);
+                    return vetorOtimiza(temp, in.gsFile, pdfatamanho, pdfa, nivelreducao, def);
                 },
-                output, info.pages);
+                output, in.info.pages, options);
+            if (out.cancelled)
+                return ResultadoArquivo::Cancelado;
             if (!out.ok) {
                 rep.fail(input, out.reason);
-                return false;
+                return ResultadoArquivo::Falhou;
             }
             if (QFileInfo(output).size() < QFileInfo(lido).size())
-                return true;
+                return ResultadoArquivo::Escrito;
             // Rewriting made the file no smaller: without PDF/A the input's own bytes are the
             // better output; with PDF/A the conversion was asked for, so it stays, and says so.
             if (pdfa) {
                 rep.note(JobNote::Kind::Grew, input, output);
-                return true;
+                return ResultadoArquivo::Escrito;
             }
             if (const QString motivo = copiarParaSaida(lido, output); !motivo.isEmpty()) {
                 QFile::remove(output);
                 rep.fail(input, motivo);
-                return false;
+                return ResultadoArquivo::Falhou;
             }
             rep.note(JobNote::Kind::PlainCopy, input, output);
-            return true;
+            return ResultadoArquivo::Escrito;
         });
 }

@@ -109,27 +109,38 @@ QByteArray nativo(const QString& path)
 
 } // namespace
 
-PermissoesPdf permissoesDoArquivo(const QString& path)
+namespace {
+
+// The permissions of an opened document.
+PermissoesPdf permissoesDe(QPDF& pdf)
 {
     PermissoesPdf p;
+    if (!pdf.isEncrypted())
+        return p;
+    p.acessibilidade = pdf.allowAccessibility();
+    p.extrair = pdf.allowExtractAll();
+    p.montar = pdf.allowModifyAssembly();
+    p.anotar = pdf.allowModifyAnnotation();
+    p.formularios = pdf.allowModifyForm();
+    p.modificar = pdf.allowModifyOther();
+    p.imprimirAlta = pdf.allowPrintHighRes();
+    p.imprimirBaixa = pdf.allowPrintLowRes();
+    return p;
+}
+
+} // namespace
+
+PermissoesPdf permissoesDoArquivo(const QString& path)
+{
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         const QByteArray name = QFile::encodeName(path);
         pdf.processFile(name.constData(), "");
-        if (!pdf.isEncrypted())
-            return p;
-        p.acessibilidade = pdf.allowAccessibility();
-        p.extrair = pdf.allowExtractAll();
-        p.montar = pdf.allowModifyAssembly();
-        p.anotar = pdf.allowModifyAnnotation();
-        p.formularios = pdf.allowModifyForm();
-        p.modificar = pdf.allowModifyOther();
-        p.imprimirAlta = pdf.allowPrintHighRes();
-        p.imprimirBaixa = pdf.allowPrintLowRes();
+        return permissoesDe(pdf);
     } catch (const std::exception&) {
     }
-    return p;
+    return PermissoesPdf{};
 }
 
 namespace {
@@ -204,56 +215,59 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
         ui, QStringLiteral("Convertendo para PDF/A os arquivos informados."), files, pastaPadrao_,
         QStringLiteral("-Protegido.pdf"),
         [&](const QString& input, const QString& output, JobReport& rep) {
+            // The input is opened once: its state, its pages, its permissions.
             LockedInputs abertos(request_.senhas);
-            const QString lido = abertos.readable(input);
-            const PdfInfo info = inspectPdf(lido);
-            if (!info.ok()) {
-                rep.fail(input, pdfStateReason(info.state));
-                return false;
+            GhostscriptInputs gsInputs;
+            PermissoesPdf permissoes;
+            const GsInput in = gsInputs.open(abertos.readable(input),
+                                             [&](QPDF& pdf) { permissoes = permissoesDe(pdf); });
+            if (!in.ok()) {
+                rep.fail(input, in.reason);
+                return ResultadoArquivo::Falhou;
             }
+            const PdfInfo& info = in.info;
             if (senha.isEmpty()) {
                 rep.fail(input, QStringLiteral("nenhuma senha foi informada"));
-                return false;
+                return ResultadoArquivo::Falhou;
             }
             if (!QFileInfo(QFileInfo(output).absolutePath()).isDir()) {
                 rep.fail(input, QStringLiteral("não foi possível gravar o arquivo de destino"));
-                return false;
+                return ResultadoArquivo::Falhou;
             }
             const Intermediario plain(pastaTrabalho);
             if (plain.path().isEmpty()) {
                 rep.fail(input, QStringLiteral("não foi possível gravar na pasta de trabalho ") +
                                     pastaTrabalho);
-                return false;
+                return ResultadoArquivo::Falhou;
             }
-            GhostscriptInputs gsInputs;
-            const QString gsInput = gsInputs.forInputOrFail(lido, rep, input);
-            if (gsInput.isEmpty())
-                return false;
-            const GhostscriptResult gs =
-                runGhostscript(vetorProtege(plain.path(), gsInput, pdfatamanho, nivelreducao));
+            GhostscriptRunOptions options;
+            options.cancel = &ui.cancelFlag();
+            const GhostscriptResult gs = runGhostscript(
+                vetorProtege(plain.path(), in.gsFile, pdfatamanho, nivelreducao), options);
+            if (gs.cancelled)
+                return ResultadoArquivo::Cancelado;
             const bool exists = QFileInfo(plain.path()).size() > 0;
             const PdfInfo written = exists ? inspectWrittenPdf(plain.path()) : PdfInfo{};
             if (!gs.ok() || !written.ok()) {
                 rep.fail(input, noSpaceLeft(pastaTrabalho, QFileInfo(plain.path()).size())
                                     ? motivoSemEspaco()
                                     : ghostscriptFailureReason(gs, exists));
-                return false;
+                return ResultadoArquivo::Falhou;
             }
             if (written.pages != info.pages) {
                 rep.fail(input,
                          QStringLiteral("o arquivo gerado tem %1 página(s), eram esperadas %2")
                              .arg(written.pages)
                              .arg(info.pages));
-                return false;
+                return ResultadoArquivo::Falhou;
             }
             const QString temp = temporarySibling(output);
-            const QString erro =
-                cifrarAes256(plain.path(), temp, senha, permissoesDoArquivo(input));
+            const QString erro = cifrarAes256(plain.path(), temp, senha, permissoes);
             if (!erro.isEmpty()) {
                 const QString motivo = motivoFalhaGravacao(temp);
                 QFile::remove(temp);
                 rep.fail(input, motivo == motivoSemEspaco() ? motivo : erro);
-                return false;
+                return ResultadoArquivo::Falhou;
             }
             const QString motivo = concluirSaida(temp, output, [&](const QString& t) {
                 return inspectPdf(t).state == PdfState::Locked &&
@@ -263,8 +277,8 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
             });
             if (!motivo.isEmpty()) {
                 rep.fail(input, motivo);
-                return false;
+                return ResultadoArquivo::Falhou;
             }
-            return true;
+            return ResultadoArquivo::Escrito;
         });
 }

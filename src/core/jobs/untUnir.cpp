@@ -70,28 +70,33 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
         report.fail(outPdf, motivoSaidaIgualEntrada(outPdf));
         return report;
     }
+    // Each input is opened once: its lock state, its page count and, for one that does not
+    // start as a PDF, the copy Ghostscript reads.
     LockedInputs abertos(request_.senhas);
-    const QStringList lidos = abertos.readable(files);
-    const int expected = checkPdfInputs(lidos, report);
-    if (expected < 0) {
+    GhostscriptInputs gsInputs;
+    QStringList gsFiles;
+    int expected = 0;
+    for (const auto& f : files) {
+        const GsInput in = gsInputs.open(abertos.readable(f));
+        if (!in.ok())
+            report.fail(f, in.reason);
+        gsFiles << in.gsFile;
+        expected += in.info.pages;
+    }
+    if (!report.failures.isEmpty()) {
         ui.setGaugePos(50);
         ui.repaintGauge();
         ui.setGaugePos(100);
         return report; // a merge with a bad input would silently lose its pages
     }
-    GhostscriptInputs gsInputs;
-    QStringList gsFiles;
-    for (const auto& f : lidos)
-        gsFiles << gsInputs.forInputOrFail(f, report);
-    if (!report.failures.isEmpty())
-        return report;
     QTemporaryDir defDir;
     const QString def = pdfa ? writePdfaDefinition(defDir.path()) : QString();
     if (pdfa && def.isEmpty()) {
         report.fail(outPdf, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
         return report;
     }
-    gerarArquivoFinal(ui, report, outPdf, expected,
-                      [&](const QString& temp) { return vetorUnir(temp, gsFiles, pdfa, def); });
+    gerarArquivoFinal(
+        ui, report, outPdf, expected,
+        [&](const QString& temp) { return vetorUnir(temp, gsFiles, pdfa, def); }, files);
     return report;
 }

@@ -25,14 +25,17 @@ struct PdfInfo
     bool ok() const { return state == PdfState::Ok; }
 };
 
-// Opens the file once with an empty password and reads its page count. Never throws.
-// Owner-password-only files open. The count comes from the page tree's /Count where the tree's
-// top level agrees with it, otherwise from walking every page.
+// Opens the file once, through a memory map, with an empty password and reads its page count.
+// Never throws. Owner-password-only files open. The count comes from the page tree's structure
+// (each node's /Count checked against the pages found under it, the pages told apart from
+// inner nodes by their text where the file stores them plainly), else from walking every page.
+// A file qpdf reads only by repairing it is Ok when the pages found agree with the root's
+// /Count, Damaged otherwise (a cut-off file whose repair lost pages): a count is never a guess.
 PdfInfo inspectPdf(const QString& path);
 
 // Reads a PDF that `open` loads into a fresh qpdf document; never throws. `strict` is the
 // check of a file the program has written: a file qpdf can only read by repairing it is
-// Damaged, and every page is counted instead of trusting /Count.
+// Damaged, and every page is counted instead of trusting /Count. Not strict: as inspectPdf.
 PdfInfo inspectWith(const std::function<void(QPDF&)>& open, bool strict);
 
 // True when the PDF file cannot be opened without a password, or cannot be opened at all.

@@ -8,7 +8,10 @@
 
 // Like inspectPdf, but stricter: a file that qpdf can only read by repairing it (a truncated
 // write, a missing cross-reference table or trailer) is Damaged, because a complete output
-// never needs repair.
+// never needs repair, and so is one whose cross-reference table points past its end. The page
+// count is the page tree's /Count when the tree is flat and its /Kids agree with it (what a PDF
+// writer produces); any other tree is walked page by page, and a walk that needed repair makes
+// the file Damaged too.
 PdfInfo inspectWrittenPdf(const QString& path);
 
 // The same check for a PDF held in memory.

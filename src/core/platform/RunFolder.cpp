@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -276,6 +278,55 @@ void RunFolder::noteStaged(const QString& path)
     QFile f(current->root_ + QLatin1String(kStaged));
     if (f.open(QIODevice::WriteOnly | QIODevice::Append))
         f.write(QFile::encodeName(QFileInfo(path).absoluteFilePath()) + '\n');
+}
+
+void RunFolder::forgetStaged(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(currentMutex);
+    if (!current)
+        return;
+    const QString journal = current->root_ + QLatin1String(kStaged);
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray line = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    QByteArray kept;
+    for (const auto& l : f.readAll().split('\n'))
+        if (!l.isEmpty() && l != line)
+            kept += l + '\n';
+    f.close();
+    // Replaced in one step: a signal handler reading the journal sees the old or the new list.
+    const QString fresh = journal + QStringLiteral(".new");
+    QFile out(fresh);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(kept) == kept.size()) {
+        out.close();
+        ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(journal).constData());
+    }
+}
+
+StagedFolder::StagedFolder(const QString& prefix)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString candidate =
+            prefix + QString::number(QRandomGenerator::global()->generate64() >> 2, 36);
+        RunFolder::noteStaged(candidate);
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0700) == 0) {
+            path_ = QFileInfo(candidate).absoluteFilePath();
+            return;
+        }
+        const int err = errno;
+        RunFolder::forgetStaged(candidate);
+        if (err != EEXIST)
+            return;
+    }
+}
+
+StagedFolder::~StagedFolder()
+{
+    if (path_.isEmpty())
+        return;
+    QDir(path_).removeRecursively();
+    RunFolder::forgetStaged(path_);
 }
 
 void RunFolder::removeAbandoned(const QString& workFolder)

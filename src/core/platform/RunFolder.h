@@ -47,6 +47,8 @@ public:
     // ("." + name + ... ".tmp", or a ".zolvane-" folder), so that the next run removes it
     // when this one is killed before it could. Does nothing without a current run folder.
     static void noteStaged(const QString& path);
+    // Takes `path` off the list again (it was never made, or is gone).
+    static void forgetStaged(const QString& path);
 
     // In `workFolder`: removes the run folders whose lock is free, with the staged files
     // they list, half-made run folders older than a minute, and loose files. Folders of live
@@ -57,4 +59,24 @@ private:
     QString work_;
     QString root_;
     int lockFd_ = -1;
+};
+
+// A hidden folder placed beside outputs while they are written ("<prefix>" followed by a random
+// name, such as "<folder>/.zolvane-dividir-k3f9..."). Its name is journalled (noteStaged) before
+// the folder is made, so a signal at any moment leaves nothing that the run's own removal or the
+// next run would miss. It goes, with everything left in it, when this object goes.
+class StagedFolder
+{
+public:
+    explicit StagedFolder(const QString& prefix);
+    ~StagedFolder();
+    StagedFolder(const StagedFolder&) = delete;
+    StagedFolder& operator=(const StagedFolder&) = delete;
+
+    bool isValid() const { return !path_.isEmpty(); }
+    // The folder, without a trailing separator ("" when it could not be made).
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
 };

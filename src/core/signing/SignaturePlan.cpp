@@ -133,20 +133,24 @@ void planFont(SignaturePlan& plan)
 
 } // namespace
 
-std::unique_ptr<QPDF> openPdfForSigning(const QString& path, int& pages, bool& repaired,
-                                        QString& error)
+std::unique_ptr<OpenedPdf> openPdfForSigning(const QString& path, QString& error)
 {
-    auto pdf = std::make_unique<QPDF>();
-    pdf->setSuppressWarnings(true);
+    auto opened = std::make_unique<OpenedPdf>(path);
+    if (!opened->file.ok()) {
+        error = QStringLiteral("cannot read the file");
+        return nullptr;
+    }
+    QPDF& pdf = opened->pdf;
+    pdf.setSuppressWarnings(true);
     try {
-        pdf->processFile(QFile::encodeName(path).constData(), "");
-        pages = int(pdf->getAllPages().size());
-        repaired = pdf->anyWarnings();
+        opened->file.loadInto(pdf);
+        opened->pages = int(pdf.getAllPages().size());
+        opened->repaired = pdf.anyWarnings();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         return nullptr;
     }
-    return pdf;
+    return opened;
 }
 
 bool hasSignatures(QPDF& pdf)

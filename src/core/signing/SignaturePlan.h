@@ -4,6 +4,7 @@
 // image, and the room kept for the signature value; decided from the document and the stamp
 // options before a byte is written.
 
+#include "core/pdf/MappedPdf.h"
 #include "core/signing/CmsHandles.h"
 #include "core/signing/StampAppearance.h"
 #include "core/signing/StampFont.h"
@@ -22,11 +23,19 @@
 #include <optional>
 #include <vector>
 
-// Opens `path` with qpdf (empty password) and reads its pages into `pages`; `repaired` tells
-// whether qpdf had to mend the structure. Nothing (and `error` set) when it does not open.
-// Throws nothing.
-std::unique_ptr<QPDF> openPdfForSigning(const QString& path, int& pages, bool& repaired,
-                                        QString& error);
+// A PDF opened for signing: its bytes, mapped, and qpdf's reading of them (which goes first).
+struct OpenedPdf
+{
+    explicit OpenedPdf(const QString& path) : file(path) {}
+    MappedPdf file;
+    QPDF pdf;
+    int pages = 0;
+    bool repaired = false; // qpdf had to mend the structure
+};
+
+// Opens `path` with qpdf (empty password) and reads every page. Nothing (and `error` set)
+// when it does not open. Throws nothing.
+std::unique_ptr<OpenedPdf> openPdfForSigning(const QString& path, QString& error);
 
 // True when the document's form holds a signature field with a value (a signed document).
 bool hasSignatures(QPDF& pdf);

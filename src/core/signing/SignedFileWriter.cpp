@@ -83,21 +83,3 @@ bool writeSignatureValue(QFile& output, const SignatureUpdate& update, const QBy
     }
     return true;
 }
-
-bool checkSignedOutput(const QString& path, int pages, int sigObj, QString& error)
-{
-    int outPages = 0;
-    bool outRepaired = false;
-    QString why;
-    auto check = openPdfForSigning(path, outPages, outRepaired, why);
-    if (!check || outPages != pages) {
-        error = QStringLiteral("the output does not read back: ") + why;
-        return false;
-    }
-    QPDFObjectHandle written = check->getObjectByID(sigObj, 0);
-    if (!written.isDictionary() || !written.getKey("/Contents").isString()) {
-        error = QStringLiteral("the output does not show the new signature");
-        return false;
-    }
-    return true;
-}

@@ -1,7 +1,7 @@
 #pragma once
-// The last three steps of a signature. Write: the input's bytes and the update into the
+// Two steps of a signature. Write: the input's bytes and the update into the
 // output file, hashing what the signature covers. Sign: the CMS over that digest, put into the
-// room kept for it. Check: the written file read back and confirmed.
+// room kept for it. (The check of the written file is SignedUpdateCheck.)
 
 #include "core/signing/CmsHandles.h"
 #include "core/signing/SignatureObjects.h"
@@ -41,7 +41,3 @@ std::optional<QByteArray> writeSignedCopy(QFile& input, const UpdateBase& base,
 bool writeSignatureValue(QFile& output, const SignatureUpdate& update, const QByteArray& digest,
                          X509* signer, const std::vector<ssl::Cert>& chain, EVP_PKEY* key,
                          QString& error);
-
-// True when the file at `path` opens with `pages` pages and object `sigObj` is a signature
-// dictionary with its /Contents (`error` set otherwise).
-bool checkSignedOutput(const QString& path, int pages, int sigObj, QString& error);

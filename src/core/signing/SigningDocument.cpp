@@ -6,6 +6,7 @@
 #include "core/platform/SafeOutput.h"
 #include "core/signing/SignaturePlan.h"
 #include "core/signing/SignedFileWriter.h"
+#include "core/signing/SignedUpdateCheck.h"
 #include "core/token/TokenCertificate.h"
 
 #include <QFile>
@@ -54,8 +55,7 @@ struct SigningDocument::Loaded
     QString path;
     qint64 size = 0;
     QDateTime modified;
-    std::unique_ptr<QPDF> pdf;
-    int pages = 0;
+    std::unique_ptr<OpenedPdf> opened;
     bool repaired = false; // qpdf had to repair the structure, or startxref is unusable
 };
 
@@ -75,14 +75,15 @@ bool SigningDocument::loadFile(const QString& path)
     d->path = fi.absoluteFilePath();
     d->size = fi.size();
     d->modified = fi.lastModified();
-    d->pdf = openPdfForSigning(d->path, d->pages, d->repaired, error_);
-    if (!d->pdf)
+    d->opened = openPdfForSigning(d->path, error_);
+    if (!d->opened)
         return false;
-    if (d->pages <= 0) {
+    d->repaired = d->opened->repaired;
+    if (d->opened->pages <= 0) {
         error_ = QStringLiteral("the document has no page");
         return false;
     }
-    if (!PdfObjectCipher(*d->pdf).supported()) {
+    if (!PdfObjectCipher(d->opened->pdf).supported()) {
         error_ = QStringLiteral("unsupported encryption");
         return false;
     }
@@ -94,7 +95,7 @@ bool SigningDocument::loadFile(const QString& path)
 
 int SigningDocument::numPages() const
 {
-    return doc_ ? doc_->pages : 0;
+    return doc_ ? doc_->opened->pages : 0;
 }
 
 bool SigningDocument::setSignatureJpeg(const QByteArray& jpeg)
@@ -137,9 +138,9 @@ bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath)
 
     // The bytes the update goes after: the input itself, or a clean rewrite of it when its
     // structure needed repair and it carries no signature that a rewrite would break.
-    QPDF* pdf = doc_->pdf.get();
+    QPDF* pdf = &doc_->opened->pdf;
     QString basePath = doc_->path;
-    std::unique_ptr<QPDF> rewritten;
+    std::unique_ptr<OpenedPdf> rewritten;
     std::optional<TempFile> repairedCopy;
     std::optional<qint64> prevXref = lastStartXref(basePath);
     if (doc_->repaired && !(prevXref && hasSignatures(*pdf))) {
@@ -153,12 +154,10 @@ bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath)
         } catch (const std::exception& e) {
             return fail(QStringLiteral("repair failed: ") + QString::fromUtf8(e.what()));
         }
-        int pages = 0;
-        bool again = false;
-        rewritten = openPdfForSigning(copy.path(), pages, again, error_);
-        if (!rewritten || pages != doc_->pages)
+        rewritten = openPdfForSigning(copy.path(), error_);
+        if (!rewritten || rewritten->pages != doc_->opened->pages)
             return fail(QStringLiteral("the repaired copy does not read back"));
-        pdf = rewritten.get();
+        pdf = &rewritten->pdf;
         basePath = copy.path();
         prevXref = lastStartXref(basePath);
         repairedCopy.emplace(copy.path());
@@ -203,10 +202,15 @@ bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath)
         if (!writeSignatureValue(out, update, *digest, signer_, *chain_, key_, error_))
             return false;
 
-        // Check: the output must read back, with the same pages and the new signature in its
-        // place; a full disk can show only when the bytes are forced out.
-        if (!checkSignedOutput(temp.path(), doc_->pages, plan->sigObj, error_))
+        // Check: the update must read back after the input, the new signature in its place;
+        // a full disk can show only when the bytes are forced out.
+        const UpdateOrigin origin{pdf, base.offset(), *prevXref,
+                                  pdf == &doc_->opened->pdf && doc_->repaired};
+        if (checkSignedUpdate(origin, temp.path(), error_) != plan->sigObj) {
+            if (error_.isEmpty())
+                error_ = QStringLiteral("the output does not show the new signature");
             return false;
+        }
         if (syncFile(temp.path()) != 0)
             return fail(QStringLiteral("cannot write the output"));
         if (!replaceFile(temp.path(), outPath))
