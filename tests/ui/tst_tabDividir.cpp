@@ -117,7 +117,7 @@ TEST_F(TabDividirTest, FileChooserOnBothTabs)
              "antes de prosseguir.",
          ""},
         {{path("Doze sem extensão")}, "", "", path("Doze sem extensão")},
-        // A locked file is taken: its password is asked for when the job starts.
+        // A locked file is taken once its password is given (scripted below).
         {{path("Trancado.pdf")}, "", "", path("Trancado.pdf")},
         {{path("Quebrado.pdf")},
          "ALERTA",
@@ -131,6 +131,7 @@ TEST_F(TabDividirTest, FileChooserOnBothTabs)
     const std::pair<QPushButton*, QLineEdit*> tabs[] = {
         {ctl<QPushButton>("btbtnArquivoDividir"), ctl<QLineEdit>("edtArquivoDividir")},
         {ctl<QPushButton>("btbtnArquivoExportar"), ctl<QLineEdit>("edtArquivoExportar")}};
+    dialogs.secretAnswers = {QString("segredo123"), QString("segredo123")};
     for (const auto& [button, edit] : tabs) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.answer.join(',').toStdString());

@@ -96,6 +96,12 @@ std::optional<Refusal> validarArquivoAbrivel(const QString& arquivo)
     return std::nullopt;
 }
 
+int totalPaginas(const QString& path, const InputPasswords& senhas)
+{
+    const SecretBytes* senha = senhas.find(path);
+    return senha ? inspectPdfWithPassword(path, *senha).pages : TotalPaginasPDF(path);
+}
+
 QString senhaIncorretaMessage(const QString& path)
 {
     return QStringLiteral("Atenção!\nA senha informada não abre o arquivo:") + path;

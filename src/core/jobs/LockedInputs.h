@@ -55,6 +55,10 @@ std::optional<Refusal> checkListedPdfs(const QStringList& files, const InputPass
 // (split, export): a damaged or missing file is refused, a locked one is accepted.
 std::optional<Refusal> validarArquivoAbrivel(const QString& arquivo);
 
+// The page count of `path`, opened with its password when `senhas` has one (0 when it does not
+// open).
+int totalPaginas(const QString& path, const InputPasswords& senhas);
+
 // "Atenção!\nA senha informada não abre o arquivo:<path>"
 QString senhaIncorretaMessage(const QString& path);
 

@@ -28,3 +28,11 @@ void pedirSenhasDasEntradas(QWidget* parent, const QStringList& files, InputPass
         }
     }
 }
+
+std::optional<Refusal> abrirArquivoEscolhido(QWidget* parent, const QString& file,
+                                             InputPasswords& senhas)
+{
+    senhas = InputPasswords();
+    pedirSenhasDasEntradas(parent, {file}, senhas);
+    return senhas.find(file) ? std::nullopt : validarArquivoEscolhido(file);
+}

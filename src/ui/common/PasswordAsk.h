@@ -1,7 +1,10 @@
 #pragma once
 // The window's question for the password of a locked input, asked when a job is started.
 
+#include "core/jobs/JobSupport.h"
+
 #include <QStringList>
+#include <optional>
 
 class InputPasswords;
 class QWidget;
@@ -13,3 +16,9 @@ class QWidget;
 // noted as declined, so the job leaves it out and reports it as locked. The passwords go into
 // `senhas` only; nothing is kept elsewhere.
 void pedirSenhasDasEntradas(QWidget* parent, const QStringList& files, InputPasswords& senhas);
+
+// The file chooser of the split and export tabs: `senhas` is emptied, then a locked `file` has
+// its password asked for as above. Returns the chooser's refusal: a damaged or missing file, or
+// a locked one whose question was cancelled.
+std::optional<Refusal> abrirArquivoEscolhido(QWidget* parent, const QString& file,
+                                             InputPasswords& senhas);

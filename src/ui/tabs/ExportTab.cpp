@@ -104,6 +104,7 @@ void ExportTab::btbtnExportarClick()
             ->setFocus(Qt::OtherFocusReason);
         return;
     }
+    request.senhas = senhasDoArquivo();
     pedirSenhasDasEntradas(window(), {request.inputFile}, request.senhas);
     // The kind of the first selected button, in this order.
     const std::pair<QRadioButton*, const char*> tipos[] = {{rdbtnPDF, "PDF"},

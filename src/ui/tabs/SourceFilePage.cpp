@@ -1,12 +1,12 @@
 #include "ui/tabs/SourceFilePage.h"
 
 #include "core/files/FileListRules.h"
-#include "core/jobs/LockedInputs.h"
 #include "core/jobs/untDividir.h"
 #include "core/platform/AppPaths.h"
 #include "ui/common/ClipboardFiles.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/FileDialogs.h"
+#include "ui/common/PasswordAsk.h"
 #include "ui/common/WidgetHooks.h"
 #include "ui/tabs/TabHost.h"
 
@@ -107,7 +107,7 @@ void SourceFilePage::escolherArquivo()
     const QString file = chosen.first();
     edtArquivo_->clear();
     // Judged by its content: a PDF saved without its extension is still a PDF.
-    if (const auto r = validarArquivoAbrivel(file)) {
+    if (const auto r = abrirArquivoEscolhido(window(), file, senhas_)) {
         Dialogs::instance().message(window(), r->title, r->text);
         return;
     }
@@ -156,8 +156,10 @@ bool SourceFilePage::copiaArquivos(const QMimeData* conteudo)
     edtArquivo_->clear();
     edtArquivo_->setFocus(Qt::OtherFocusReason);
     const QString pdf = firstPdf(*files);
-    if (!pdf.isEmpty())
+    if (!pdf.isEmpty()) {
+        abrirArquivoEscolhido(window(), pdf, senhas_); // a pasted file is taken as it is
         edtArquivo_->setText(pdf);
+    }
     edtArquivo_->setReadOnly(true);
     return true;
 }

@@ -4,6 +4,7 @@
 // is the tab's current edit: F1 goes to the information panel, Enter previews, Ctrl+V pastes
 // the first PDF of the clipboard.
 
+#include "core/jobs/LockedInputs.h"
 #include "ui/tabs/TabPage.h"
 
 class QGridLayout;
@@ -21,6 +22,8 @@ public:
 
     QLineEdit* edicaoArquivo() const { return edtArquivo_; }
     QLineEdit* edicaoPasta() const { return edtPasta_; }
+    // The password of the chosen or pasted file, when it is locked and was given.
+    const InputPasswords& senhasDoArquivo() const { return senhas_; }
     void colar(const QMimeData* conteudo) override;
 
     void escolherArquivo();
@@ -46,4 +49,5 @@ private:
     QLineEdit* edtPasta_ = nullptr;
     QGridLayout* grade_ = nullptr;
     QString cancelPasta_;
+    InputPasswords senhas_;
 };

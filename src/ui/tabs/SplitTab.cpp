@@ -157,7 +157,7 @@ void SplitTab::cmbxDividirPorPaginaClick()
         stxPaginasPorArquivo->show();
     }
     cmbxPaginas->clear();
-    const int total = TotalPaginasPDF(arquivo->text());
+    const int total = totalPaginas(arquivo->text(), senhasDoArquivo());
     QStringList items;
     for (int i = 1; i <= total; ++i)
         items << QString::number(i);
@@ -186,6 +186,7 @@ void SplitTab::btbtnDividirClick()
         alvo[int(foco)]->setFocus(Qt::OtherFocusReason);
         return;
     }
+    request.senhas = senhasDoArquivo();
     pedirSenhasDasEntradas(window(), {request.inputFile}, request.senhas);
     request.diretorio = RunFolder::privateFolder();
     QDir().mkpath(request.diretorio);
