@@ -309,9 +309,10 @@ TEST_F(ConverterJPGTest, ACancelledRunWritesNothing)
     QStringList images;
     for (int i = 0; i < 30; ++i)
         images << path(i % 2 ? "base.jpg" : "prog.jpg");
-    // Cancelled once the opening stages are shown (before the first image), and once
-    // Ghostscript's instance exists (the run is ended).
-    for (const int at : {30, 50}) {
+    // Cancelled once the opening stages are shown, before the first image. (Ending a running
+    // Ghostscript run is the shared final run's, tested with it: whether a short run ends before
+    // it sees the cancel depends on timing.)
+    for (const int at : {30}) {
         SCOPED_TRACE(at);
         CancellingHost host(at);
         auto* job = new TconverterJPG(host, ImagesRequest{images, out, true, trabalho});
