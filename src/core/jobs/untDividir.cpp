@@ -317,7 +317,10 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     passo1Opcoes.afterInstance = [&] { ui.setGaugePos(posicao = 30); };
     passo1Opcoes.cancel = &ui.cancelFlag();
     passo1Opcoes.pagesWritten = [&](int paginas) {
-        ui.setGaugePos(posicao = posicaoNoTrecho(30, 95, paginas, info.pages));
+        // Only forward: the same count can come twice, and the gauge never goes back.
+        const int p = posicaoNoTrecho(30, 95, paginas, info.pages);
+        if (p > posicao)
+            ui.setGaugePos(posicao = p);
     };
     const GhostscriptResult passo1 = runGhostscript(vetor, passo1Opcoes);
     if (passo1.cancelled)

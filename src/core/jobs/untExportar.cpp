@@ -211,10 +211,14 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
     }
     // The gauge follows the pages as Ghostscript writes their files.
     GhostscriptRunOptions opcoes;
-    opcoes.afterInstance = [&] { ui.setGaugePos(80); };
+    int posicao = 70;
+    opcoes.afterInstance = [&] { ui.setGaugePos(posicao = 80); };
     opcoes.cancel = &ui.cancelFlag();
     opcoes.pagesWritten = [&](int paginas) {
-        ui.setGaugePos(posicaoNoTrecho(80, 89, paginas, info.pages));
+        // Only forward: the same count can come twice, and the gauge never goes back.
+        const int p = posicaoNoTrecho(80, 89, paginas, info.pages);
+        if (p > posicao)
+            ui.setGaugePos(posicao = p);
     };
     const GhostscriptResult result = runGhostscript(vetor, opcoes);
     if (result.cancelled) {
