@@ -17,10 +17,22 @@ std::atomic<int> chosenWidth{0};
 
 } // namespace
 
+// Each run is a child forked from this process. The C library's allocator is ready for a fork
+// while other threads allocate; AddressSanitizer's is not (a child forked while a sibling
+// thread refills its cache waits on that lock for ever), so the sanitizer build keeps to one
+// run at a time unless a caller chose otherwise.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kForkWhileOthersAllocate = false;
+#else
+constexpr bool kForkWhileOthersAllocate = true;
+#endif
+
 int runsAtOnce()
 {
     const int chosen = chosenWidth.load();
-    return chosen > 0 ? chosen : std::max(1, QThread::idealThreadCount());
+    if (chosen > 0)
+        return chosen;
+    return kForkWhileOthersAllocate ? std::max(1, QThread::idealThreadCount()) : 1;
 }
 
 void setRunsAtOnce(int n)
