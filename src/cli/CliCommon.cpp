@@ -2,6 +2,7 @@
 
 #include "cli/CliHost.h"
 #include "cli/CliInterrupt.h"
+#include "cli/CliPasswords.h"
 #include "core/jobs/Job.h"
 #include "core/jobs/LockedInputs.h"
 #include "core/platform/AppPaths.h"
@@ -59,7 +60,7 @@ int refused(const QString& text)
 }
 
 int readSingleInput(const QStringList& inputs, const QString& pasta, QString& input,
-                    QString& outDrct)
+                    QString& outDrct, InputPasswords& senhas)
 {
     if (inputs.size() != 1)
         return refused(QStringLiteral("Informe o arquivo PDF !"));
@@ -68,5 +69,5 @@ int readSingleInput(const QStringList& inputs, const QString& pasta, QString& in
         QFileInfo(pasta.isEmpty() ? AppPaths::folderPart(input) : pasta).absoluteFilePath());
     if (auto r = validarArquivoAbrivel(input))
         return refused(*r);
-    return kExitOk;
+    return lerSenhasDasEntradas({input}, senhas, true);
 }

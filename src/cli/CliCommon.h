@@ -2,6 +2,7 @@
 // Shared pieces of the subcommands: running a job to its end and the exit statuses.
 
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/LockedInputs.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,10 +48,10 @@ int refused(const QString& text);
 // The input and the output folder of the single-input subcommands (dividir, exportar): one
 // input is wanted, judged by its content as the tab's file chooser does (not by its name); the
 // folder is `pasta` when given, else the input's own folder (absolute, with a trailing
-// separator). A locked input passes: its password is asked for afterwards. Returns kExitOk, or
-// kExitUsage after printing the refusal.
+// separator). A locked input's password is then read into `senhas`. Returns kExitOk, or the
+// status of the refusal after printing it.
 int readSingleInput(const QStringList& inputs, const QString& pasta, QString& input,
-                    QString& outDrct);
+                    QString& outDrct, InputPasswords& senhas);
 
 // The output of the subcommands that write one file from a list (unir, converter-jpg), in the
 // tab's order: the list's own check, an output given, then the request's checks on the output

@@ -4,7 +4,6 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliHost.h"
-#include "cli/CliPasswords.h"
 #include "cli/Subcommands.h"
 #include "core/jobs/untDividir.h"
 #include "core/platform/RunFolder.h"
@@ -42,10 +41,8 @@ int cliDividir(const QStringList& args)
     if (modos != 1)
         return usageError(cmd, QStringLiteral("Informe uma forma de dividir: --tamanho, --cada "
                                               "ou --pares-impares."));
-    if (const int status = readSingleInput(inputs, pasta, request.inputFile, request.outDrct);
-        status != kExitOk)
-        return status;
-    if (const int status = lerSenhasDasEntradas({request.inputFile}, request.senhas, true);
+    if (const int status =
+            readSingleInput(inputs, pasta, request.inputFile, request.outDrct, request.senhas);
         status != kExitOk)
         return status;
     // The tab's size spin goes from 1 to 10 megabytes.

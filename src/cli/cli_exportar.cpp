@@ -3,7 +3,6 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliHost.h"
-#include "cli/CliPasswords.h"
 #include "cli/Subcommands.h"
 #include "core/jobs/untExportar.h"
 #include "core/platform/RunFolder.h"
@@ -23,10 +22,8 @@ int cliExportar(const QStringList& args)
     const QStringList inputs = a.files();
     if (!tipoExportacao(request.exportarpara))
         return usageError(cmd, QStringLiteral("Informe o tipo: pdf, jpg, png, tiff ou txt."));
-    if (const int status = readSingleInput(inputs, pasta, request.inputFile, request.outDrct);
-        status != kExitOk)
-        return status;
-    if (const int status = lerSenhasDasEntradas({request.inputFile}, request.senhas, true);
+    if (const int status =
+            readSingleInput(inputs, pasta, request.inputFile, request.outDrct, request.senhas);
         status != kExitOk)
         return status;
     if (auto r = request.validate())
