@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Runs `once` `reps` times and returns the median in seconds (-1 when a run fails).
@@ -24,6 +25,35 @@ inline double medianSeconds(int reps, const std::function<bool()>& once)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Runs `a` and `b` in turn (a, b, a, b, ...) `reps` times each and returns both medians in
+// seconds (-1 when a run fails): a machine whose speed drifts during the bench weighs on both.
+inline std::pair<double, double> medianSecondsInTurn(int reps, const std::function<bool()>& a,
+                                                     const std::function<bool()>& b)
+{
+    std::vector<double> ta;
+    std::vector<double> tb;
+    bool failed = false;
+    for (int i = 0; i < reps && !failed; ++i) {
+        for (auto [once, times] : {std::pair{&a, &ta}, std::pair{&b, &tb}}) {
+            QElapsedTimer t;
+            t.start();
+            if (!(*once)()) {
+                std::fprintf(stderr, "a run failed\n");
+                failed = true;
+                break;
+            }
+            times->push_back(double(t.nsecsElapsed()) / 1e9);
+        }
+    }
+    if (failed)
+        return {-1, -1};
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(ta), median(tb)};
 }
 
 // The load averages, as /proc/loadavg gives them ("" elsewhere).

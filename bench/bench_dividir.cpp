@@ -2,7 +2,8 @@
 // job with one run after another (the same vectors, in this process), and
 // `qpdf --split-pages`. Prints the medians and the ratios.
 //
-// Usage: bench_dividir [repetitions] (default 3)
+// Usage: bench_dividir [repetitions] [pages] (defaults 3 and 400). The joins and the page split
+// alternate, so a machine whose speed drifts weighs on both.
 
 #include "BenchTiming.h"
 #include "QuietHost.h"
@@ -18,8 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int kPages = 400;
 
 void emptyFolder(const QString& folder)
 {
@@ -38,31 +37,32 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int pages = argc > 2 ? std::max(1, std::atoi(argv[2])) : 400;
     QTemporaryDir dir;
     const QString input = dir.filePath("Entrada.pdf");
     const auto made = runGhostscript(
         {"gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite", gsOutputFileArg(input), "-c",
-         "/Helvetica findfont 24 scalefont setfont 1 1 " + std::to_string(kPages) +
+         "/Helvetica findfont 24 scalefont setfont 1 1 " + std::to_string(pages) +
              " { 72 720 moveto (Pagina ) show 6 string cvs show showpage } for"});
-    if (inspectPdf(input).pages != kPages) {
+    if (inspectPdf(input).pages != pages) {
         std::fprintf(stderr, "could not make the input: %s\n", qPrintable(made.output));
         return 1;
     }
     const QString work = dir.filePath("Temp");
     const QString out = dir.filePath("partes") + "/";
     std::printf("Split of a %d-page file by every page (median of %d; load %s; %d runs at once)\n",
-                kPages, reps, qPrintable(machineLoad()), runsAtOnce());
+                pages, reps, qPrintable(machineLoad()), runsAtOnce());
 
     const double qpdf = medianSeconds(reps, [&] {
         emptyFolder(out);
         QProcess p;
         p.start("qpdf", {"--split-pages=1", input, out + "Entrada-Parte%d.pdf"});
-        return p.waitForFinished(-1) && p.exitCode() == 0 && partsIn(out) == kPages;
+        return p.waitForFinished(-1) && p.exitCode() == 0 && partsIn(out) == pages;
     });
     const auto job = [&](int width) {
-        setRunsAtOnce(width);
-        QuietHost host;
-        const double s = medianSeconds(reps, [&] {
+        return [&, width] {
+            setRunsAtOnce(width);
+            QuietHost host;
             emptyFolder(work);
             emptyFolder(out);
             SplitRequest p;
@@ -74,13 +74,11 @@ int main(int argc, char** argv)
             TDividir dividir(host, p);
             JobUi ui(host, nullptr);
             const JobReport r = dividir.DividePdf(ui, out, input, work, false, true);
-            return r.succeeded() && partsIn(out) == kPages;
-        });
-        setRunsAtOnce(0);
-        return s;
+            setRunsAtOnce(0);
+            return r.succeeded() && partsIn(out) == pages;
+        };
     };
-    const double sideBySide = job(0);
-    const double oneByOne = job(1);
+    const auto [sideBySide, oneByOne] = medianSecondsInTurn(reps, job(0), job(1));
     std::printf("qpdf --split-pages:               %8.2f s\n", qpdf);
     std::printf("split job, runs one after another: %8.2f s\n", oneByOne);
     std::printf("split job, runs side by side:      %8.2f s\n", sideBySide);

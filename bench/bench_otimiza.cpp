@@ -77,21 +77,19 @@ int sideBySide(int reps, const QString& folder)
     QuietHost host;
     JobUi ui(host, nullptr);
     const auto job = [&](int width) {
-        setRunsAtOnce(width);
-        const double s = medianSeconds(reps, [&] {
+        return [&, width] {
+            setRunsAtOnce(width);
             QDir(out).removeRecursively();
             QDir().mkpath(out);
             TOtimiza otimiza(host, OptimizeRequest{inputs, false, false, 0, out});
             const JobReport r = otimiza.OtimizaPdfs(ui, inputs, false, false, 0);
+            setRunsAtOnce(0);
             return r.succeeded() && r.written.size() == inputs.size();
-        });
-        setRunsAtOnce(0);
-        return s;
+        };
     };
-    std::printf("Optimise 8 files of 40 pages (median of %d; load %s; %d runs at once)\n", reps,
-                qPrintable(machineLoad()), runsAtOnce());
-    const double side = job(0);
-    const double one = job(1);
+    std::printf("Optimise 8 files of 40 pages (median of %d, in turn; load %s; %d runs at once)\n",
+                reps, qPrintable(machineLoad()), runsAtOnce());
+    const auto [side, one] = medianSecondsInTurn(reps, job(0), job(1));
     std::printf("one after another: %.2f s\nside by side:      %.2f s\n", one, side);
     std::printf("side by side / one after another = %.2f (target <= 0.60)\n", side / one);
     return 0;

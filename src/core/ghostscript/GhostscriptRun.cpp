@@ -9,10 +9,17 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ghostscript/iapi.h>
 #include <ghostscript/ierrors.h>
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -46,6 +53,29 @@ int GSDLLCALL gsOut(void* handle, const char* str, int len)
 {
     writeAll(*static_cast<int*>(handle), str, size_t(len));
     return len;
+}
+
+// Ghostscript takes its memory from malloc in chunks, most of them above the C library's mmap
+// threshold: in a fresh child each page of them faults on its own, some 2 000 faults in a short
+// run, a third of its time. The child keeps those chunks in its heap instead, grows the heap
+// once and asks for huge pages there, where the kernel gives them on request.
+void prepareChildHeap()
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t kHeap = std::size_t(16) << 20;
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    void* block = std::malloc(kHeap);
+    if (!block)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t to = (start + kHeap) & ~(kHugePage - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    std::free(block);
+#endif
 }
 
 // The poll callback: a negative answer makes Ghostscript stop the run. Debian's libgs 10.0 does
@@ -191,6 +221,7 @@ GhostscriptResult runGhostscriptInChild(const std::vector<std::string>& args,
             int out = pipes.out;
             int cancelFd = pipes.cancel;
             int codes[4] = {0, 0, 0, 0};
+            prepareChildHeap();
             {
                 GsInstance instance;
                 codes[0] = instance.creationCode();
