@@ -2,6 +2,7 @@
 
 #include "Fixtures.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -204,10 +205,14 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     page.chop(2);
     page += "/Annots [ " + QByteArray::number(fieldObj) + " 0 R ] >>";
     const QByteArray rangeHole = "[" + QByteArray(60, ' ') + "]";
-    QByteArray sig = o.docTimeStamp ? "<< /Type /DocTimeStamp /Filter /Adobe.PPKLite /SubFilter "
-                                      "/ETSI.RFC3161"
-                                    : "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter "
-                                      "/adbe.pkcs7.detached";
+    const QByteArray type = !o.type.isEmpty() ? o.type
+                            : o.docTimeStamp  ? QByteArray("DocTimeStamp")
+                                              : QByteArray("Sig");
+    const QByteArray subFilter = !o.subFilter.isEmpty() ? o.subFilter
+                                 : o.docTimeStamp       ? QByteArray("ETSI.RFC3161")
+                                 : o.embeddedSha1       ? QByteArray("adbe.pkcs7.sha1")
+                                                        : QByteArray("adbe.pkcs7.detached");
+    QByteArray sig = "<< /Type /" + type + " /Filter /Adobe.PPKLite /SubFilter /" + subFilter;
     if (!o.name.isEmpty() && !o.docTimeStamp)
         sig += " /Name (" + o.name + ")";
     if (!o.date.isEmpty() && !o.docTimeStamp)
@@ -249,10 +254,28 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
         cms = pki::signCms(signedBytes, o.cms);
     } else {
         const QString data = s.folder + "/ranges.bin", der = s.folder + "/cms.der";
-        writeAll(data, signedBytes);
-        if (!run("openssl",
-                 {"cms", "-sign", "-binary", "-in", data, "-signer", s.certPem, "-inkey", s.keyPem,
-                  "-outform", "DER", "-md", QString::fromLatin1(o.digest), "-out", der}))
+        QStringList args{"cms",
+                         "-sign",
+                         "-binary",
+                         "-in",
+                         data,
+                         "-signer",
+                         s.certPem,
+                         "-inkey",
+                         s.keyPem,
+                         "-outform",
+                         "DER",
+                         "-md",
+                         QString::fromLatin1(o.digest),
+                         "-out",
+                         der};
+        if (o.embeddedSha1) {
+            writeAll(data, QCryptographicHash::hash(signedBytes, QCryptographicHash::Sha1));
+            args << "-nodetach";
+        } else {
+            writeAll(data, signedBytes);
+        }
+        if (!run("openssl", args + o.cmsArgs))
             return false;
         cms = readAll(der);
     }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace verif {
 
@@ -81,6 +82,14 @@ struct CraftOptions
     // A document time-stamp (/Type /DocTimeStamp, /SubFilter /ETSI.RFC3161: an RFC 3161 token
     // by the test signer over the ranges) instead of a signature; /Name and /M are left out.
     bool docTimeStamp = false;
+    // The dictionary's /Type and /SubFilter instead of the usual ones (other producers' forms
+    // and lies about the content).
+    QByteArray type;
+    QByteArray subFilter;
+    // adbe.pkcs7.sha1: the CMS holds the SHA-1 digest of the ranges as its content.
+    bool embeddedSha1 = false;
+    // More arguments for openssl cms ("-noattr", "-cades", "-keyopt", "rsa_padding_mode:pss").
+    QStringList cmsArgs;
     // When `cms.signer` is set, the CMS is made in memory as `cms` says (its own signer, chain,
     // revocation data, time-stamp) instead of by openssl cms with the test signer.
     pki::CmsSpec cms;

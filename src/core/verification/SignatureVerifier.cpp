@@ -42,13 +42,38 @@ std::unique_ptr<QPDF> openPdf(const char* data, qint64 size, const QString& name
     return q;
 }
 
-const QString kSha1Reason = QStringLiteral(
-    "a assinatura usa o resumo SHA-1, que não garante mais que o conteúdo é o assinado");
+QString weakDigestReason(const QString& digest)
+{
+    return QStringLiteral(
+               "a assinatura usa o resumo %1, que não garante mais que o conteúdo é o assinado")
+        .arg(digest);
+}
+
+// What the dictionary's /SubFilter (and a document time-stamp's /Type) says /Contents holds;
+// nothing for a format the verifier does not read, named in `unknown`.
+std::optional<CmsContent> declaredContent(QPDFObjectHandle dict, QString& unknown)
+{
+    Oh subFilter = dict.getKey("/SubFilter");
+    const std::string name = subFilter.isName() ? subFilter.getName() : std::string();
+    if (dict.getKey("/Type").isNameAndEquals("/DocTimeStamp") || name == "/ETSI.RFC3161")
+        return CmsContent::TimeStampToken;
+    if (name.empty())
+        return CmsContent::Any;
+    if (name == "/adbe.pkcs7.detached" || name == "/ETSI.CAdES.detached")
+        return CmsContent::Detached;
+    if (name == "/adbe.pkcs7.sha1")
+        return CmsContent::Sha1Digest;
+    unknown = QString::fromStdString(name.substr(1));
+    return std::nullopt;
+}
 
 // What the integrity and change checks of one signature found.
 struct Checked
 {
     CmsCheck cms;
+    // The signature is in a format the verifier does not read (named here): its bytes and CMS
+    // were not checked, the rest was.
+    QString unsupportedFormat;
     // The problem came from the revisions written after the signed one.
     bool changedAfterSigning = false;
     bool coversWholeFile = false;
@@ -192,9 +217,12 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out,
         digest = QByteArray(reinterpret_cast<const char*>(out), int(len));
         return true;
     };
-    out.cms = checkCmsSignature(der, hashRanges);
-    if (!out.cms.ok)
-        return out.cms.problem;
+    const std::optional<CmsContent> expected = declaredContent(sig.dict, out.unsupportedFormat);
+    if (expected) {
+        out.cms = checkCmsSignature(der, hashRanges, *expected);
+        if (!out.cms.ok)
+            return out.cms.problem;
+    }
 
     // What was written after the signed revision.
     if (!withLaterRevisions)
@@ -305,8 +333,8 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
         return;
     }
     QStringList reasons;
-    if (cms.sha1)
-        reasons << kSha1Reason;
+    if (!cms.weakDigest.isEmpty())
+        reasons << weakDigestReason(cms.weakDigest);
     if (!r.certificate.trusted)
         reasons << check.reason;
     r.status = reasons.isEmpty() ? SignatureStatus::Valid : SignatureStatus::Indeterminate;
@@ -354,9 +382,15 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
             r.integrity =
                 checked.changedAfterSigning ? Integrity::ChangedAfterSigning : Integrity::Damaged;
             r.integrityProblem = problem;
-        } else if (checked.cms.sha1) {
+        } else if (!checked.unsupportedFormat.isEmpty()) {
+            r.integrity = Integrity::Unchecked;
+            r.integrityProblem =
+                QStringLiteral("o formato de assinatura %1 não é suportado; a assinatura não pôde "
+                               "ser conferida")
+                    .arg(checked.unsupportedFormat);
+        } else if (!checked.cms.weakDigest.isEmpty()) {
             r.integrity = Integrity::WeakDigest;
-            r.integrityProblem = kSha1Reason;
+            r.integrityProblem = weakDigestReason(checked.cms.weakDigest);
         } else {
             r.integrity = Integrity::Intact;
         }
@@ -365,8 +399,12 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.coversWholeFile = checked.coversWholeFile;
         r.addedAfter = checked.addedAfter;
         r.certificationP = certificationP(*whole, sig.dict);
-        if (problem.isEmpty())
+        if (r.integrity == Integrity::Unchecked) {
+            r.status = SignatureStatus::Indeterminate;
+            r.reason = r.integrityProblem;
+        } else if (problem.isEmpty()) {
             judgeTrust(checked, r);
+        }
         if (problem.isEmpty() && r.status == SignatureStatus::Valid)
             for (const Oh& laterSig : checked.laterVisible)
                 if (!laterSignatureValid(laterSig)) {
@@ -421,7 +459,8 @@ bool SignatureVerifier::Impl::laterSignatureIntact(QPDFObjectHandle sigDict, qin
     // Its own later revisions come after this one too and are judged for it.
     Checked checked;
     try {
-        return problemOf(signatures[size_t(i)], checked, false).isEmpty();
+        return problemOf(signatures[size_t(i)], checked, false).isEmpty() &&
+               checked.unsupportedFormat.isEmpty();
     } catch (const std::exception&) {
         return false;
     }
