@@ -66,6 +66,24 @@ const Case kApprovalAttacks[] = {
                             QByteArray::number(hidden).rightJustified(10, '0'));
      },
      false, "objeto 5 0"},
+    {"objects appended before an end of file that points back at the signed section",
+     [](auto&, auto& pdf) {
+         static const QRegularExpression last("startxref\\s+(\\d+)\\s+%%EOF\\s*$");
+         const QByteArray signedXref = last.match(QString::fromLatin1(pdf)).captured(1).toLatin1();
+         return pdf + "5 0 obj\n" + stream({}, kFakeContent) + "\nendobj\nstartxref\n" +
+                signedXref + "\n%%EOF\n";
+     },
+     false, "fora de uma revisão"},
+    {"content stream replaced by an update with a cross-reference stream",
+     [](auto&, auto& pdf) {
+         return appendStreamUpdate(pdf, {{5, stream({}, kFakeContent)}});
+     },
+     false, "objeto 5 0"},
+    {"content stream replaced through the /XRefStm of an empty classic section",
+     [](auto&, auto& pdf) {
+         return appendStreamUpdate(pdf, {{5, stream({}, kFakeContent)}}, true);
+     },
+     false, "objeto 5 0"},
     {"/Prev of the update naming its own section",
      [](auto&, auto& pdf) {
          QByteArray out = withContentChanged(pdf);
@@ -179,6 +197,11 @@ const Case kApprovalAttacks[] = {
                           "0 ] /P 4 0 R /F 4 >>");
      },
      true, "campo de assinatura vazio"},
+    {"information dictionary rewritten by an update with a cross-reference stream",
+     [](auto&, auto& pdf) {
+         return appendStreamUpdate(pdf, {{9, "<< /Title (Contrato) /Producer (Outro) >>"}});
+     },
+     true, "informações do documento"},
     {"unreferenced object appended",
      [](auto&, auto& pdf) {
          return appendUpdate(pdf, {{99, stream({}, kFakeContent)}});

@@ -6,6 +6,7 @@
 #include "VerifFixtures.h"
 #include "core/verification/SignatureVerifier.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -115,6 +116,39 @@ TEST(VerifFormats, OtherProducersFormsAndLyingDictionaries)
         EXPECT_EQ(r.integrity == Integrity::Intact, c.status == S::Valid);
         EXPECT_EQ(r.integrityProblem.isEmpty(), r.integrity == Integrity::Intact);
     }
+}
+
+TEST(VerifFormats, ADictionaryClaimingAnotherSignaturesContentsIsNoSignature)
+{
+    // A later update adds a second signature dictionary with the first one's /ByteRange and
+    // /Contents and its own /Name and /Reason: one signing shown as two.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain = dir.path() + "/plain.pdf", file = dir.path() + "/uma.pdf";
+    makePdf(plain, 1, QStringLiteral("Contrato"));
+    ASSERT_TRUE(craftSigned(plain, file));
+    static const QRegularExpression value("/V (\\d+) 0 R");
+    const QByteArray pdf = readAll(file);
+    const int sigObj = value.match(QString::fromLatin1(pdf)).captured(1).toInt();
+    ASSERT_GT(sigObj, 0);
+    const QByteArray copy = objectText(file, sigObj)
+                                .replace("(Fulano de Tal)", "(Beltrano Falso)")
+                                .replace("/M (", "/Reason (Aprovo o pagamento) /M (");
+    const QString twice = dir.path() + "/duas.pdf";
+    writeAll(twice, appendUpdate(pdf, {{1, withFirst(objectText(file, 1), "/Fields", "200 0 R")},
+                                       {4, withFirst(objectText(file, 4), "/Annots", "200 0 R")},
+                                       {200, "<< /FT /Sig /T (Copia) /V 201 0 R /Type /Annot "
+                                             "/Subtype /Widget /Rect [ 0 0 0 0 ] /F 132 /P 4 0 R "
+                                             ">>"},
+                                       {201, copy}}));
+    SignatureVerifier v(twice, TrustAnchors{false, {}, {testSigner().caPem}});
+    ASSERT_EQ(v.numSignatures(), 2);
+    // The copy is listed first in the form.
+    EXPECT_EQ(v.result(1).status, SignatureStatus::Valid) << v.result(1).reason.toStdString();
+    const SignatureResult r = v.result(0);
+    EXPECT_EQ(r.declaredName, "Beltrano Falso");
+    EXPECT_EQ(r.status, SignatureStatus::Invalid);
+    EXPECT_TRUE(r.reason.contains("(/Contents)")) << r.reason.toStdString();
 }
 
 } // namespace

@@ -181,6 +181,47 @@ QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& obje
     return out;
 }
 
+QByteArray appendStreamUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
+                              bool hybrid)
+{
+    static const QRegularExpression startxref(QStringLiteral("startxref\\s+(\\d+)"));
+    QString prev;
+    for (auto it = startxref.globalMatch(QString::fromLatin1(pdf)); it.hasNext();)
+        prev = it.next().captured(1);
+    int xrefObj = 200;
+    for (auto it = objects.begin(); it != objects.end(); ++it)
+        xrefObj = std::max(xrefObj, it.key() + 1);
+    QByteArray out = pdf;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    QByteArray rows, index;
+    const auto row = [&](int n, qint64 offset) {
+        index += QByteArray::number(n) + " 1 ";
+        rows += char(1);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            rows += char((offset >> shift) & 0xff);
+        rows += QByteArray(2, '\0');
+    };
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        row(it.key(), out.size());
+        out += QByteArray::number(it.key()) + " 0 obj\n" + it.value() + "\nendobj\n";
+    }
+    const qint64 streamAt = out.size();
+    row(xrefObj, streamAt);
+    const QByteArray tail =
+        "/Size " + QByteArray::number(xrefObj + 1) + " /Root 1 0 R /Prev " + prev.toLatin1();
+    out += QByteArray::number(xrefObj) + " 0 obj\n<< /Type /XRef /W [ 1 4 2 ] /Index [ " + index +
+           "] /Length " + QByteArray::number(rows.size()) + " " + tail + " >>\nstream\n" + rows +
+           "\nendstream\nendobj\n";
+    qint64 start = streamAt;
+    if (hybrid) {
+        start = out.size();
+        out += "xref\n0 0\ntrailer\n<< " + tail + " /XRefStm " + QByteArray::number(streamAt) +
+               " >>\n";
+    }
+    return out + "startxref\n" + QByteArray::number(start) + "\n%%EOF\n";
+}
+
 QByteArray withContentChanged(const QByteArray& pdf)
 {
     const QByteArray text = "BT /F1 24 Tf 72 720 Td (Contrato FALSO) Tj ET";

@@ -60,6 +60,12 @@ QByteArray objectText(const QString& path, int n);
 QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
                         const QByteArray& extraTrailer = {});
 
+// The same update with its cross-reference section written as a stream (/Type /XRef), or,
+// when `hybrid`, as an empty classic section whose trailer names that stream with /XRefStm
+// (the stream is what the readers that know streams take).
+QByteArray appendStreamUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
+                              bool hybrid = false);
+
 // `pdf` with an incremental update that gives page 1 of a fixtures::makePdf file (content
 // stream 5) another text: the change after signing that must break every signature.
 QByteArray withContentChanged(const QByteArray& pdf);

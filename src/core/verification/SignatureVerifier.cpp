@@ -248,6 +248,16 @@ QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig
         later.coversWholeFile = false;
         later.addedAfter << QStringLiteral("dados depois do fim do arquivo");
     }
+    // Each revision after the signed one names a cross-reference section of its own. One that
+    // points back declares nothing: its objects are read only by the readers that rebuild the
+    // table.
+    for (size_t i = size_t(&rev - ends.data()) + 1; i < ends.size(); ++i) {
+        const RevisionEnd &before = ends[i - 1], &end = ends[i];
+        if ((end.xref < before.eof || end.xref >= end.startxrefAt) &&
+            holdsPdfObjects(data, before.limit, end.startxrefAt))
+            return QStringLiteral("foram acrescentados objetos ao arquivo depois da assinatura, "
+                                  "fora de uma revisão");
+    }
     if (last.eof == rev.eof)
         return {};
     try {
