@@ -115,6 +115,7 @@ TEST(VerifFormats, OtherProducersFormsAndLyingDictionaries)
         EXPECT_EQ(r.reason.isEmpty(), c.status == S::Valid);
         EXPECT_EQ(r.integrity == Integrity::Intact, c.status == S::Valid);
         EXPECT_EQ(r.integrityProblem.isEmpty(), r.integrity == Integrity::Intact);
+        EXPECT_FALSE(r.isDocumentTimestamp); // none of them holds a time-stamp token
     }
 }
 

@@ -388,6 +388,9 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.isDocumentTimestamp = sig.dict.getKey("/Type").isNameAndEquals("/DocTimeStamp") ||
                                 r.subFilter == QLatin1String("ETSI.RFC3161");
         problem = problemOf(sig, checked);
+        // A dictionary that calls itself a time-stamp over a CMS that holds none is not one.
+        if (checked.cms.content && *checked.cms.content != CmsContent::TimeStampToken)
+            r.isDocumentTimestamp = false;
         if (!problem.isEmpty()) {
             r.integrity =
                 checked.changedAfterSigning ? Integrity::ChangedAfterSigning : Integrity::Damaged;

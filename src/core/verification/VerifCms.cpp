@@ -409,6 +409,7 @@ CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges,
         return r;
     }
     const std::optional<CmsContent> kind = contentKind(cms.get());
+    r.content = kind;
     if (!kind) {
         r.problem = QStringLiteral("formato de assinatura não suportado");
         return r;

@@ -8,9 +8,19 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 typedef struct evp_md_st EVP_MD;
+
+// What the signature dictionary's /SubFilter says the CMS holds.
+enum class CmsContent
+{
+    Any,            // no /SubFilter: any of the three below
+    Detached,       // adbe.pkcs7.detached, ETSI.CAdES.detached: no content of its own
+    Sha1Digest,     // adbe.pkcs7.sha1: the SHA-1 digest of the signed bytes as its content
+    TimeStampToken, // ETSI.RFC3161: a TSTInfo as its content
+};
 
 struct CmsCheck
 {
@@ -32,19 +42,12 @@ struct CmsCheck
     QByteArray timeStampToken;
     // For a time-stamp token (the content is a TSTInfo): its genTime, UTC.
     QDateTime genTime;
+    // What the CMS holds, once it was read (never Any).
+    std::optional<CmsContent> content;
 };
 
 // Hashes the signed bytes of the file with `md` into `digest`; false when they cannot be read.
 using RangeHasher = std::function<bool(const EVP_MD* md, QByteArray& digest)>;
-
-// What the signature dictionary's /SubFilter says the CMS holds.
-enum class CmsContent
-{
-    Any,            // no /SubFilter: any of the three below
-    Detached,       // adbe.pkcs7.detached, ETSI.CAdES.detached: no content of its own
-    Sha1Digest,     // adbe.pkcs7.sha1: the SHA-1 digest of the signed bytes as its content
-    TimeStampToken, // ETSI.RFC3161: a TSTInfo as its content
-};
 
 // Checks `der`, a CMS SignedData (trailing zero padding allowed), against the signed bytes.
 // Its content must be the kind `expected` names. Every signer it holds (one, or the same one
