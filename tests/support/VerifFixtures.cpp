@@ -37,12 +37,19 @@ TestSigner makeSigner()
                              "keyUsage=critical,digitalSignature,nonRepudiation\n"
                              "subjectKeyIdentifier=hash\n"
                              "authorityKeyIdentifier=keyid\n"
-                             "crlDistributionPoints=URI:http://127.0.0.1/teste.crl\n");
+                             "crlDistributionPoints=URI:http://127.0.0.1/teste.crl\n"
+                             "[tsa]\n"
+                             "basicConstraints=CA:false\n"
+                             "keyUsage=critical,digitalSignature\n"
+                             "extendedKeyUsage=critical,timeStamping\n");
     s.caPem = s.folder + "/ca.pem";
     s.certPem = s.folder + "/signer.pem";
     s.keyPem = s.folder + "/signer.key";
     s.p12 = s.folder + "/signer.p12";
+    s.tsaCertPem = s.folder + "/tsa.pem";
+    s.tsaKeyPem = s.folder + "/tsa.key";
     const QString caKey = s.folder + "/ca.key", csr = s.folder + "/signer.csr";
+    const QString tsaCsr = s.folder + "/tsa.csr";
     const QString nss = s.folder + "/nss";
     QDir().mkpath(nss);
     s.nssDir = "sql:" + nss;
@@ -55,6 +62,11 @@ TestSigner makeSigner()
            run("openssl",
                {"x509", "-req", "-in", csr, "-CA", s.caPem, "-CAkey", caKey, "-CAcreateserial",
                 "-out", s.certPem, "-days", "3650", "-extfile", ext, "-extensions", "leaf"}) &&
+           run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", s.tsaKeyPem, "-out",
+                           tsaCsr, "-subj", "/CN=Carimbo do Tempo Zolvane Teste"}) &&
+           run("openssl",
+               {"x509", "-req", "-in", tsaCsr, "-CA", s.caPem, "-CAkey", caKey, "-CAcreateserial",
+                "-out", s.tsaCertPem, "-days", "3650", "-extfile", ext, "-extensions", "tsa"}) &&
            run("openssl", {"pkcs12", "-export", "-in", s.certPem, "-inkey", s.keyPem, "-certfile",
                            s.caPem, "-out", s.p12, "-passout", "pass:teste", "-name", "signer"}) &&
            run("certutil", {"-N", "-d", s.nssDir, "--empty-password"}) &&
@@ -288,9 +300,9 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     const QByteArray signedBytes = out.left(a) + out.mid(b, c);
     QByteArray cms;
     if (o.docTimeStamp) {
-        const pki::TestCert tsa = pki::fromFiles(s.certPem, s.keyPem);
-        cms =
-            pki::makeTimeStampToken(tsa, pki::sha256(signedBytes), QDateTime::currentDateTimeUtc());
+        const pki::TestCert ours = pki::fromFiles(s.tsaCertPem, s.tsaKeyPem);
+        cms = pki::makeTimeStampToken(o.cms.signer ? *o.cms.signer : ours, pki::sha256(signedBytes),
+                                      QDateTime::currentDateTimeUtc());
     } else if (o.cms.signer) {
         cms = pki::signCms(signedBytes, o.cms);
     } else {

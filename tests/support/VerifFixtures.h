@@ -14,10 +14,12 @@ namespace verif {
 
 struct TestSigner
 {
-    QString folder;  // where the material lives (a temporary folder of the process)
-    QString caPem;   // the test CA
-    QString certPem; // the signer's certificate ("José da Silva Teste")
-    QString keyPem;  // its private key, unencrypted
+    QString folder;     // where the material lives (a temporary folder of the process)
+    QString caPem;      // the test CA
+    QString certPem;    // the signer's certificate ("José da Silva Teste")
+    QString keyPem;     // its private key, unencrypted
+    QString tsaCertPem; // a time-stamp authority under the same CA
+    QString tsaKeyPem;
     QString p12;     // certificate, key and CA in PKCS#12, password "teste"
     QString nssDir;  // NSS database ("sql:" + folder) holding the signer as "signer"
     bool ok = false; // false when some tool failed (the failure is already reported)
@@ -86,7 +88,8 @@ struct CraftOptions
     // The whole /ByteRange value instead ("null", "1 0 R", "[0 %1 %2]"), at most 62 characters.
     QByteArray byteRangeValue;
     // A document time-stamp (/Type /DocTimeStamp, /SubFilter /ETSI.RFC3161: an RFC 3161 token
-    // by the test signer over the ranges) instead of a signature; /Name and /M are left out.
+    // by the test time-stamp authority, or by `cms.signer` when set, over the ranges) instead
+    // of a signature; /Name and /M are left out.
     bool docTimeStamp = false;
     // The dictionary's /Type and /SubFilter instead of the usual ones (other producers' forms
     // and lies about the content).

@@ -322,8 +322,9 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
         if (stamp.ok) {
             const auto untrusted =
                 joined({stamp.certs.get(), cms.certs.get(), validation.certs.get()});
-            const TrustCheck tsa = checkTrust(trustStore(), stamp.signer.get(), untrusted.get(),
-                                              revocation, stamp.genTime);
+            const TrustCheck tsa =
+                checkTrust(trustStore(), stamp.signer.get(), untrusted.get(), revocation,
+                           stamp.genTime, SignerRole::TimeStampAuthority);
             if (tsa.outcome == TrustCheck::Outcome::Trusted) {
                 r.signingTime = stamp.genTime;
                 r.timeFromTimestamp = true;
@@ -332,8 +333,10 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
     }
 
     const auto untrusted = joined({cms.certs.get(), validation.certs.get()});
+    // A document time-stamp's signer is a time-stamp authority.
     const TrustCheck check =
-        checkTrust(trustStore(), cms.signer.get(), untrusted.get(), revocation, r.signingTime);
+        checkTrust(trustStore(), cms.signer.get(), untrusted.get(), revocation, r.signingTime,
+                   cms.genTime.isValid() ? SignerRole::TimeStampAuthority : SignerRole::Signer);
     r.certificate.trusted = check.outcome == TrustCheck::Outcome::Trusted;
     r.certificate.trustReason = check.trustReason;
     r.certificate.revocationChecked = check.revocationChecked;
