@@ -74,6 +74,20 @@ const Case kApprovalAttacks[] = {
                 signedXref + "\n%%EOF\n";
      },
      false, "fora de uma revisão"},
+    {"content stream replaced by an update whose /Size leaves it out",
+     [](auto&, auto& pdf) {
+         QByteArray out = withContentChanged(pdf);
+         const qint64 at = out.lastIndexOf("/Size ");
+         return out.replace(at, out.indexOf(' ', at + 6) - at, "/Size 3");
+     },
+     false, "objeto 5 0"},
+    {"second content stream freed by the update's section",
+     [](auto&, auto& pdf) {
+         QByteArray out = appendUpdate(pdf, {{6, "null"}});
+         const qint64 entry = out.lastIndexOf(" 00000 n \n");
+         return out.replace(entry, 10, " 00001 f \n");
+     },
+     false, "objeto 6 0"},
     {"content stream replaced by an update with a cross-reference stream",
      [](auto&, auto& pdf) {
          return appendStreamUpdate(pdf, {{5, stream({}, kFakeContent)}});

@@ -57,6 +57,8 @@ TEST(VerifFormats, OtherProducersFormsAndLyingDictionaries)
              o.cmsArgs = {"-cades"};
          }),
          S::Valid, ""},
+        {"/Type of another kind", with([](CraftOptions& o) { o.type = "Assinatura"; }), S::Valid,
+         ""},
         {"adbe.pkcs7.sha1", with([](CraftOptions& o) {
              o.embeddedSha1 = true;
              o.digest = "sha1";
