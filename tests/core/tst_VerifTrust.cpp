@@ -284,9 +284,18 @@ TEST_F(VerifTrustTest, EmbeddedRevocationData)
          },
          today, SignatureStatus::Invalid, true,
          "o certificado do assinante foi revogado antes da assinatura"},
-        {"archived CRL: revoked after signing",
+        {"archived CRL: revoked after the date the signature declares",
          [&](pki::CmsSpec& s) {
              s.archivedCrls = {crl({{signer.cert.get(), kNow.addDays(-2)}})};
+         },
+         lastWeek, SignatureStatus::Indeterminate, true,
+         "o certificado do assinante foi revogado depois da data declarada na assinatura, e "
+         "nenhum carimbo do tempo comprova que ela é anterior à revogação"},
+        {"archived CRL: revoked after a trusted time-stamp",
+         [&](pki::CmsSpec& s) {
+             s.archivedCrls = {crl({{signer.cert.get(), kNow.addDays(-2)}})};
+             s.timeStampAuthority = &tsa;
+             s.timeStampAt = kNow.addDays(-7);
          },
          lastWeek, SignatureStatus::Valid, true, ""},
         {"CRL signed by another authority",

@@ -350,6 +350,9 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
         reasons << weakDigestReason(cms.weakDigest);
     if (!r.certificate.trusted)
         reasons << check.reason;
+    // /M is the signer's own word: it cannot place a signature before a revocation.
+    else if (!check.revokedAfter.isEmpty() && !r.timeFromTimestamp)
+        reasons << check.revokedAfter;
     r.status = reasons.isEmpty() ? SignatureStatus::Valid : SignatureStatus::Indeterminate;
     r.reason = reasons.join(QStringLiteral("; "));
     r.qualified = r.status == SignatureStatus::Valid && r.certificate.icpBrasilPolicy;

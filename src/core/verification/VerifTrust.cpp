@@ -316,6 +316,15 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
             r.revocationChecked = true;
             return r;
         }
+        if (s.kind == Status::Revoked && r.revokedAfter.isEmpty())
+            r.revokedAfter =
+                i == 0 ? QStringLiteral("o certificado do assinante foi revogado depois da data "
+                                        "declarada na assinatura, e nenhum carimbo do tempo "
+                                        "comprova que ela é anterior à revogação")
+                       : QStringLiteral("um certificado da cadeia do assinante foi revogado "
+                                        "depois da data declarada na assinatura, e nenhum "
+                                        "carimbo do tempo comprova que ela é anterior à "
+                                        "revogação");
         if (i == 0)
             r.revocationChecked = s.kind != Status::Unknown;
     }

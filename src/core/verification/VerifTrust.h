@@ -32,6 +32,9 @@ struct TrustCheck
     QString trustReason; // the line shown with the certificate: the root reached, or `reason`
     bool reachesTrustedRoot = false;
     bool revocationChecked = false; // embedded CRL or OCSP data covered the signer at `at`
+    // The data shows the signer's certificate (or one of its chain) revoked after `at`: the
+    // verdict holds only when `at` is proven (Portuguese reason for when it is not).
+    QString revokedAfter;
 };
 
 // Revocation data found with the signature: CRLs (not owned) and DER OCSP responses.

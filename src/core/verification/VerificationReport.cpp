@@ -393,8 +393,9 @@ int TfrmRelVerificarAssinaturas::imprimir(QPagedPaintDevice* device)
                        "NÃO: o documento foi alterado depois da assinatura, a assinatura não "
                        "confere ou o certificado foi revogado.\n"
                        "INDETERMINADA: nada de errado foi encontrado, mas a assinatura não pôde "
-                       "ser confirmada (raiz não confiável, certificado fora da validade, resumo "
-                       "SHA-1 ou MD5, formato de assinatura não suportado)."),
+                       "ser confirmada (raiz não confiável, certificado fora da validade ou "
+                       "revogado sem prova da data, resumo SHA-1 ou MD5, formato não "
+                       "suportado)."),
         sans(7, false), kTextGray);
     report.bands << legenda;
 
