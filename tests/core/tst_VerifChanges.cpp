@@ -17,6 +17,16 @@ using namespace verif;
 
 namespace {
 
+// `out` with the /Prev of its last update naming that update's own section.
+QByteArray withPrevOnItself(QByteArray out)
+{
+    static const QRegularExpression last("startxref\\s+(\\d+)\\s+%%EOF\\s*$");
+    const QByteArray self = last.match(QString::fromLatin1(out)).captured(1).toLatin1();
+    const qint64 prevAt = out.lastIndexOf("/Prev ") + 6;
+    const qint64 prevEnd = out.indexOf(' ', prevAt);
+    return out.replace(prevAt, prevEnd - prevAt, self);
+}
+
 // The incremental saving attacks and the shadow attacks, on an approval signature.
 const Case kApprovalAttacks[] = {
     {"content stream replaced", [](auto&, auto& pdf) { return withContentChanged(pdf); }, false,
@@ -99,13 +109,10 @@ const Case kApprovalAttacks[] = {
      },
      false, "objeto 5 0"},
     {"/Prev of the update naming its own section",
+     [](auto&, auto& pdf) { return withPrevOnItself(withContentChanged(pdf)); }, false, ""},
+    {"/Prev of an update's cross-reference stream naming itself",
      [](auto&, auto& pdf) {
-         QByteArray out = withContentChanged(pdf);
-         static const QRegularExpression last("startxref\\s+(\\d+)\\s+%%EOF\\s*$");
-         const QByteArray self = last.match(QString::fromLatin1(out)).captured(1).toLatin1();
-         const qint64 prevAt = out.lastIndexOf("/Prev ") + 6;
-         const qint64 prevEnd = out.indexOf(' ', prevAt);
-         return out.replace(prevAt, prevEnd - prevAt, self);
+         return withPrevOnItself(appendStreamUpdate(pdf, {{5, stream({}, kFakeContent)}}));
      },
      false, ""},
     {"hide-and-replace: page contents switched to the prepared stream",
