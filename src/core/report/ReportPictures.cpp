@@ -1,10 +1,13 @@
 #include "core/report/ReportPictures.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
+#include <QString>
+#include <QTransform>
 
 #include <cmath>
 #include <numbers>
@@ -30,13 +33,24 @@ QPolygonF rosette(const QPointF& c, qreal outer, qreal inner, int points)
     return poly;
 }
 
-QPainterPath checkMark(const QPointF& c, qreal r)
+// A capital letter as a path, `height` tall and centred on `c` (a path scales with the picture
+// and needs no font in the exported file).
+QPainterPath letterPath(QChar letter, const QPointF& c, qreal height)
 {
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(100);
     QPainterPath path;
-    path.moveTo(c.x() - 0.55 * r, c.y() + 0.02 * r);
-    path.lineTo(c.x() - 0.15 * r, c.y() + 0.42 * r);
-    path.lineTo(c.x() + 0.6 * r, c.y() - 0.38 * r);
-    return path;
+    path.addText(0, 0, font, QString(letter));
+    const QRectF b = path.boundingRect();
+    if (b.isEmpty())
+        return path;
+    const qreal s = height / b.height();
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.scale(s, s);
+    t.translate(-b.center().x(), -b.center().y());
+    return t.map(path);
 }
 
 } // namespace
@@ -68,7 +82,7 @@ void drawLogo(QPainter& p, const QRectF& box)
 }
 
 void drawSeal(QPainter& p, const QRectF& box, const QColor& outer, const QColor& inner,
-              const QColor& mark, bool ribbons)
+              const QColor& mark, QChar letter, bool ribbons)
 {
     const QRectF sq = square(box);
     const qreal r = sq.width() / 2;
@@ -94,10 +108,7 @@ void drawSeal(QPainter& p, const QRectF& box, const QColor& outer, const QColor&
     p.setPen(QPen(outer.lighter(140), badge * 0.06));
     p.setBrush(inner);
     p.drawEllipse(c, badge * 0.66, badge * 0.66);
-    QPen pen(mark, badge * 0.16);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(checkMark(c, badge * 0.62));
+    p.setPen(Qt::NoPen);
+    p.setBrush(mark);
+    p.drawPath(letterPath(letter, c, badge * 0.62));
 }

@@ -19,17 +19,18 @@
 namespace {
 
 // The seal of a qualified signature (certificate on a token or file, A3 or A1): a gold rosette
-// with two ribbons and a blue check mark.
+// with two ribbons and a blue "Q".
 void drawSeloQualificada(QPainter& p, const QRectF& box)
 {
     drawSeal(p, box, QColor(0xd4, 0xa0, 0x17), QColor(0xff, 0xf4, 0xd0), QColor(0x1d, 0x3c, 0x78),
-             true);
+             QLatin1Char('Q'), true);
 }
 
-// The seal of an advanced signature: a teal rosette with a white check mark, no ribbons.
+// The seal of an advanced signature: a teal rosette with a white "A", no ribbons.
 void drawSeloAvancada(QPainter& p, const QRectF& box)
 {
-    drawSeal(p, box, QColor(0x1b, 0x8a, 0x8f), QColor(0x2f, 0xb3, 0xb8), Qt::white, false);
+    drawSeal(p, box, QColor(0x1b, 0x8a, 0x8f), QColor(0x2f, 0xb3, 0xb8), Qt::white,
+             QLatin1Char('A'), false);
 }
 
 const QColor kSilver(192, 192, 192);
