@@ -65,7 +65,10 @@ QString asText(const TabelasVerificacao& t)
                 textoAssinador(r).replace(QLatin1Char('\n'), QStringLiteral(", "));
             if (!assinador.isEmpty())
                 out += QStringLiteral(", assinador ") + assinador;
-            out += QStringLiteral(", data ") + a.DataHora;
+            // A signature that names no time says so once ("sem data"), not "data sem data".
+            const QString semData = textoDataHora(QDateTime());
+            out += a.DataHora == semData ? QStringLiteral(", ") + semData
+                                         : QStringLiteral(", data ") + a.DataHora;
             if (!a.Motivo.isEmpty())
                 out += QStringLiteral(" (") + a.Motivo + QStringLiteral(")");
             out += QLatin1Char('\n');

@@ -212,6 +212,17 @@ TEST_F(CliVerificar, ForgedAndOddSignaturesInTheJsonAndTheReport)
     EXPECT_FALSE(report.contains("documento íntegro"));
 }
 
+TEST_F(CliVerificar, ASignatureWithoutATimeSaysSoOnce)
+{
+    CraftOptions noDate;
+    noDate.date.clear();
+    const QString file = dir.filePath("sem-data.pdf");
+    ASSERT_TRUE(craftSigned(plain, file, noDate));
+    const auto r = cli({"verificar", file});
+    EXPECT_TRUE(r.out.contains(", sem data")) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("data sem data")) << r.out.toStdString();
+}
+
 TEST_F(CliVerificar, ExitStatuses)
 {
     const QString locked = dir.filePath("senha.pdf");
