@@ -127,4 +127,46 @@ TEST_F(CliArquivosHostis, ProgramWithoutAPdfIsRefused)
     EXPECT_TRUE(todos(saida()).isEmpty()) << todos(saida()).join(' ').toStdString();
 }
 
+// Inputs that readers take in different ways: what is reported written is a sound file that
+// every reader reads with the input's real pages.
+TEST_F(CliArquivosHostis, OddInputsGiveSoundOutputs)
+{
+    QFile real(path("real.pdf"));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    const QByteArray doisPaginas = real.readAll();
+    ASSERT_TRUE(doisPaginas.contains("/Count 2"));
+    const auto comCount = [&](const char* count) {
+        return QByteArray(doisPaginas).replace("/Count 2", count);
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        QStringList args; // the input's path follows
+        QString output;   // relative to saida()
+        int pages;
+    } cases[] = {
+        // A copy of the input would keep the lie: the rewrite is the output.
+        {"count-abaixo.pdf",
+         comCount("/Count 1"),
+         {"otimizar", "--sem-pdfa"},
+         "count-abaixo-Otimizado.pdf",
+         2},
+        {"count-acima.pdf",
+         comCount("/Count 9"),
+         {"otimizar", "--sem-pdfa"},
+         "count-acima-Otimizado.pdf",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::writeFile(path(c.name), c.content);
+        const auto r = cli(c.args + QStringList{"-d", saida(), path(c.name)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed(), saida() + c.output);
+        EXPECT_TRUE(fixtures::qpdfCheck(saida() + c.output));
+        EXPECT_EQ(fixtures::pdfinfoPages(saida() + c.output), c.pages);
+    }
+}
+
 } // namespace

@@ -25,8 +25,11 @@ void requireComplete(QPDF& pdf, qint64 size)
     QPDFObjectHandle kids = pages.isDictionary() ? pages.getKey("/Kids") : QPDFObjectHandle();
     const bool flat = count.isInteger() && kids.isArray() && count.getIntValue() > 0 &&
                       kids.getArrayNItems() == count.getIntValue();
-    if (!flat)
-        QPDFPageDocumentHelper(pdf).getAllPages(); // counted again from qpdf's cache
+    // A tree that is not flat is walked (counted again later from qpdf's cache); its root's
+    // /Count must be the pages found, or readers that trust /Count show another document.
+    if (!flat && (!count.isInteger() ||
+                  QPDFPageDocumentHelper(pdf).getAllPages().size() != size_t(count.getIntValue())))
+        incomplete();
     if (pdf.anyWarnings())
         incomplete();
 }

@@ -10,8 +10,8 @@
 // write, a missing cross-reference table or trailer) is Damaged, because a complete output
 // never needs repair, and so is one whose cross-reference table points past its end. The page
 // count is the page tree's /Count when the tree is flat and its /Kids agree with it (what a PDF
-// writer produces); any other tree is walked page by page, and a walk that needed repair makes
-// the file Damaged too.
+// writer produces); any other tree is walked page by page, and a walk that needed repair, or
+// found another number of pages than the root's /Count, makes the file Damaged too.
 PdfInfo inspectWrittenPdf(const QString& path);
 
 // The same check for a PDF held in memory.
