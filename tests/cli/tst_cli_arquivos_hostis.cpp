@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,11 @@ TEST_F(CliArquivosHostis, OddInputsGiveSoundOutputs)
     const auto comCount = [&](const char* count) {
         return QByteArray(doisPaginas).replace("/Count 2", count);
     };
+    // A content stream whose /Length is wrong: readers find its end by themselves.
+    QString comprimentoErrado = QString::fromLatin1(doisPaginas);
+    const auto length = QRegularExpression("/Length (\\d\\d) ").match(comprimentoErrado);
+    ASSERT_TRUE(length.hasMatch());
+    comprimentoErrado.replace(length.capturedStart(1), 2, "99");
     const struct
     {
         const char* name;
@@ -157,6 +163,11 @@ TEST_F(CliArquivosHostis, OddInputsGiveSoundOutputs)
          {"otimizar", "--sem-pdfa"},
          "count-acima-Otimizado.pdf",
          2},
+        {"comprimento.pdf",
+         comprimentoErrado.toLatin1(),
+         {"otimizar", "--sem-pdfa"},
+         "comprimento-Otimizado.pdf",
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +175,8 @@ TEST_F(CliArquivosHostis, OddInputsGiveSoundOutputs)
         const auto r = cli(c.args + QStringList{"-d", saida(), path(c.name)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out.trimmed(), saida() + c.output);
-        EXPECT_TRUE(fixtures::qpdfCheck(saida() + c.output));
+        // Not even a warning: the output needs no mending.
+        EXPECT_EQ(fixtures::runTool("qpdf", {"--check", saida() + c.output}).exitCode, 0);
         EXPECT_EQ(fixtures::pdfinfoPages(saida() + c.output), c.pages);
     }
 }

@@ -62,4 +62,25 @@ TEST(WrittenPdf, OnlyACompleteFilePasses)
     EXPECT_EQ(inspectWrittenPdf(dir.filePath("falta.pdf")).state, PdfState::Missing);
 }
 
+// A file readers take only by mending a stream is complete, but not pristine.
+TEST(WrittenPdf, PristineMeansEveryObjectParsesAsItStands)
+{
+    QTemporaryDir dir;
+    const QString sound = dir.filePath("inteiro.pdf");
+    fixtures::makePdf(sound, 2);
+    QFile f(sound);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromLatin1(f.readAll());
+    const auto length = QRegularExpression("/Length (\\d\\d) ").match(text);
+    ASSERT_TRUE(length.hasMatch());
+    text.replace(length.capturedStart(1), 2, "99");
+    const QString mended = dir.filePath("comprimento-errado.pdf");
+    fixtures::writeFile(mended, text.toLatin1());
+
+    EXPECT_EQ(inspectPristinePdf(sound).state, PdfState::Ok);
+    EXPECT_EQ(inspectPristinePdf(sound).pages, 2);
+    EXPECT_EQ(inspectWrittenPdf(mended).state, PdfState::Ok);
+    EXPECT_EQ(inspectPristinePdf(mended).state, PdfState::Damaged);
+}
+
 } // namespace

@@ -91,7 +91,7 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
             }
             // An input that needed repair, or whose page tree tells readers another number of
             // pages, is not handed on as it is: the rewrite is the sound file.
-            if (const PdfInfo original = inspectWrittenPdf(lido);
+            if (const PdfInfo original = inspectPristinePdf(lido);
                 !original.ok() || original.pages != in.info.pages)
                 return ResultadoArquivo::Escrito;
             if (const QString motivo = copiarParaSaida(lido, output); !motivo.isEmpty()) {
