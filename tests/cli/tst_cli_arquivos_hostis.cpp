@@ -181,4 +181,47 @@ TEST_F(CliArquivosHostis, OddInputsGiveSoundOutputs)
     }
 }
 
+// Names near the 255 bytes a folder entry may have: an output whose name fits is written (the
+// temporary name beside it fits too), one whose name cannot fit is refused in plain words.
+TEST_F(CliArquivosHostis, LongNames)
+{
+    const QString longo = path(QString(240, 'x') + ".pdf");
+    ASSERT_TRUE(QFile::copy(path("real.pdf"), longo));
+    const QString base = saida() + QString(240, 'x');
+    const struct
+    {
+        QStringList args;
+        int exitCode;
+        QStringList written;
+    } cases[] = {
+        {{"dividir", "--cada", "1", "--sem-pdfa", "-d", saida(), longo},
+         0,
+         {base + "-Parte1.pdf", base + "-Parte2.pdf"}},
+        {{"otimizar", "--sem-pdfa", "-d", saida(), longo}, 0, {base + "-Otimizado.pdf"}},
+        {{"exportar", "--tipo", "jpg", "-d", saida(), longo}, 1, {}},
+        {{"unir", "--sem-pdfa", "-o", saida() + QString(252, 'y') + ".pdf", longo,
+          path("outro.pdf")},
+         1,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.first().toStdString());
+        QDir(saida()).removeRecursively();
+        QDir().mkpath(saida());
+        const auto r = cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        QStringList listed = r.out.split('\n', Qt::SkipEmptyParts);
+        listed.sort();
+        EXPECT_EQ(listed, c.written);
+        for (const QString& w : c.written)
+            EXPECT_TRUE(fixtures::qpdfCheck(w)) << w.toStdString();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(r.err.contains("o nome do arquivo de destino é longo demais"))
+                << r.err.toStdString();
+        }
+        EXPECT_EQ(todos(saida()).size(), c.written.size());
+        EXPECT_TRUE(todos(tmp.path()).isEmpty());
+    }
+}
+
 } // namespace
