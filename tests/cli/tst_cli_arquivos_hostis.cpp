@@ -144,6 +144,12 @@ TEST_F(CliArquivosHostis, OddInputsGiveSoundOutputs)
     const auto length = QRegularExpression("/Length (\\d\\d) ").match(comprimentoErrado);
     ASSERT_TRUE(length.hasMatch());
     comprimentoErrado.replace(length.capturedStart(1), 2, "99");
+    // The first page listed again in place of the second (the object numbers are one digit).
+    QByteArray paginaRepetida = doisPaginas;
+    const auto kids =
+        QRegularExpression("/Kids \\[(\\d) 0 R (\\d) 0 R").match(QString::fromLatin1(doisPaginas));
+    ASSERT_TRUE(kids.hasMatch());
+    paginaRepetida[kids.capturedStart(2)] = kids.captured(1).at(0).toLatin1();
     const struct
     {
         const char* name;
@@ -168,6 +174,7 @@ TEST_F(CliArquivosHostis, OddInputsGiveSoundOutputs)
          {"otimizar", "--sem-pdfa"},
          "comprimento-Otimizado.pdf",
          2},
+        {"repetida.pdf", paginaRepetida, {"otimizar", "--sem-pdfa"}, "repetida-Otimizado.pdf", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

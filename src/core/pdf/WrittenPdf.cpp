@@ -26,10 +26,12 @@ void requireComplete(QPDF& pdf, qint64 size, bool everyObject)
     QPDFObjectHandle kids = pages.isDictionary() ? pages.getKey("/Kids") : QPDFObjectHandle();
     const bool flat = count.isInteger() && kids.isArray() && count.getIntValue() > 0 &&
                       kids.getArrayNItems() == count.getIntValue();
-    // A tree that is not flat is walked (counted again later from qpdf's cache); its root's
-    // /Count must be the pages found, or readers that trust /Count show another document.
-    if (!flat && (!count.isInteger() ||
-                  QPDFPageDocumentHelper(pdf).getAllPages().size() != size_t(count.getIntValue())))
+    // A tree that is not flat is walked (counted again later from qpdf's cache), and so is every
+    // tree of a file to be handed on (a page listed twice shows only then); the root's /Count
+    // must be the pages found, or readers that trust /Count show another document.
+    if ((!flat || everyObject) &&
+        (!count.isInteger() ||
+         QPDFPageDocumentHelper(pdf).getAllPages().size() != size_t(count.getIntValue())))
         incomplete();
     if (everyObject)
         pdf.getAllObjects(); // parses each object: a stream's wrong /Length shows here

@@ -14,9 +14,10 @@
 // found another number of pages than the root's /Count, makes the file Damaged too.
 PdfInfo inspectWrittenPdf(const QString& path);
 
-// As inspectWrittenPdf, and every object of the file is parsed as well: Ok only for a file no
-// reader has to mend in any way (a stream whose /Length is wrong, an object not where the
-// cross-reference table says), which can be handed on as it is.
+// As inspectWrittenPdf, and every object of the file is parsed and every page walked as well:
+// Ok only for a file no reader has to mend in any way (a stream whose /Length is wrong, an
+// object not where the cross-reference table says, a page listed twice), which can be handed
+// on as it is.
 PdfInfo inspectPristinePdf(const QString& path);
 
 // The same check for a PDF held in memory.
