@@ -18,6 +18,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -41,6 +45,71 @@ std::vector<std::string> vetorJuntar(const QString& parte, const QStringList& pa
         v.push_back(p.toStdString());
     return v;
 }
+
+// One part to join: its place, where it is joined, its page files and how the run went.
+struct Juncao
+{
+    ParteDividir parte;
+    QString nome;        // the part's final name
+    QString nomeStaging; // where it is joined
+    QStringList paginas;
+    bool igualEntrada = false;
+    bool iniciada = false;
+    GsOutcome saida;
+};
+
+// How many page files the page run has finished, for the joins that wait on them.
+class PaginasProntas
+{
+public:
+    // The run has finished `n` pages (counts only grow).
+    void terminadas(int n)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (n > prontas_) {
+            prontas_ = n;
+            mudou_.notify_all();
+        }
+    }
+    // The run has ended with all its `n` pages, or failed (-1): waiting joins give up.
+    void fim(int n)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        fim_ = true;
+        completas_ = n >= 0;
+        if (completas_)
+            prontas_ = std::max(prontas_, n);
+        mudou_.notify_all();
+    }
+    bool completas() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return completas_;
+    }
+    // Waits until page `pagina` is finished: false when the run failed or the job was
+    // cancelled first.
+    bool esperar(int pagina, const std::atomic<bool>& cancelado)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            if (fim_ && !completas_)
+                return false;
+            if (prontas_ >= pagina)
+                return true;
+            if (cancelado.load())
+                return false;
+            // The cancel flag is set without a word to us: look at it now and then.
+            mudou_.wait_for(lock, std::chrono::milliseconds(100));
+        }
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable mudou_;
+    int prontas_ = 0;
+    bool fim_ = false;
+    bool completas_ = false;
+};
 
 } // namespace
 
@@ -311,29 +380,113 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     const auto vetor = vetorPaginas(in.gsFile, diretorio, chave_, !info.encrypted);
     ui.setGaugePos(15);
     ui.setGaugePos(20);
-    // The gauge follows the page files as Ghostscript writes them.
-    int posicao = 20;
-    GhostscriptRunOptions passo1Opcoes;
-    passo1Opcoes.afterInstance = [&] { ui.setGaugePos(posicao = 30); };
-    passo1Opcoes.cancel = &ui.cancelFlag();
-    passo1Opcoes.pagesWritten = [&](int paginas) {
-        // Only forward: the same count can come twice, and the gauge never goes back.
-        const int p = posicaoNoTrecho(30, 95, paginas, info.pages);
-        if (p > posicao)
-            ui.setGaugePos(posicao = p);
-    };
-    const GhostscriptResult passo1 = runGhostscript(vetor, passo1Opcoes);
-    if (passo1.cancelled)
-        return cancelado();
-    for (int p : {40, 50})
-        if (posicao < p)
-            ui.setGaugePos(posicao = p);
-    ui.setGaugePos(100);
 
-    const int N = ContaArquivo(diretorio + QLatin1Char('/'),
-                               QStringLiteral("Temp") + chave_ + QLatin1Char('*'));
-    if (!passo1.ok() || N != info.pages) {
+    QTemporaryDir defDir;
+    const QString def = pdfa ? writePdfaDefinition(defDir.path()) : QString();
+    if (pdfa && def.isEmpty()) {
+        report.fail(inputFile, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
+        return report;
+    }
+    // Parts are joined into a hidden folder beside their place and moved in once all are
+    // joined, the last part first: a run killed on the way leaves no set of parts that looks
+    // complete (a set without its first part does not).
+    const StagedFolder staging(pasta + QStringLiteral(".zolvane-dividir-"));
+    if (!staging.isValid()) {
+        report.fail(pasta, QStringLiteral("não foi possível gravar o arquivo de destino"));
+        return report;
+    }
+    const QString pastaStaging = AppPaths::withTrailingSeparator(staging.path());
+    std::vector<Juncao> juncoes;
+    const auto planejar = [&](const PlanoDividir& plano) {
+        for (const auto& parte : plano.partes) {
+            if (parte.paginas.empty())
+                continue; // nothing to join (the even pages of a one-page file)
+            Juncao j;
+            j.parte = parte;
+            for (int p : parte.paginas)
+                j.paginas << arquivoPagina(diretorio, chave_, p);
+            j.nome = nomeParte(pasta, inputFile, parte.tipo, parte.numero);
+            j.igualEntrada = sameFile(j.nome, entrada);
+            j.nomeStaging = pastaStaging + QFileInfo(j.nome).fileName();
+            juncoes.push_back(std::move(j));
+        }
+    };
+    // The joins do not depend on each other and go side by side. Under the page-count rules
+    // the parts are known before their pages exist: each join starts as soon as Ghostscript
+    // has finished its last page (it closes a page's file before it opens the next one), while
+    // the page run goes on.
+    PaginasProntas prontas;
+    PlanoDividir plano;
+    const bool juntarDurantePaginas = porpagina && request_.modopaginas != kParesImpares;
+    if (juntarDurantePaginas) {
+        plano = agruparPorQuantidade(info.pages, request_.paginasporarquivo.value_or(1));
+        planejar(plano);
+    }
+    const auto juntar = [&](Juncao& j) {
+        if (j.igualEntrada || !prontas.esperar(j.parte.paginas.back(), ui.cancelFlag()) ||
+            ui.cancelado())
+            return;
+        j.iniciada = true;
+        GhostscriptRunOptions opcoes;
+        opcoes.cancel = &ui.cancelFlag();
+        j.saida = runGhostscriptToPdf(
+            [&](const QString& temp) {
+                return j.parte.ultima ? vetorJuntarUltimaParte(temp, j.paginas, pdfa, def)
+                                      : vetorJuntarParte(temp, j.paginas, pdfa, def);
+            },
+            j.nomeStaging, int(j.paginas.size()), opcoes);
+    };
+
+    // Step 1, every page into a file of its own. The gauge follows the page files as
+    // Ghostscript writes them.
+    GhostscriptResult passo1;
+    int N = 0;
+    const auto paginasEmArquivos = [&] {
+        int posicao = 20;
+        GhostscriptRunOptions opcoes;
+        opcoes.afterInstance = [&] { ui.setGaugePos(posicao = 30); };
+        opcoes.cancel = &ui.cancelFlag();
+        opcoes.pagesWritten = [&](int paginas) {
+            prontas.terminadas(paginas);
+            // Only forward: the same count can come twice, and the gauge never goes back.
+            const int p = posicaoNoTrecho(30, 95, paginas, info.pages);
+            if (p > posicao)
+                ui.setGaugePos(posicao = p);
+        };
+        passo1 = runGhostscript(vetor, opcoes);
+        N = ContaArquivo(diretorio + QLatin1Char('/'),
+                         QStringLiteral("Temp") + chave_ + QLatin1Char('*'));
         // Parts joined from an incomplete set of pages would silently lose pages.
+        const bool completo = !passo1.cancelled && passo1.ok() && N == info.pages;
+        prontas.fim(completo ? N : -1);
+        if (passo1.cancelled)
+            return;
+        for (int p : {40, 50})
+            if (posicao < p)
+                ui.setGaugePos(posicao = p);
+        ui.setGaugePos(100);
+    };
+    // The gauge counts joined pages once the page run has ended; parts joined before that are
+    // counted then, in the order they ended.
+    int paginasUnidas = 0;
+    bool unindo = false;
+    std::vector<int> unidasAntes;
+    const auto passarParaJuncoes = [&] {
+        ui.setDescricao(QStringLiteral("Unindo os arquivos gerados."));
+        ui.setGaugeMax(N);
+        ui.setGaugePos(0);
+        unindo = true;
+        for (int pos : unidasAntes)
+            ui.setGaugePos(pos);
+    };
+    const auto parteUnida = [&](int i) {
+        paginasUnidas += int(juncoes[size_t(i)].paginas.size());
+        if (unindo)
+            ui.setGaugePos(qMin(paginasUnidas, N));
+        else
+            unidasAntes.push_back(qMin(paginasUnidas, info.pages));
+    };
+    const auto falhaPasso1 = [&] {
         QString motivo = noSpaceLeft(diretorio) ? motivoSemEspaco()
                                                 : motivoDeErroExterno(passo1.firstErrorLine());
         if (motivo.isEmpty())
@@ -342,89 +495,51 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
                          : QStringLiteral("foram geradas %1 de %2 páginas").arg(N).arg(info.pages);
         report.fail(inputFile, motivo);
         return report;
-    }
-
-    ui.setDescricao(QStringLiteral("Unindo os arquivos gerados."));
-    ui.setGaugeMax(N);
-    ui.setGaugePos(0);
-
-    PlanoDividir plano;
-    if (!porpagina) {
-        std::vector<qint64> tamanhos;
-        tamanhos.reserve(size_t(N));
-        for (int p = 1; p <= N; ++p) {
-            const QString arquivo = arquivoPagina(diretorio, chave_, p);
-            tamanhos.push_back(tamanhoPagina_ ? tamanhoPagina_(arquivo)
-                                              : QFileInfo(arquivo).size());
-        }
-        plano = agruparPorTamanho(tamanhos, limiteBytes(request_.tamanho.value_or(0)));
-    } else if (request_.modopaginas == kParesImpares) {
-        plano = agruparParesImpares(N);
-    } else {
-        plano = agruparPorQuantidade(N, request_.paginasporarquivo.value_or(1));
-    }
-
-    QTemporaryDir defDir;
-    const QString def = pdfa ? writePdfaDefinition(defDir.path()) : QString();
-    if (pdfa && def.isEmpty()) {
-        report.fail(inputFile, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
-        return report;
-    }
-
-    // Parts are joined into a hidden folder beside their place and moved in once all are
-    // joined, the last part first: a run killed on the way leaves no set of parts that looks
-    // complete (a set without its first part does not). The joins do not depend on each other
-    // and go side by side; their results are taken in the parts' order.
-    const StagedFolder staging(pasta + QStringLiteral(".zolvane-dividir-"));
-    if (!staging.isValid()) {
-        report.fail(pasta, QStringLiteral("não foi possível gravar o arquivo de destino"));
-        return report;
-    }
-    const QString pastaStaging = AppPaths::withTrailingSeparator(staging.path());
-    struct Juncao
-    {
-        const ParteDividir* parte = nullptr;
-        QString nome;        // the part's final name
-        QString nomeStaging; // where it is joined
-        QStringList paginas;
-        bool igualEntrada = false;
-        bool iniciada = false;
-        GsOutcome saida;
     };
-    std::vector<Juncao> juncoes;
-    for (const auto& parte : plano.partes) {
-        if (parte.paginas.empty())
-            continue; // nothing to join (the even pages of a one-page file)
-        Juncao j;
-        j.parte = &parte;
-        for (int p : parte.paginas)
-            j.paginas << arquivoPagina(diretorio, chave_, p);
-        j.nome = nomeParte(pasta, inputFile, parte.tipo, parte.numero);
-        j.igualEntrada = sameFile(j.nome, entrada);
-        j.nomeStaging = pastaStaging + QFileInfo(j.nome).fileName();
-        juncoes.push_back(std::move(j));
+
+    if (juntarDurantePaginas) {
+        // The page run is task 0; the joins follow it in the parts' order.
+        runSideBySide(
+            int(juncoes.size()) + 1,
+            [&](int i) {
+                if (i == 0)
+                    paginasEmArquivos();
+                else
+                    juntar(juncoes[size_t(i - 1)]);
+            },
+            [&](int i) {
+                if (i > 0)
+                    parteUnida(i - 1);
+                else if (prontas.completas())
+                    passarParaJuncoes();
+            });
+        if (passo1.cancelled)
+            return cancelado();
+        if (!prontas.completas())
+            return falhaPasso1(); // the parts joined so far go with the staging folder
+    } else {
+        paginasEmArquivos();
+        if (passo1.cancelled)
+            return cancelado();
+        if (!prontas.completas())
+            return falhaPasso1();
+        passarParaJuncoes();
+        if (!porpagina) {
+            std::vector<qint64> tamanhos;
+            tamanhos.reserve(size_t(N));
+            for (int p = 1; p <= N; ++p) {
+                const QString arquivo = arquivoPagina(diretorio, chave_, p);
+                tamanhos.push_back(tamanhoPagina_ ? tamanhoPagina_(arquivo)
+                                                  : QFileInfo(arquivo).size());
+            }
+            plano = agruparPorTamanho(tamanhos, limiteBytes(request_.tamanho.value_or(0)));
+        } else {
+            plano = agruparParesImpares(N);
+        }
+        planejar(plano);
+        runSideBySide(
+            int(juncoes.size()), [&](int i) { juntar(juncoes[size_t(i)]); }, parteUnida);
     }
-    int paginasUnidas = 0;
-    runSideBySide(
-        int(juncoes.size()),
-        [&](int i) {
-            Juncao& j = juncoes[size_t(i)];
-            if (j.igualEntrada || ui.cancelado())
-                return;
-            j.iniciada = true;
-            GhostscriptRunOptions opcoes;
-            opcoes.cancel = &ui.cancelFlag();
-            j.saida = runGhostscriptToPdf(
-                [&](const QString& temp) {
-                    return j.parte->ultima ? vetorJuntarUltimaParte(temp, j.paginas, pdfa, def)
-                                           : vetorJuntarParte(temp, j.paginas, pdfa, def);
-                },
-                j.nomeStaging, int(j.paginas.size()), opcoes);
-        },
-        [&](int i) {
-            paginasUnidas += int(juncoes[size_t(i)].paginas.size());
-            ui.setGaugePos(qMin(paginasUnidas, N));
-        });
     if (ui.cancelado() && std::any_of(juncoes.begin(), juncoes.end(), [](const Juncao& j) {
             return !j.igualEntrada && (!j.iniciada || j.saida.cancelled);
         }))
