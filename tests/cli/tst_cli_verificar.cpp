@@ -150,6 +150,68 @@ TEST_F(CliVerificar, AnUntrustedRootIsIndeterminate)
     }
 }
 
+// Forged and odd signatures as the JSON and the report give them: what is wrong, or what could
+// not be checked, never more.
+TEST_F(CliVerificar, ForgedAndOddSignaturesInTheJsonAndTheReport)
+{
+    CraftOptions tokenAsSignature;
+    tokenAsSignature.docTimeStamp = true;
+    tokenAsSignature.type = "Sig";
+    tokenAsSignature.subFilter = "adbe.pkcs7.detached";
+    CraftOptions md5;
+    md5.digest = "md5";
+    CraftOptions notRead;
+    notRead.subFilter = "adbe.x509.rsa_sha1";
+    const struct
+    {
+        const char* file;
+        CraftOptions options;
+        bool undeclaredObjects; // objects appended in a revision that points back
+        const char* situacao;
+        const char* motivo;
+    } cases[] = {
+        {"carimbo.pdf", tokenAsSignature, false, "invalida", "não corresponde ao formato"},
+        {"md5.pdf", md5, false, "indeterminada", "usa o resumo MD5"},
+        {"x509.pdf", notRead, false, "indeterminada", "adbe.x509.rsa_sha1 não é suportado"},
+        {"soltos.pdf", {}, true, "invalida", "fora de uma revisão"},
+    };
+    QStringList args{"verificar",      "--json",
+                     "--relatorio",    dir.filePath("relatorio.pdf"),
+                     "--ac-confiavel", testSigner().caPem};
+    for (const auto& c : cases) {
+        const QString file = dir.filePath(c.file);
+        ASSERT_TRUE(craftSigned(plain, file, c.options)) << c.file;
+        if (c.undeclaredObjects) {
+            const QByteArray pdf = readAll(file);
+            // The signed revision's own "N %%EOF" again.
+            const QByteArray signedEnd = pdf.mid(pdf.lastIndexOf("startxref") + 10).trimmed();
+            writeAll(file, pdf +
+                               "5 0 obj\n<< /Length 0 >>\nstream\n\nendstream\nendobj\n"
+                               "startxref\n" +
+                               signedEnd + "\n");
+        }
+        args << file;
+    }
+    const auto r = cli(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray files = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(files.size(), int(std::size(cases))) << r.out.toStdString();
+    const QString report = pdfText(dir.filePath("relatorio.pdf")).simplified();
+    for (int i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(cases[i].file);
+        const QJsonArray sigs = files[i].toObject()["assinaturas"].toArray();
+        ASSERT_EQ(sigs.size(), 1);
+        const QJsonObject s = sigs[0].toObject();
+        EXPECT_FALSE(s["valida"].toBool());
+        EXPECT_EQ(s["situacao"].toString(), cases[i].situacao);
+        EXPECT_TRUE(s["motivo"].toString().contains(QString::fromUtf8(cases[i].motivo)))
+            << s["motivo"].toString().toStdString();
+        EXPECT_TRUE(report.contains(QString::fromUtf8(cases[i].motivo))) << cases[i].motivo;
+    }
+    EXPECT_FALSE(report.contains("Carimbo do tempo do documento"));
+    EXPECT_FALSE(report.contains("documento íntegro"));
+}
+
 TEST_F(CliVerificar, ExitStatuses)
 {
     const QString locked = dir.filePath("senha.pdf");

@@ -17,6 +17,16 @@ using namespace verif;
 
 namespace {
 
+// `out` with the /Prev of its last update naming that update's own section.
+QByteArray withPrevOnItself(QByteArray out)
+{
+    static const QRegularExpression last("startxref\\s+(\\d+)\\s+%%EOF\\s*$");
+    const QByteArray self = last.match(QString::fromLatin1(out)).captured(1).toLatin1();
+    const qint64 prevAt = out.lastIndexOf("/Prev ") + 6;
+    const qint64 prevEnd = out.indexOf(' ', prevAt);
+    return out.replace(prevAt, prevEnd - prevAt, self);
+}
+
 // The incremental saving attacks and the shadow attacks, on an approval signature.
 const Case kApprovalAttacks[] = {
     {"content stream replaced", [](auto&, auto& pdf) { return withContentChanged(pdf); }, false,
@@ -66,14 +76,43 @@ const Case kApprovalAttacks[] = {
                             QByteArray::number(hidden).rightJustified(10, '0'));
      },
      false, "objeto 5 0"},
-    {"/Prev of the update naming its own section",
+    {"objects appended before an end of file that points back at the signed section",
+     [](auto&, auto& pdf) {
+         static const QRegularExpression last("startxref\\s+(\\d+)\\s+%%EOF\\s*$");
+         const QByteArray signedXref = last.match(QString::fromLatin1(pdf)).captured(1).toLatin1();
+         return pdf + "5 0 obj\n" + stream({}, kFakeContent) + "\nendobj\nstartxref\n" +
+                signedXref + "\n%%EOF\n";
+     },
+     false, "fora de uma revisão"},
+    {"content stream replaced by an update whose /Size leaves it out",
      [](auto&, auto& pdf) {
          QByteArray out = withContentChanged(pdf);
-         static const QRegularExpression last("startxref\\s+(\\d+)\\s+%%EOF\\s*$");
-         const QByteArray self = last.match(QString::fromLatin1(out)).captured(1).toLatin1();
-         const qint64 prevAt = out.lastIndexOf("/Prev ") + 6;
-         const qint64 prevEnd = out.indexOf(' ', prevAt);
-         return out.replace(prevAt, prevEnd - prevAt, self);
+         const qint64 at = out.lastIndexOf("/Size ");
+         return out.replace(at, out.indexOf(' ', at + 6) - at, "/Size 3");
+     },
+     false, "objeto 5 0"},
+    {"second content stream freed by the update's section",
+     [](auto&, auto& pdf) {
+         QByteArray out = appendUpdate(pdf, {{6, "null"}});
+         const qint64 entry = out.lastIndexOf(" 00000 n \n");
+         return out.replace(entry, 10, " 00001 f \n");
+     },
+     false, "objeto 6 0"},
+    {"content stream replaced by an update with a cross-reference stream",
+     [](auto&, auto& pdf) {
+         return appendStreamUpdate(pdf, {{5, stream({}, kFakeContent)}});
+     },
+     false, "objeto 5 0"},
+    {"content stream replaced through the /XRefStm of an empty classic section",
+     [](auto&, auto& pdf) {
+         return appendStreamUpdate(pdf, {{5, stream({}, kFakeContent)}}, true);
+     },
+     false, "objeto 5 0"},
+    {"/Prev of the update naming its own section",
+     [](auto&, auto& pdf) { return withPrevOnItself(withContentChanged(pdf)); }, false, ""},
+    {"/Prev of an update's cross-reference stream naming itself",
+     [](auto&, auto& pdf) {
+         return withPrevOnItself(appendStreamUpdate(pdf, {{5, stream({}, kFakeContent)}}));
      },
      false, ""},
     {"hide-and-replace: page contents switched to the prepared stream",
@@ -179,6 +218,11 @@ const Case kApprovalAttacks[] = {
                           "0 ] /P 4 0 R /F 4 >>");
      },
      true, "campo de assinatura vazio"},
+    {"information dictionary rewritten by an update with a cross-reference stream",
+     [](auto&, auto& pdf) {
+         return appendStreamUpdate(pdf, {{9, "<< /Title (Contrato) /Producer (Outro) >>"}});
+     },
+     true, "informações do documento"},
     {"unreferenced object appended",
      [](auto&, auto& pdf) {
          return appendUpdate(pdf, {{99, stream({}, kFakeContent)}});

@@ -53,7 +53,9 @@ protected:
         CertSpec other = rootSpec;
         other.commonName = QStringLiteral("Raiz Desconhecida");
         strangerRoot = pki::issue(other, nullptr, f, "stranger-root");
-        tsa = pki::issue(CertSpec{QStringLiteral("Carimbo do Tempo Teste")}, &mid, f, "tsa");
+        CertSpec tsaSpec{QStringLiteral("Carimbo do Tempo Teste")};
+        tsaSpec.extendedKeyUsage = "critical,timeStamping";
+        tsa = pki::issue(tsaSpec, &mid, f, "tsa");
     }
     static void TearDownTestSuite() { pkiDir.reset(); }
 
@@ -195,6 +197,9 @@ TEST_F(VerifTrustTest, IdentityAttacksAndCertificateProblemsAreNeverValid)
          "a assinatura usa o resumo SHA-1, que não garante mais que o conteúdo é o assinado"},
         {"chain not carried", signedBy(leaf), SignatureStatus::Indeterminate,
          "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável"},
+        {"ECDSA without signed attributes",
+         with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.cms.noSignedAttributes = true; }),
+         SignatureStatus::Valid, ""},
         {"forged /Name",
          with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.name = "Presidente da Silva"; }),
          SignatureStatus::Valid, ""},
@@ -282,9 +287,18 @@ TEST_F(VerifTrustTest, EmbeddedRevocationData)
          },
          today, SignatureStatus::Invalid, true,
          "o certificado do assinante foi revogado antes da assinatura"},
-        {"archived CRL: revoked after signing",
+        {"archived CRL: revoked after the date the signature declares",
          [&](pki::CmsSpec& s) {
              s.archivedCrls = {crl({{signer.cert.get(), kNow.addDays(-2)}})};
+         },
+         lastWeek, SignatureStatus::Indeterminate, true,
+         "o certificado do assinante foi revogado depois da data declarada na assinatura, e "
+         "nenhum carimbo do tempo comprova que ela é anterior à revogação"},
+        {"archived CRL: revoked after a trusted time-stamp",
+         [&](pki::CmsSpec& s) {
+             s.archivedCrls = {crl({{signer.cert.get(), kNow.addDays(-2)}})};
+             s.timeStampAuthority = &tsa;
+             s.timeStampAt = kNow.addDays(-7);
          },
          lastWeek, SignatureStatus::Valid, true, ""},
         {"CRL signed by another authority",
@@ -385,8 +399,9 @@ TEST_F(VerifTrustTest, DocumentSecurityStoreCompletesTheChainAndRevocation)
 TEST_F(VerifTrustTest, SignatureTimeStampGivesTheSigningTime)
 {
     // /M claims a time before the certificate; the time-stamp says when it really was.
-    const TestCert untrustedTsa =
-        pki::issue(CertSpec{QStringLiteral("Carimbo Estranho")}, &strangerRoot, dir.path(), "tsa2");
+    CertSpec strangeSpec{QStringLiteral("Carimbo Estranho")};
+    strangeSpec.extendedKeyUsage = "critical,timeStamping";
+    const TestCert untrustedTsa = pki::issue(strangeSpec, &strangerRoot, dir.path(), "tsa2");
     struct Case
     {
         const char* what;
@@ -401,6 +416,8 @@ TEST_F(VerifTrustTest, SignatureTimeStampGivesTheSigningTime)
         {"trusted time-stamp after the certificate expired", &tsa, kNow.addDays(5000),
          SignatureStatus::Indeterminate, false},
         {"time-stamp by an untrusted authority", &untrustedTsa, kNow.addSecs(-120),
+         SignatureStatus::Indeterminate, false},
+        {"time-stamp by a trusted holder who is no time-stamp authority", &leaf, kNow.addSecs(-120),
          SignatureStatus::Indeterminate, false},
     };
     for (const auto& c : cases) {
@@ -430,6 +447,17 @@ TEST_F(VerifTrustTest, SignatureTimeStampGivesTheSigningTime)
     EXPECT_TRUE(r.timeFromTimestamp);
     EXPECT_FALSE(r.declaredTime.isValid());
     EXPECT_LE(qAbs(r.signingTime.secsTo(QDateTime::currentDateTimeUtc())), 120);
+
+    // The same by a trusted holder who is no time-stamp authority: nobody vouches for its time.
+    const TestCert holder = pki::fromFiles(testSigner().certPem, testSigner().keyPem);
+    stamp.cms.signer = &holder;
+    ASSERT_TRUE(craftSigned(plain, file, stamp));
+    const SignatureResult byHolder =
+        SignatureVerifier(file, TrustAnchors{false, {}, {testSigner().caPem}}).result(0);
+    EXPECT_EQ(byHolder.status, SignatureStatus::Indeterminate);
+    EXPECT_EQ(byHolder.reason, QStringLiteral("o certificado do carimbo do tempo não é de uma "
+                                              "autoridade de carimbo do tempo (uso estendido da "
+                                              "chave)"));
 }
 
 TEST_F(VerifTrustTest, AnchorsFromFoldersAndFilesInPemAndDer)

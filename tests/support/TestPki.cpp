@@ -222,7 +222,8 @@ QByteArray makeTimeStampToken(const TestCert& tsa, const QByteArray& digest,
 
 QByteArray signCms(const QByteArray& data, const CmsSpec& wanted)
 {
-    const unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP;
+    const unsigned flags =
+        CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP | (wanted.noSignedAttributes ? CMS_NOATTR : 0);
     ssl::Cms cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags | CMS_PARTIAL));
     CMS_SignerInfo* si =
         CMS_add1_signer(cms.get(), wanted.signer->cert.get(), wanted.signer->key.get(),

@@ -62,6 +62,7 @@ struct CmsSpec
     const TestCert* signer = nullptr;
     std::vector<const TestCert*> extraCerts; // carried in the CMS besides the signer
     const EVP_MD* md = nullptr;              // SHA-256 when null
+    bool noSignedAttributes = false;         // the signature directly over the data's digest
     std::vector<QByteArray> crls;            // in the CMS RevocationInfoChoices
     std::vector<QByteArray> archivedCrls;    // in adbe-revocationInfoArchival
     std::vector<QByteArray> archivedOcsps;

@@ -2,6 +2,7 @@
 
 #include "Fixtures.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -36,12 +37,19 @@ TestSigner makeSigner()
                              "keyUsage=critical,digitalSignature,nonRepudiation\n"
                              "subjectKeyIdentifier=hash\n"
                              "authorityKeyIdentifier=keyid\n"
-                             "crlDistributionPoints=URI:http://127.0.0.1/teste.crl\n");
+                             "crlDistributionPoints=URI:http://127.0.0.1/teste.crl\n"
+                             "[tsa]\n"
+                             "basicConstraints=CA:false\n"
+                             "keyUsage=critical,digitalSignature\n"
+                             "extendedKeyUsage=critical,timeStamping\n");
     s.caPem = s.folder + "/ca.pem";
     s.certPem = s.folder + "/signer.pem";
     s.keyPem = s.folder + "/signer.key";
     s.p12 = s.folder + "/signer.p12";
+    s.tsaCertPem = s.folder + "/tsa.pem";
+    s.tsaKeyPem = s.folder + "/tsa.key";
     const QString caKey = s.folder + "/ca.key", csr = s.folder + "/signer.csr";
+    const QString tsaCsr = s.folder + "/tsa.csr";
     const QString nss = s.folder + "/nss";
     QDir().mkpath(nss);
     s.nssDir = "sql:" + nss;
@@ -54,6 +62,11 @@ TestSigner makeSigner()
            run("openssl",
                {"x509", "-req", "-in", csr, "-CA", s.caPem, "-CAkey", caKey, "-CAcreateserial",
                 "-out", s.certPem, "-days", "3650", "-extfile", ext, "-extensions", "leaf"}) &&
+           run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", s.tsaKeyPem, "-out",
+                           tsaCsr, "-subj", "/CN=Carimbo do Tempo Zolvane Teste"}) &&
+           run("openssl",
+               {"x509", "-req", "-in", tsaCsr, "-CA", s.caPem, "-CAkey", caKey, "-CAcreateserial",
+                "-out", s.tsaCertPem, "-days", "3650", "-extfile", ext, "-extensions", "tsa"}) &&
            run("openssl", {"pkcs12", "-export", "-in", s.certPem, "-inkey", s.keyPem, "-certfile",
                            s.caPem, "-out", s.p12, "-passout", "pass:teste", "-name", "signer"}) &&
            run("certutil", {"-N", "-d", s.nssDir, "--empty-password"}) &&
@@ -180,6 +193,47 @@ QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& obje
     return out;
 }
 
+QByteArray appendStreamUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
+                              bool hybrid)
+{
+    static const QRegularExpression startxref(QStringLiteral("startxref\\s+(\\d+)"));
+    QString prev;
+    for (auto it = startxref.globalMatch(QString::fromLatin1(pdf)); it.hasNext();)
+        prev = it.next().captured(1);
+    int xrefObj = 200;
+    for (auto it = objects.begin(); it != objects.end(); ++it)
+        xrefObj = std::max(xrefObj, it.key() + 1);
+    QByteArray out = pdf;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    QByteArray rows, index;
+    const auto row = [&](int n, qint64 offset) {
+        index += QByteArray::number(n) + " 1 ";
+        rows += char(1);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            rows += char((offset >> shift) & 0xff);
+        rows += QByteArray(2, '\0');
+    };
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        row(it.key(), out.size());
+        out += QByteArray::number(it.key()) + " 0 obj\n" + it.value() + "\nendobj\n";
+    }
+    const qint64 streamAt = out.size();
+    row(xrefObj, streamAt);
+    const QByteArray tail =
+        "/Size " + QByteArray::number(xrefObj + 1) + " /Root 1 0 R /Prev " + prev.toLatin1();
+    out += QByteArray::number(xrefObj) + " 0 obj\n<< /Type /XRef /W [ 1 4 2 ] /Index [ " + index +
+           "] /Length " + QByteArray::number(rows.size()) + " " + tail + " >>\nstream\n" + rows +
+           "\nendstream\nendobj\n";
+    qint64 start = streamAt;
+    if (hybrid) {
+        start = out.size();
+        out += "xref\n0 0\ntrailer\n<< " + tail + " /XRefStm " + QByteArray::number(streamAt) +
+               " >>\n";
+    }
+    return out + "startxref\n" + QByteArray::number(start) + "\n%%EOF\n";
+}
+
 QByteArray withContentChanged(const QByteArray& pdf)
 {
     const QByteArray text = "BT /F1 24 Tf 72 720 Td (Contrato FALSO) Tj ET";
@@ -204,10 +258,14 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     page.chop(2);
     page += "/Annots [ " + QByteArray::number(fieldObj) + " 0 R ] >>";
     const QByteArray rangeHole = "[" + QByteArray(60, ' ') + "]";
-    QByteArray sig = o.docTimeStamp ? "<< /Type /DocTimeStamp /Filter /Adobe.PPKLite /SubFilter "
-                                      "/ETSI.RFC3161"
-                                    : "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter "
-                                      "/adbe.pkcs7.detached";
+    const QByteArray type = !o.type.isEmpty() ? o.type
+                            : o.docTimeStamp  ? QByteArray("DocTimeStamp")
+                                              : QByteArray("Sig");
+    const QByteArray subFilter = !o.subFilter.isEmpty() ? o.subFilter
+                                 : o.docTimeStamp       ? QByteArray("ETSI.RFC3161")
+                                 : o.embeddedSha1       ? QByteArray("adbe.pkcs7.sha1")
+                                                        : QByteArray("adbe.pkcs7.detached");
+    QByteArray sig = "<< /Type /" + type + " /Filter /Adobe.PPKLite /SubFilter /" + subFilter;
     if (!o.name.isEmpty() && !o.docTimeStamp)
         sig += " /Name (" + o.name + ")";
     if (!o.date.isEmpty() && !o.docTimeStamp)
@@ -242,17 +300,35 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     const QByteArray signedBytes = out.left(a) + out.mid(b, c);
     QByteArray cms;
     if (o.docTimeStamp) {
-        const pki::TestCert tsa = pki::fromFiles(s.certPem, s.keyPem);
-        cms =
-            pki::makeTimeStampToken(tsa, pki::sha256(signedBytes), QDateTime::currentDateTimeUtc());
+        const pki::TestCert ours = pki::fromFiles(s.tsaCertPem, s.tsaKeyPem);
+        cms = pki::makeTimeStampToken(o.cms.signer ? *o.cms.signer : ours, pki::sha256(signedBytes),
+                                      QDateTime::currentDateTimeUtc());
     } else if (o.cms.signer) {
         cms = pki::signCms(signedBytes, o.cms);
     } else {
         const QString data = s.folder + "/ranges.bin", der = s.folder + "/cms.der";
-        writeAll(data, signedBytes);
-        if (!run("openssl",
-                 {"cms", "-sign", "-binary", "-in", data, "-signer", s.certPem, "-inkey", s.keyPem,
-                  "-outform", "DER", "-md", QString::fromLatin1(o.digest), "-out", der}))
+        QStringList args{"cms",
+                         "-sign",
+                         "-binary",
+                         "-in",
+                         data,
+                         "-signer",
+                         s.certPem,
+                         "-inkey",
+                         s.keyPem,
+                         "-outform",
+                         "DER",
+                         "-md",
+                         QString::fromLatin1(o.digest),
+                         "-out",
+                         der};
+        if (o.embeddedSha1) {
+            writeAll(data, QCryptographicHash::hash(signedBytes, QCryptographicHash::Sha1));
+            args << "-nodetach";
+        } else {
+            writeAll(data, signedBytes);
+        }
+        if (!run("openssl", args + o.cmsArgs))
             return false;
         cms = readAll(der);
     }

@@ -8,15 +8,18 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace verif {
 
 struct TestSigner
 {
-    QString folder;  // where the material lives (a temporary folder of the process)
-    QString caPem;   // the test CA
-    QString certPem; // the signer's certificate ("José da Silva Teste")
-    QString keyPem;  // its private key, unencrypted
+    QString folder;     // where the material lives (a temporary folder of the process)
+    QString caPem;      // the test CA
+    QString certPem;    // the signer's certificate ("José da Silva Teste")
+    QString keyPem;     // its private key, unencrypted
+    QString tsaCertPem; // a time-stamp authority under the same CA
+    QString tsaKeyPem;
     QString p12;     // certificate, key and CA in PKCS#12, password "teste"
     QString nssDir;  // NSS database ("sql:" + folder) holding the signer as "signer"
     bool ok = false; // false when some tool failed (the failure is already reported)
@@ -59,6 +62,12 @@ QByteArray objectText(const QString& path, int n);
 QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
                         const QByteArray& extraTrailer = {});
 
+// The same update with its cross-reference section written as a stream (/Type /XRef), or,
+// when `hybrid`, as an empty classic section whose trailer names that stream with /XRefStm
+// (the stream is what the readers that know streams take).
+QByteArray appendStreamUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
+                              bool hybrid = false);
+
 // `pdf` with an incremental update that gives page 1 of a fixtures::makePdf file (content
 // stream 5) another text: the change after signing that must break every signature.
 QByteArray withContentChanged(const QByteArray& pdf);
@@ -79,8 +88,17 @@ struct CraftOptions
     // The whole /ByteRange value instead ("null", "1 0 R", "[0 %1 %2]"), at most 62 characters.
     QByteArray byteRangeValue;
     // A document time-stamp (/Type /DocTimeStamp, /SubFilter /ETSI.RFC3161: an RFC 3161 token
-    // by the test signer over the ranges) instead of a signature; /Name and /M are left out.
+    // by the test time-stamp authority, or by `cms.signer` when set, over the ranges) instead
+    // of a signature; /Name and /M are left out.
     bool docTimeStamp = false;
+    // The dictionary's /Type and /SubFilter instead of the usual ones (other producers' forms
+    // and lies about the content).
+    QByteArray type;
+    QByteArray subFilter;
+    // adbe.pkcs7.sha1: the CMS holds the SHA-1 digest of the ranges as its content.
+    bool embeddedSha1 = false;
+    // More arguments for openssl cms ("-noattr", "-cades", "-keyopt", "rsa_padding_mode:pss").
+    QStringList cmsArgs;
     // When `cms.signer` is set, the CMS is made in memory as `cms` says (its own signer, chain,
     // revocation data, time-stamp) instead of by openssl cms with the test signer.
     pki::CmsSpec cms;

@@ -258,7 +258,7 @@ TEST_F(RelatorioTest, FourFilesThreeVerdictsAndALockedFile)
           "Legenda selos tipos de assinatura",
           "Assinatura com uso de Certificado Digital (A3 ou A1)",
           "Utiliza métodos como biometria, token, PIN.",
-          "INDETERMINADA: documento íntegro",
+          "INDETERMINADA: nada de errado foi encontrado",
           "Relatório gerado pelo aplicativo Zolvane",
           "Página: 1 / 1"})
         EXPECT_TRUE(flat.contains(QString::fromUtf8(expected))) << expected;

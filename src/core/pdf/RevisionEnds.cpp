@@ -10,8 +10,9 @@ bool isPdfBlank(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
 }
 
-// True when "startxref", blanks, digits and blanks stand right before `pos`.
-bool startxrefBefore(const char* data, qint64 pos)
+// True when "startxref", blanks, digits and blanks stand right before `pos`; `end` gets where
+// the keyword starts and the number.
+bool startxrefBefore(const char* data, qint64 pos, RevisionEnd& end)
 {
     qint64 i = pos;
     while (i > 0 && isPdfBlank(data[i - 1]))
@@ -28,7 +29,14 @@ bool startxrefBefore(const char* data, qint64 pos)
         return false;
     static constexpr char kKeyword[] = "startxref";
     constexpr qint64 n = sizeof(kKeyword) - 1;
-    return i >= n && std::memcmp(data + i - n, kKeyword, n) == 0;
+    if (i < n || std::memcmp(data + i - n, kKeyword, n) != 0)
+        return false;
+    end.startxrefAt = i - n;
+    // More digits than any file has offsets for: no offset at all.
+    end.xref = digitsEnd - blanksEnd > 18 ? -1 : 0;
+    for (qint64 d = blanksEnd; d < digitsEnd && end.xref >= 0; ++d)
+        end.xref = end.xref * 10 + (data[d] - '0');
+    return true;
 }
 
 } // namespace
@@ -44,8 +52,8 @@ std::vector<RevisionEnd> revisionEnds(const char* data, qint64 size)
         if (!hit)
             break;
         const qint64 p = static_cast<const char*>(hit) - data;
-        if (std::memcmp(data + p, kMarker, n) == 0 && startxrefBefore(data, p)) {
-            RevisionEnd e;
+        RevisionEnd e;
+        if (std::memcmp(data + p, kMarker, n) == 0 && startxrefBefore(data, p, e)) {
             e.eof = p + n;
             e.limit = e.eof;
             while (e.limit < size && isPdfBlank(data[e.limit]))

@@ -8,8 +8,10 @@
 
 struct RevisionEnd
 {
-    qint64 eof = 0;   // just past the "%%EOF" of the revision
-    qint64 limit = 0; // past the end-of-line and blanks that follow it (eof <= limit)
+    qint64 eof = 0;         // just past the "%%EOF" of the revision
+    qint64 limit = 0;       // past the end-of-line and blanks that follow it (eof <= limit)
+    qint64 startxrefAt = 0; // where its "startxref" keyword starts
+    qint64 xref = 0;        // the offset "startxref" gives (where its cross-reference is)
 };
 
 // The ends of every revision, in file order. A "%%EOF" counts only where "startxref" and a

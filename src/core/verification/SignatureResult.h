@@ -14,8 +14,9 @@ enum class SignatureStatus
     Valid,        // integrity, the change rules and trust all passed
     Invalid,      // the bytes, the CMS signature or the change rules failed, or the
                   // certificate was revoked before signing
-    Indeterminate // intact, but trust could not be established (no trusted root, outside its
-                  // validity at the signing time, SHA-1, ...)
+    Indeterminate // nothing failed, but it could not be confirmed: trust could not be
+                  // established (no trusted root, outside its validity at the signing time,
+                  // SHA-1 or MD5, ...) or the signature's format is not one the verifier reads
 };
 
 // The one of three words that names `status`, given in the order valid, invalid,
@@ -54,8 +55,10 @@ struct SignerCertificate
 // The bytes, the CMS signature and the changes after signing, trust aside.
 enum class Integrity
 {
-    Intact,              // all passed, with a digest that still counts (not SHA-1)
-    WeakDigest,          // all passed, but the digest is SHA-1
+    Intact,              // all passed, with a digest that still counts (not SHA-1 or MD5)
+    WeakDigest,          // all passed, but the digest is SHA-1 or MD5
+    Unchecked,           // the byte range and the later revisions passed, but the signature
+                         // is in a format the verifier does not read (its /SubFilter)
     Damaged,             // the byte range, the signed bytes or the CMS signature failed, or
                          // the signature could not be read
     ChangedAfterSigning, // the revisions written after the signed one break the change rules
@@ -71,7 +74,8 @@ struct SignatureResult
     // b is just past its ">", the gap holds only hex digits, b + c is the end of the revision
     // that holds the signature, the CMS in /Contents checks, the revisions after it pass the
     // change rules (a later visible signature counts only when its own bytes and CMS check) and
-    // the digest is not SHA-1. `integrityProblem` says why it is not Intact (Portuguese).
+    // the digest is neither SHA-1 nor MD5. `integrityProblem` says why it is not Intact
+    // (Portuguese).
     Integrity integrity = Integrity::Damaged;
     QString integrityProblem;
 

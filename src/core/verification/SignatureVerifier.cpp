@@ -42,13 +42,38 @@ std::unique_ptr<QPDF> openPdf(const char* data, qint64 size, const QString& name
     return q;
 }
 
-const QString kSha1Reason = QStringLiteral(
-    "a assinatura usa o resumo SHA-1, que não garante mais que o conteúdo é o assinado");
+QString weakDigestReason(const QString& digest)
+{
+    return QStringLiteral(
+               "a assinatura usa o resumo %1, que não garante mais que o conteúdo é o assinado")
+        .arg(digest);
+}
+
+// What the dictionary's /SubFilter (and a document time-stamp's /Type) says /Contents holds;
+// nothing for a format the verifier does not read, named in `unknown`.
+std::optional<CmsContent> declaredContent(QPDFObjectHandle dict, QString& unknown)
+{
+    Oh subFilter = dict.getKey("/SubFilter");
+    const std::string name = subFilter.isName() ? subFilter.getName() : std::string();
+    if (dict.getKey("/Type").isNameAndEquals("/DocTimeStamp") || name == "/ETSI.RFC3161")
+        return CmsContent::TimeStampToken;
+    if (name.empty())
+        return CmsContent::Any;
+    if (name == "/adbe.pkcs7.detached" || name == "/ETSI.CAdES.detached")
+        return CmsContent::Detached;
+    if (name == "/adbe.pkcs7.sha1")
+        return CmsContent::Sha1Digest;
+    unknown = QString::fromStdString(name.substr(1));
+    return std::nullopt;
+}
 
 // What the integrity and change checks of one signature found.
 struct Checked
 {
     CmsCheck cms;
+    // The signature is in a format the verifier does not read (named here): its bytes and CMS
+    // were not checked, the rest was.
+    QString unsupportedFormat;
     // The problem came from the revisions written after the signed one.
     bool changedAfterSigning = false;
     bool coversWholeFile = false;
@@ -192,9 +217,12 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out,
         digest = QByteArray(reinterpret_cast<const char*>(out), int(len));
         return true;
     };
-    out.cms = checkCmsSignature(der, hashRanges);
-    if (!out.cms.ok)
-        return out.cms.problem;
+    const std::optional<CmsContent> expected = declaredContent(sig.dict, out.unsupportedFormat);
+    if (expected) {
+        out.cms = checkCmsSignature(der, hashRanges, *expected);
+        if (!out.cms.ok)
+            return out.cms.problem;
+    }
 
     // What was written after the signed revision.
     if (!withLaterRevisions)
@@ -219,6 +247,16 @@ QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig
                 "fora de uma revisão");
         later.coversWholeFile = false;
         later.addedAfter << QStringLiteral("dados depois do fim do arquivo");
+    }
+    // Each revision after the signed one names a cross-reference section of its own. One that
+    // points back declares nothing: its objects are read only by the readers that rebuild the
+    // table.
+    for (size_t i = size_t(&rev - ends.data()) + 1; i < ends.size(); ++i) {
+        const RevisionEnd &before = ends[i - 1], &end = ends[i];
+        if ((end.xref < before.eof || end.xref >= end.startxrefAt) &&
+            holdsPdfObjects(data, before.limit, end.startxrefAt))
+            return QStringLiteral("foram acrescentados objetos ao arquivo depois da assinatura, "
+                                  "fora de uma revisão");
     }
     if (last.eof == rev.eof)
         return {};
@@ -284,8 +322,9 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
         if (stamp.ok) {
             const auto untrusted =
                 joined({stamp.certs.get(), cms.certs.get(), validation.certs.get()});
-            const TrustCheck tsa = checkTrust(trustStore(), stamp.signer.get(), untrusted.get(),
-                                              revocation, stamp.genTime);
+            const TrustCheck tsa =
+                checkTrust(trustStore(), stamp.signer.get(), untrusted.get(), revocation,
+                           stamp.genTime, SignerRole::TimeStampAuthority);
             if (tsa.outcome == TrustCheck::Outcome::Trusted) {
                 r.signingTime = stamp.genTime;
                 r.timeFromTimestamp = true;
@@ -294,8 +333,10 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
     }
 
     const auto untrusted = joined({cms.certs.get(), validation.certs.get()});
+    // A document time-stamp's signer is a time-stamp authority.
     const TrustCheck check =
-        checkTrust(trustStore(), cms.signer.get(), untrusted.get(), revocation, r.signingTime);
+        checkTrust(trustStore(), cms.signer.get(), untrusted.get(), revocation, r.signingTime,
+                   cms.genTime.isValid() ? SignerRole::TimeStampAuthority : SignerRole::Signer);
     r.certificate.trusted = check.outcome == TrustCheck::Outcome::Trusted;
     r.certificate.trustReason = check.trustReason;
     r.certificate.revocationChecked = check.revocationChecked;
@@ -305,10 +346,13 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
         return;
     }
     QStringList reasons;
-    if (cms.sha1)
-        reasons << kSha1Reason;
+    if (!cms.weakDigest.isEmpty())
+        reasons << weakDigestReason(cms.weakDigest);
     if (!r.certificate.trusted)
         reasons << check.reason;
+    // /M is the signer's own word: it cannot place a signature before a revocation.
+    else if (!check.revokedAfter.isEmpty() && !r.timeFromTimestamp)
+        reasons << check.revokedAfter;
     r.status = reasons.isEmpty() ? SignatureStatus::Valid : SignatureStatus::Indeterminate;
     r.reason = reasons.join(QStringLiteral("; "));
     r.qualified = r.status == SignatureStatus::Valid && r.certificate.icpBrasilPolicy;
@@ -350,13 +394,22 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.isDocumentTimestamp = sig.dict.getKey("/Type").isNameAndEquals("/DocTimeStamp") ||
                                 r.subFilter == QLatin1String("ETSI.RFC3161");
         problem = problemOf(sig, checked);
+        // A dictionary that calls itself a time-stamp over a CMS that holds none is not one.
+        if (checked.cms.content && *checked.cms.content != CmsContent::TimeStampToken)
+            r.isDocumentTimestamp = false;
         if (!problem.isEmpty()) {
             r.integrity =
                 checked.changedAfterSigning ? Integrity::ChangedAfterSigning : Integrity::Damaged;
             r.integrityProblem = problem;
-        } else if (checked.cms.sha1) {
+        } else if (!checked.unsupportedFormat.isEmpty()) {
+            r.integrity = Integrity::Unchecked;
+            r.integrityProblem =
+                QStringLiteral("o formato de assinatura %1 não é suportado; a assinatura não pôde "
+                               "ser conferida")
+                    .arg(checked.unsupportedFormat);
+        } else if (!checked.cms.weakDigest.isEmpty()) {
             r.integrity = Integrity::WeakDigest;
-            r.integrityProblem = kSha1Reason;
+            r.integrityProblem = weakDigestReason(checked.cms.weakDigest);
         } else {
             r.integrity = Integrity::Intact;
         }
@@ -365,8 +418,12 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.coversWholeFile = checked.coversWholeFile;
         r.addedAfter = checked.addedAfter;
         r.certificationP = certificationP(*whole, sig.dict);
-        if (problem.isEmpty())
+        if (r.integrity == Integrity::Unchecked) {
+            r.status = SignatureStatus::Indeterminate;
+            r.reason = r.integrityProblem;
+        } else if (problem.isEmpty()) {
             judgeTrust(checked, r);
+        }
         if (problem.isEmpty() && r.status == SignatureStatus::Valid)
             for (const Oh& laterSig : checked.laterVisible)
                 if (!laterSignatureValid(laterSig)) {
@@ -421,7 +478,8 @@ bool SignatureVerifier::Impl::laterSignatureIntact(QPDFObjectHandle sigDict, qin
     // Its own later revisions come after this one too and are judged for it.
     Checked checked;
     try {
-        return problemOf(signatures[size_t(i)], checked, false).isEmpty();
+        return problemOf(signatures[size_t(i)], checked, false).isEmpty() &&
+               checked.unsupportedFormat.isEmpty();
     } catch (const std::exception&) {
         return false;
     }

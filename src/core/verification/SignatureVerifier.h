@@ -43,8 +43,10 @@ public:
     //   the signing time;
     // - Indeterminate when intact, but the chain reaches no trusted anchor, a certificate of it
     //   was outside its validity at the signing time, the signer's key usage forbids
-    //   signatures, the digest is SHA-1, or a visible signature added after it is not Valid
-    //   itself (its appearance paints over the page and nobody trusted vouches for it);
+    //   signatures, the digest is SHA-1 or MD5, a visible signature added after it is not
+    //   Valid itself (its appearance paints over the page and nobody trusted vouches for it),
+    //   revocation data shows a revocation after /M and no time-stamp proves the time, or its
+    //   /SubFilter names a format the verifier does not read (Integrity::Unchecked);
     // - Valid otherwise.
     // The signing time is the document time-stamp's time, or the signature's own time-stamp
     // (id-aa-signatureTimeStampToken) when it checks and its authority is trusted, else /M.

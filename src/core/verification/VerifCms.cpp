@@ -5,18 +5,22 @@
 #include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
+#include <openssl/rsa.h>
 #include <openssl/ts.h>
 #include <openssl/x509.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 using TstPtr = std::unique_ptr<TS_TST_INFO, ssl::Deleter<TS_TST_INFO, TS_TST_INFO_free>>;
 using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, ssl::Deleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
+using PssPtr = std::unique_ptr<RSA_PSS_PARAMS, ssl::Deleter<RSA_PSS_PARAMS, RSA_PSS_PARAMS_free>>;
+using AlgorPtr = std::unique_ptr<X509_ALGOR, ssl::Deleter<X509_ALGOR, X509_ALGOR_free>>;
 
-// The SHA-2 digest named by `alg`, or nullptr for any other algorithm.
-const EVP_MD* sha2Digest(const X509_ALGOR* alg)
+// The SHA-2 (or SHA-3) digest named by `alg`, or nullptr for any other algorithm.
+const EVP_MD* strongDigest(const X509_ALGOR* alg)
 {
     if (!alg)
         return nullptr;
@@ -29,9 +33,75 @@ const EVP_MD* sha2Digest(const X509_ALGOR* alg)
         return EVP_sha384();
     case NID_sha512:
         return EVP_sha512();
+    case NID_sha3_256:
+        return EVP_sha3_256();
+    case NID_sha3_384:
+        return EVP_sha3_384();
+    case NID_sha3_512:
+        return EVP_sha3_512();
     default:
         return nullptr;
     }
+}
+
+// The digest named by `alg` that still checks bytes but no longer proves them ("SHA-1",
+// "MD5"), into `name`; nullptr for any other algorithm.
+const EVP_MD* weakDigest(const X509_ALGOR* alg, QString& name)
+{
+    switch (alg ? OBJ_obj2nid(alg->algorithm) : NID_undef) {
+    case NID_sha1:
+        name = QStringLiteral("SHA-1");
+        return EVP_sha1();
+    case NID_md5:
+        name = QStringLiteral("MD5");
+        return EVP_md5();
+    default:
+        return nullptr;
+    }
+}
+
+// The digest an algorithm identifier's parameters name (an AlgorithmIdentifier in a SEQUENCE).
+const EVP_MD* digestInParameter(const ASN1_TYPE* parameter)
+{
+    if (!parameter || parameter->type != V_ASN1_SEQUENCE)
+        return nullptr;
+    const unsigned char* p = ASN1_STRING_get0_data(parameter->value.sequence);
+    const AlgorPtr alg(d2i_X509_ALGOR(nullptr, &p, ASN1_STRING_length(parameter->value.sequence)));
+    return alg ? EVP_get_digestbyobj(alg->algorithm) : nullptr;
+}
+
+// Sets `ctx` up for the signature algorithm `sigAlg` of a signer whose digest is `md`: the
+// RSA-PSS padding with its mask hash (the hash must be `md`); nothing for the others. False when
+// the RSA-PSS parameters cannot be read or do not fit.
+bool setSignatureScheme(EVP_PKEY_CTX* ctx, const X509_ALGOR* sigAlg, const EVP_MD* md)
+{
+    if (!sigAlg || OBJ_obj2nid(sigAlg->algorithm) != NID_rsassaPss)
+        return true;
+    int type = V_ASN1_UNDEF;
+    const void* value = nullptr;
+    X509_ALGOR_get0(nullptr, &type, &value, sigAlg);
+    PssPtr params;
+    if (type == V_ASN1_SEQUENCE) {
+        const auto* seq = static_cast<const ASN1_STRING*>(value);
+        const unsigned char* p = ASN1_STRING_get0_data(seq);
+        params.reset(d2i_RSA_PSS_PARAMS(nullptr, &p, ASN1_STRING_length(seq)));
+        if (!params)
+            return false;
+    }
+    // Absent parameters mean SHA-1 for both hashes.
+    const EVP_MD* hash = params && params->hashAlgorithm
+                             ? EVP_get_digestbyobj(params->hashAlgorithm->algorithm)
+                             : EVP_sha1();
+    const EVP_MD* mask = EVP_sha1();
+    if (params && params->maskGenAlgorithm) {
+        if (OBJ_obj2nid(params->maskGenAlgorithm->algorithm) != NID_mgf1)
+            return false;
+        mask = digestInParameter(params->maskGenAlgorithm->parameter);
+    }
+    return hash && mask && EVP_MD_get_type(hash) == EVP_MD_get_type(md) &&
+           EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PSS_PADDING) == 1 &&
+           EVP_PKEY_CTX_set_rsa_mgf1_md(ctx, mask) == 1 &&
+           EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx, RSA_PSS_SALTLEN_AUTO) == 1;
 }
 
 bool digestOf(const EVP_MD* md, const unsigned char* data, size_t size, QByteArray& out)
@@ -193,10 +263,13 @@ bool signerChecks(CMS_SignerInfo* si, X509* cert, const EVP_MD* md, const QByteA
     }
     // No signed attributes: the signature value signs the content digest itself.
     ASN1_OCTET_STRING* sig = CMS_SignerInfo_get0_signature(si);
+    X509_ALGOR* sigAlg = nullptr;
+    CMS_SignerInfo_get0_algs(si, nullptr, nullptr, nullptr, &sigAlg);
     EVP_PKEY* key = X509_get0_pubkey(cert);
     PkeyCtxPtr ctx(key ? EVP_PKEY_CTX_new(key, nullptr) : nullptr);
     if (!sig || !ctx || EVP_PKEY_verify_init(ctx.get()) != 1 ||
         EVP_PKEY_CTX_set_signature_md(ctx.get(), md) != 1 ||
+        !setSignatureScheme(ctx.get(), sigAlg, md) ||
         EVP_PKEY_verify(ctx.get(), ASN1_STRING_get0_data(sig), size_t(ASN1_STRING_length(sig)),
                         reinterpret_cast<const unsigned char*>(contentDigest.constData()),
                         size_t(contentDigest.size())) != 1) {
@@ -206,9 +279,23 @@ bool signerChecks(CMS_SignerInfo* si, X509* cert, const EVP_MD* md, const QByteA
     return true;
 }
 
-// Checks one signer of `cms`: its certificate among `certs`, a SHA-2 digest and its signature
-// over the content. Fills `r.signerName` (first signer) or `r.problem`.
-bool checkSigner(CMS_ContentInfo* cms, CMS_SignerInfo* si, STACK_OF(X509) * certs,
+// The kind of content `cms` holds, or nothing for a kind no signature format uses.
+std::optional<CmsContent> contentKind(CMS_ContentInfo* cms)
+{
+    const int contentType = OBJ_obj2nid(CMS_get0_eContentType(cms));
+    ASN1_OCTET_STRING** content = CMS_get0_content(cms);
+    const bool embedded = content && *content;
+    if (contentType == NID_pkcs7_data)
+        return embedded ? CmsContent::Sha1Digest : CmsContent::Detached;
+    if (contentType == NID_id_smime_ct_TSTInfo && embedded)
+        return CmsContent::TimeStampToken;
+    return std::nullopt;
+}
+
+// Checks one signer of `cms`, whose content is `kind`: its certificate among `certs`, a
+// digest that counts and its signature over the content. Fills `r.signerName` (first signer)
+// or `r.problem`.
+bool checkSigner(CMS_ContentInfo* cms, CmsContent kind, CMS_SignerInfo* si, STACK_OF(X509) * certs,
                  const RangeHasher& hashRanges, CmsCheck& r)
 {
     X509* cert = nullptr;
@@ -227,34 +314,48 @@ bool checkSigner(CMS_ContentInfo* cms, CMS_SignerInfo* si, STACK_OF(X509) * cert
     }
     X509_ALGOR* digestAlg = nullptr;
     CMS_SignerInfo_get0_algs(si, nullptr, nullptr, &digestAlg, nullptr);
-    const EVP_MD* md = sha2Digest(digestAlg);
-    // SHA-1 still tells an honest old signature from a damaged one, but no longer proves
-    // that the bytes are the signed ones: checked here, judged by the caller.
-    if (!md && digestAlg && OBJ_obj2nid(digestAlg->algorithm) == NID_sha1) {
-        md = EVP_sha1();
-        r.sha1 = true;
-    }
+    // SHA-1 and MD5 still tell an honest old signature from a damaged one, but no longer
+    // prove that the bytes are the signed ones: checked here, judged by the caller.
+    const EVP_MD* md = strongDigest(digestAlg);
+    if (!md)
+        md = weakDigest(digestAlg, r.weakDigest);
     if (!md) {
         r.problem = QStringLiteral(
-            "o algoritmo de resumo da assinatura não é aceito (nem SHA-2 nem SHA-1)");
+            "o algoritmo de resumo da assinatura não é aceito (nem SHA-2, SHA-3, SHA-1 ou MD5)");
         return false;
     }
 
-    const int contentType = OBJ_obj2nid(CMS_get0_eContentType(cms));
     ASN1_OCTET_STRING** content = CMS_get0_content(cms);
-    const bool embedded = content && *content;
     QByteArray contentDigest;
-    if (contentType == NID_pkcs7_data && !embedded) {
+    if (kind == CmsContent::Detached) {
         if (!hashRanges(md, contentDigest)) {
             r.problem = QStringLiteral("os trechos assinados do arquivo não puderam ser lidos");
             return false;
         }
-    } else if (contentType == NID_id_smime_ct_TSTInfo && embedded) {
+    } else if (kind == CmsContent::Sha1Digest) {
+        // The old adbe.pkcs7.sha1: the SHA-1 digest of the signed bytes is what was signed.
+        QByteArray rangesSha1;
+        if (!hashRanges(EVP_sha1(), rangesSha1)) {
+            r.problem = QStringLiteral("os trechos assinados do arquivo não puderam ser lidos");
+            return false;
+        }
+        if (bytesOf(*content) != rangesSha1) {
+            r.problem = QStringLiteral("o conteúdo assinado foi alterado (o resumo não confere)");
+            return false;
+        }
+        r.weakDigest = QStringLiteral("SHA-1");
+        if (!digestOf(md, ASN1_STRING_get0_data(*content), size_t(ASN1_STRING_length(*content)),
+                      contentDigest)) {
+            r.problem = QStringLiteral("o conteúdo da assinatura está vazio ou ilegível");
+            return false;
+        }
+    } else {
         const unsigned char* tp = ASN1_STRING_get0_data(*content);
         const int tlen = ASN1_STRING_length(*content);
         TstPtr tst(d2i_TS_TST_INFO(nullptr, &tp, tlen));
         TS_MSG_IMPRINT* imprint = tst ? TS_TST_INFO_get_msg_imprint(tst.get()) : nullptr;
-        const EVP_MD* imprintMd = imprint ? sha2Digest(TS_MSG_IMPRINT_get_algo(imprint)) : nullptr;
+        const EVP_MD* imprintMd =
+            imprint ? strongDigest(TS_MSG_IMPRINT_get_algo(imprint)) : nullptr;
         if (!imprintMd) {
             r.problem = QStringLiteral("o carimbo do tempo é ilegível ou não usa SHA-2");
             return false;
@@ -280,16 +381,14 @@ bool checkSigner(CMS_ContentInfo* cms, CMS_SignerInfo* si, STACK_OF(X509) * cert
             r.problem = QStringLiteral("o carimbo do tempo não tem uma data legível");
             return false;
         }
-    } else {
-        r.problem = QStringLiteral("formato de assinatura não suportado");
-        return false;
     }
     return signerChecks(si, cert, md, contentDigest, r.problem);
 }
 
 } // namespace
 
-CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges)
+CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges,
+                           CmsContent expected)
 {
     CmsCheck r;
     const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
@@ -309,10 +408,23 @@ CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges)
         r.problem = QStringLiteral("a assinatura tem assinantes demais");
         return r;
     }
+    const std::optional<CmsContent> kind = contentKind(cms.get());
+    r.content = kind;
+    if (!kind) {
+        r.problem = QStringLiteral("formato de assinatura não suportado");
+        return r;
+    }
+    // A time-stamp shown as a signature, or a signature shown as a time-stamp, tells the
+    // reader something it is not.
+    if (expected != CmsContent::Any && *kind != expected) {
+        r.problem = QStringLiteral("o conteúdo (/Contents) da assinatura não corresponde ao "
+                                   "formato declarado (/SubFilter)");
+        return r;
+    }
     r.certs.reset(CMS_get1_certs(cms.get()));
     for (int i = 0; i < signerCount; ++i) {
         CMS_SignerInfo* si = sk_CMS_SignerInfo_value(signers, i);
-        if (!checkSigner(cms.get(), si, r.certs.get(), hashRanges, r))
+        if (!checkSigner(cms.get(), *kind, si, r.certs.get(), hashRanges, r))
             return r;
     }
     CMS_SignerInfo* first = sk_CMS_SignerInfo_value(signers, 0);
@@ -326,11 +438,14 @@ CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges)
 
 CmsCheck checkTimeStampToken(const QByteArray& token, const QByteArray& stamped)
 {
-    CmsCheck r = checkCmsSignature(token, [&](const EVP_MD* md, QByteArray& digest) {
-        return digestOf(md, reinterpret_cast<const unsigned char*>(stamped.constData()),
-                        size_t(stamped.size()), digest);
-    });
-    if (r.ok && (!r.genTime.isValid() || r.sha1)) {
+    CmsCheck r = checkCmsSignature(
+        token,
+        [&](const EVP_MD* md, QByteArray& digest) {
+            return digestOf(md, reinterpret_cast<const unsigned char*>(stamped.constData()),
+                            size_t(stamped.size()), digest);
+        },
+        CmsContent::TimeStampToken);
+    if (r.ok && (!r.genTime.isValid() || !r.weakDigest.isEmpty())) {
         r.ok = false;
         r.problem = QStringLiteral("o carimbo do tempo da assinatura é inválido");
     }

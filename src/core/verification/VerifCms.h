@@ -8,18 +8,28 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 typedef struct evp_md_st EVP_MD;
+
+// What the signature dictionary's /SubFilter says the CMS holds.
+enum class CmsContent
+{
+    Any,            // no /SubFilter: any of the three below
+    Detached,       // adbe.pkcs7.detached, ETSI.CAdES.detached: no content of its own
+    Sha1Digest,     // adbe.pkcs7.sha1: the SHA-1 digest of the signed bytes as its content
+    TimeStampToken, // ETSI.RFC3161: a TSTInfo as its content
+};
 
 struct CmsCheck
 {
     bool ok = false;
     QString problem;    // why it is not valid (Portuguese); empty when ok
     QString signerName; // common name of the signer's certificate, when found
-    // The digest is SHA-1: the bytes check, but the digest no longer proves they are the
-    // signed ones (the verdict cannot be "valid").
-    bool sha1 = false;
+    // The digest that no longer proves the bytes are the signed ones ("SHA-1", "MD5"), when
+    // the bytes check with it: the verdict cannot be "valid". Empty for a SHA-2 digest.
+    QString weakDigest;
 
     // What the CMS carries for judging trust, filled as far as it was read.
     ssl::Cert signer;              // the (first) signer's certificate
@@ -32,24 +42,30 @@ struct CmsCheck
     QByteArray timeStampToken;
     // For a time-stamp token (the content is a TSTInfo): its genTime, UTC.
     QDateTime genTime;
+    // What the CMS holds, once it was read (never Any).
+    std::optional<CmsContent> content;
 };
 
 // Hashes the signed bytes of the file with `md` into `digest`; false when they cannot be read.
 using RangeHasher = std::function<bool(const EVP_MD* md, QByteArray& digest)>;
 
 // Checks `der`, a CMS SignedData (trailing zero padding allowed), against the signed bytes.
-// Every signer it holds (one, or the same one written twice by some signers; at most eight)
-// needs a SHA-2 digest algorithm (SHA-1 checks too, but sets `sha1`), the signer's certificate
-// among the certificates carried in the CMS, and
-// - detached content (adbe.pkcs7.detached, ETSI.CAdES.detached): with signed attributes, the
-//   messageDigest attribute equals the digest of the signed bytes and the signature over the
-//   attributes checks with the certificate's key; without them, the signature checks directly
-//   over that digest;
-// - a time-stamp token (ETSI.RFC3161 document time-stamps): its message imprint equals the
-//   digest of the signed bytes and its signer checks as above over the token.
+// Its content must be the kind `expected` names. Every signer it holds (one, or the same one
+// written twice by some signers; at most eight) needs a SHA-2 digest algorithm (SHA-1 and MD5
+// check too, but set `weakDigest`), the signer's certificate among the certificates carried in
+// the CMS, and
+// - detached content: with signed attributes, the messageDigest attribute equals the digest
+//   of the signed bytes and the signature over the attributes checks with the certificate's
+//   key; without them, the signature (PKCS#1, RSA-PSS or ECDSA) checks directly over that
+//   digest;
+// - the SHA-1 digest as content: it equals the SHA-1 digest of the signed bytes (and sets
+//   `weakDigest`) and the signer checks as above over it;
+// - a time-stamp token: its message imprint equals the digest of the signed bytes and its
+//   signer checks as above over the token.
 // Certificate trust, validity dates and purpose are not judged here; the certificates and
 // revocation data are handed back for that.
-CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges);
+CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges,
+                           CmsContent expected = CmsContent::Any);
 
 // Checks `token`, an RFC 3161 time-stamp token (a CMS SignedData holding a TSTInfo), over
 // `stamped`: its imprint equals the digest of `stamped` and its signature checks. On success

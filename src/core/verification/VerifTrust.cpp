@@ -265,7 +265,7 @@ bool hasIcpBrasilPolicy(X509* cert)
 } // namespace
 
 TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untrusted,
-                      const RevocationData& revocation, const QDateTime& at)
+                      const RevocationData& revocation, const QDateTime& at, SignerRole role)
 {
     TrustCheck r;
     const QDateTime when = at.isValid() ? at : QDateTime::currentDateTimeUtc();
@@ -316,6 +316,15 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
             r.revocationChecked = true;
             return r;
         }
+        if (s.kind == Status::Revoked && r.revokedAfter.isEmpty())
+            r.revokedAfter =
+                i == 0 ? QStringLiteral("o certificado do assinante foi revogado depois da data "
+                                        "declarada na assinatura, e nenhum carimbo do tempo "
+                                        "comprova que ela é anterior à revogação")
+                       : QStringLiteral("um certificado da cadeia do assinante foi revogado "
+                                        "depois da data declarada na assinatura, e nenhum "
+                                        "carimbo do tempo comprova que ela é anterior à "
+                                        "revogação");
         if (i == 0)
             r.revocationChecked = s.kind != Status::Unknown;
     }
@@ -351,6 +360,13 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
         r.outcome = TrustCheck::Outcome::NotForSigning;
         r.reason = QStringLiteral(
             "o certificado do assinante não é próprio para assinaturas (uso da chave)");
+    } else if (role == SignerRole::TimeStampAuthority &&
+               !((X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) &&
+                 (X509_get_extended_key_usage(signer) & XKU_TIMESTAMP))) {
+        // Any trusted holder could otherwise vouch for any time.
+        r.outcome = TrustCheck::Outcome::NotForSigning;
+        r.reason = QStringLiteral("o certificado do carimbo do tempo não é de uma autoridade de "
+                                  "carimbo do tempo (uso estendido da chave)");
     } else {
         r.outcome = TrustCheck::Outcome::Trusted;
         X509* root = sk_X509_value(chain, length - 1);

@@ -23,7 +23,8 @@ struct TrustCheck
         NoTrustedRoot,   // no chain to a trusted root (self-signed, unknown issuer, ...)
         OutsideValidity, // a certificate of the chain was expired or not yet valid
         NotForSigning,   // the signer's key usage allows neither signatures nor
-                         // non-repudiation
+                         // non-repudiation, or a time-stamp's signer is no time-stamp
+                         // authority
         Revoked          // the signer's certificate (or its issuer's) was revoked before `at`
     };
     Outcome outcome = Outcome::NoTrustedRoot;
@@ -31,6 +32,9 @@ struct TrustCheck
     QString trustReason; // the line shown with the certificate: the root reached, or `reason`
     bool reachesTrustedRoot = false;
     bool revocationChecked = false; // embedded CRL or OCSP data covered the signer at `at`
+    // The data shows the signer's certificate (or one of its chain) revoked after `at`: the
+    // verdict holds only when `at` is proven (Portuguese reason for when it is not).
+    QString revokedAfter;
 };
 
 // Revocation data found with the signature: CRLs (not owned) and DER OCSP responses.
@@ -40,15 +44,24 @@ struct RevocationData
     std::vector<QByteArray> ocsps;
 };
 
+// Who signed what is judged: a document or a time-stamp token.
+enum class SignerRole
+{
+    Signer,
+    TimeStampAuthority, // its certificate must allow time-stamping (extended key usage)
+};
+
 // Judges `signer` at `at` (UTC; the current time when invalid): builds its chain from
 // `untrusted` (the certificates of the CMS and the document's /DSS; may be null) and the
 // anchors of `store`, checks it with OpenSSL (signatures, CA constraints, validity at `at`),
 // then the signer's key usage (digitalSignature or nonRepudiation when the extension is
-// present), then revocation: a CRL signed by the certificate's issuer or an OCSP response
+// present) and, for a time-stamp authority, its extended key usage (timeStamping), then
+// revocation: a CRL signed by the certificate's issuer or an OCSP response
 // signed by the issuer or its delegated responder, issued for a time that includes `at`.
 // Without usable data revocation is simply not checked.
 TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untrusted,
-                      const RevocationData& revocation, const QDateTime& at);
+                      const RevocationData& revocation, const QDateTime& at,
+                      SignerRole role = SignerRole::Signer);
 
 // What `cert` says about its holder: the subject's common name, the CPF (ICP-Brasil otherName
 // 2.16.76.1.3.1: the 11 digits after the 8-digit birth date) or CNPJ (2.16.76.1.3.3: 14

@@ -392,9 +392,10 @@ int TfrmRelVerificarAssinaturas::imprimir(QPagedPaintDevice* device)
                        "certificado que chega a uma raiz confiável.\n"
                        "NÃO: o documento foi alterado depois da assinatura, a assinatura não "
                        "confere ou o certificado foi revogado.\n"
-                       "INDETERMINADA: documento íntegro, mas a confiança no certificado não "
-                       "pôde ser estabelecida (raiz não confiável, certificado fora da validade "
-                       "ou resumo SHA-1)."),
+                       "INDETERMINADA: nada de errado foi encontrado, mas a assinatura não pôde "
+                       "ser confirmada (raiz não confiável, certificado fora da validade ou "
+                       "revogado sem prova da data, resumo SHA-1 ou MD5, formato não "
+                       "suportado)."),
         sans(7, false), kTextGray);
     report.bands << legenda;
 
