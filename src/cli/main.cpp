@@ -8,9 +8,13 @@
 #include "core/product/Version.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -142,10 +146,19 @@ const Subcommand& subcommand(const char* name)
 int main(int argc, char** argv)
 {
     // The verification report paints text, which needs the GUI application (offscreen).
+    // Starting, it looks up the user's runtime folder: where the session names none (cron, a
+    // service, su), Qt would warn in English and leave a folder in the temporary folder, so the
+    // run names a private one of its own, removed when the run ends.
+    std::optional<QTemporaryDir> runtime;
     std::unique_ptr<QCoreApplication> app;
     if (argc > 1 && std::strcmp(argv[1], "verificar") == 0) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            runtime.emplace(QDir::tempPath() + QStringLiteral("/zolvane-runtime-XXXXXX"));
+            if (runtime->isValid())
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+        }
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -130,4 +130,20 @@ TEST_F(CliPastas, TwoRunsAtOnceDoNotDisturbEachOther)
     EXPECT_TRUE(todos(home.path() + "/Temp").isEmpty());
 }
 
+// A session without a runtime folder (cron, a service, su): the verification, which starts the
+// GUI application for its report, says nothing of it and leaves nothing behind.
+TEST_F(CliPastas, VerificationWithoutARuntimeFolderLeavesNothing)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const auto r = fixtures::runTool(
+        fixtures::binPath("zolvane-cli"),
+        {"verificar", "--relatorio", saida() + "relatorio.pdf", path("Curto.pdf")}, {},
+        {"ZOLVANE_HOME=" + home.path(), "TMPDIR=" + tmp.path(), "XDG_RUNTIME_DIR="});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_TRUE(fixtures::qpdfCheck(saida() + "relatorio.pdf"));
+    EXPECT_TRUE(todos(tmp.path()).isEmpty()) << todos(tmp.path()).join(' ').toStdString();
+}
+
 } // namespace

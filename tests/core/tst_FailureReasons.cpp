@@ -21,6 +21,8 @@ TEST(FailureReasons, EnglishTextsBecomePortugueseReasons)
         {"/tmp/x.pdf: file is damaged", "arquivo danificado ou em formato não reconhecido"},
         {"No space left on device", "não há espaço livre no disco"},
         {"cannot write the output", "não foi possível gravar o arquivo de destino"},
+        {"the page has no usable media box",
+         "uma página do arquivo não tem um tamanho válido (MediaBox)"},
         {"something nobody foresaw", "erro no processamento do arquivo"},
     };
     for (const auto& c : cases) {

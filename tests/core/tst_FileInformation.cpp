@@ -60,6 +60,9 @@ TEST_F(FileInformationFiles, PdfJpegLockedDamagedAndMissing)
     fixtures::writeFile(path("quebrado.pdf"), QByteArray(512, 'x'));
     fixtures::writeFile(path("foto.jpg"), QByteArray(1536, 'j'));
     fixtures::writeFile(path("vazio.pdf"), QByteArray());
+    // Not files: reading them would block for ever or fail; the panel must say so at once.
+    ASSERT_EQ(fixtures::runTool("mkfifo", {path("fila.pdf")}).exitCode, 0);
+    ASSERT_TRUE(QDir().mkpath(path("pasta.pdf")));
 
     const struct
     {
@@ -70,6 +73,8 @@ TEST_F(FileInformationFiles, PdfJpegLockedDamagedAndMissing)
                  {"trancado.pdf", "protegido por senha"},
                  {"quebrado.pdf", "danificado"},
                  {"vazio.pdf", "danificado"},
+                 {"fila.pdf", "ilegível"},
+                 {"pasta.pdf", "ilegível"},
                  {"foto.jpg", "Não se aplica"}};
     for (const auto& c : cases) {
         const auto info = fileInformation(path(c.name), br);

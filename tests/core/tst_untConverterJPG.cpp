@@ -181,6 +181,16 @@ TEST_F(ConverterJPGTest, JpegChecks)
     fixtures::writeFile(path("vazia.jpg"), {});
     fixtures::writeFile(path("texto.jpg"), "não sou uma imagem");
     fixtures::writeFile(path("so-cabecalho.jpg"), QByteArray("\xFF\xD8\xFF\xD9", 4));
+    {
+        // A frame that says 65535 x 65535 pixels: more than the JPEG library draws.
+        QFile base(path("base.jpg"));
+        ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+        QByteArray enorme = base.readAll();
+        const qsizetype sof = enorme.indexOf(QByteArray("\xFF\xC0", 2));
+        ASSERT_GT(sof, 0);
+        enorme.replace(sof + 5, 4, QByteArray(4, '\xFF'));
+        fixtures::writeFile(path("enorme.jpg"), enorme);
+    }
     const struct
     {
         const char* name;
@@ -195,6 +205,7 @@ TEST_F(ConverterJPGTest, JpegChecks)
         {"vazia.jpg", "arquivo danificado ou ilegível"},
         {"texto.jpg", "arquivo danificado ou ilegível"},
         {"so-cabecalho.jpg", "arquivo danificado ou ilegível"},
+        {"enorme.jpg", "imagem JPEG em formato não suportado"},
         {"sumiu.jpg", "arquivo não encontrado"},
     };
     for (const auto& c : cases)

@@ -281,7 +281,7 @@ TEST_F(OtimizaTest, AnOutputNoSmallerThanItsInputIsNotPresentedAsOptimised)
                         "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
                         "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
                         "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
-                        "trailer<</Root 1 0 R>>\n%%EOF\n");
+                        "trailer<</Size 4/Root 1 0 R>>\n%%EOF\n");
     const auto fixed = fixtures::runTool("qpdf", {path("cru.pdf"), path("mini.pdf")});
     ASSERT_TRUE(fixed.exitCode == 0 || fixed.exitCode == 3) << fixed.err.toStdString();
     QFile in(path("mini.pdf"));

@@ -22,6 +22,7 @@ const char* const kNaoEncontrado[] = {"/undefinedfilename", "no such file", "can
                                       "could not open", nullptr};
 const char* const kEntradaSaida[] = {"/ioerror", "i/o error", nullptr};
 const char* const kLimite[] = {"/limitcheck", nullptr};
+const char* const kTamanhoPagina[] = {"media box", "mediabox", nullptr};
 const char* const kPaginas[] = {"page info", "page tree", "/pages", "no pages", "/page ", nullptr};
 const char* const kDanificado[] = {"/undefined",
                                    "/syntaxerror",
@@ -48,6 +49,7 @@ const Regra kRegras[] = {
     {kNaoEncontrado, "arquivo não encontrado"},
     {kEntradaSaida, "erro de leitura ou gravação de arquivo"},
     {kLimite, "o arquivo excede um limite do processamento"},
+    {kTamanhoPagina, "uma página do arquivo não tem um tamanho válido (MediaBox)"},
     {kPaginas, "não foi possível ler as páginas do arquivo"},
     {kDanificado, "arquivo danificado ou em formato não reconhecido"},
 };

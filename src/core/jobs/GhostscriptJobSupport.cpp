@@ -30,8 +30,8 @@ GsOutcome runGhostscriptToPdf(
     const QString& finalPath, int expectedPages, const GhostscriptRunOptions& options)
 {
     GsOutcome outcome;
-    if (!QFileInfo(QFileInfo(finalPath).absolutePath()).isDir()) {
-        outcome.reason = motivoNaoGravou();
+    if (!QFileInfo(QFileInfo(finalPath).absolutePath()).isDir() || nameTooLong(finalPath)) {
+        outcome.reason = nameTooLong(finalPath) ? motivoNomeLongo() : motivoNaoGravou();
         if (options.afterInstance)
             options.afterInstance();
         return outcome;

@@ -76,6 +76,12 @@ QString motivoNaoGravou()
     return QStringLiteral("não foi possível gravar o arquivo de destino");
 }
 
+QString motivoNomeLongo()
+{
+    return QStringLiteral("o nome do arquivo de destino é longo demais para o sistema de "
+                          "arquivos");
+}
+
 QString motivoFalhaGravacao(const QString& temp, int err)
 {
     if (isNoSpaceError(err))
@@ -95,7 +101,7 @@ QString concluirSaida(const QString& temp, const QString& finalPath,
     else if (check)
         reason = check(temp);
     if (reason.isEmpty() && !replaceFile(temp, finalPath))
-        reason = motivoNaoGravou();
+        reason = nameTooLong(finalPath) ? motivoNomeLongo() : motivoNaoGravou();
     if (!reason.isEmpty())
         QFile::remove(temp);
     return reason;
@@ -106,6 +112,8 @@ QString gravarSaida(const QString& finalPath, const QByteArray& bytes,
 {
     if (!QFileInfo(QFileInfo(finalPath).absolutePath()).isDir())
         return motivoNaoGravou();
+    if (nameTooLong(finalPath))
+        return motivoNomeLongo();
     const QString temp = temporarySibling(finalPath);
     if (const int err = writeFileDurably(temp, bytes); err != 0)
         return motivoFalhaGravacao(temp, err);

@@ -48,6 +48,9 @@ QString motivoSemEspaco();
 // "não foi possível gravar o arquivo de destino"
 QString motivoNaoGravou();
 
+// The reason for an output whose file name is longer than a folder entry may be (nameTooLong).
+QString motivoNomeLongo();
+
 // The reason for a write of `temp` (beside its final place) that failed: no room when `err`
 // is ENOSPC, EFBIG or EDQUOT, or when the folder turns out to have no room left (a library
 // that wrote the file does not tell why it stopped), else motivoNaoGravou().

@@ -120,7 +120,8 @@ JpegHeader lerCabecalhoJPEG(const QString& path)
             const unsigned height = (unsigned(seg[1]) << 8) | seg[2];
             const unsigned width = (unsigned(seg[3]) << 8) | seg[4];
             const unsigned components = seg[5];
-            if (precision != 8)
+            // The JPEG library Ghostscript draws with refuses sides above 65500 pixels.
+            if (precision != 8 || height > 65500 || width > 65500)
                 return falha(kNaoSuportado);
             if (height == 0 || width == 0 ||
                 (components != 1 && components != 3 && components != 4))

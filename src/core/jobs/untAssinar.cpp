@@ -3,6 +3,7 @@
 #include "core/jobs/FailureReasons.h"
 #include "core/jobs/JobSupport.h"
 #include "core/pdf/PdfInspection.h"
+#include "core/platform/FileOps.h"
 #include "core/platform/SafeOutput.h"
 #include "core/signing/SigningDocument.h"
 #include "core/token/Pkcs11Session.h"
@@ -209,6 +210,8 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
         SigningDocument doc;
         if (!doc.loadFile(input))
             return stop(input, MensagensAssinar::lerPdf(), motivoDocumento(input, doc.lastError()));
+        if (nameTooLong(output)) // before the token asks for its PIN
+            return stop(output, MensagensAssinar::assinar(), motivoNomeLongo());
         if (fileCertificationP(input) == 1) // the message names the file and the reason
             return stopWith(input, MensagensAssinar::certificado(input),
                             MensagensAssinar::certificado(input));

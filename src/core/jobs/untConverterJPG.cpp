@@ -153,6 +153,10 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
             report.fail(files[i], QStringLiteral("arquivo não encontrado"));
             continue;
         }
+        if (QFile origem(files[i]); !origem.open(QIODevice::ReadOnly)) {
+            report.fail(files[i], QStringLiteral("arquivo danificado ou ilegível"));
+            continue;
+        }
         if (!QFile::copy(files[i], copia)) {
             report.fail(files[i], QStringLiteral("não foi possível copiar o arquivo para a "
                                                  "pasta de trabalho"));

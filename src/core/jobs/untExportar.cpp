@@ -184,6 +184,12 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
         ui.setGaugePos(100);
         return report;
     }
+    // The page files are named after the input: the longest name must fit its folder.
+    if (nameTooLong(arquivoExportado(base, *tipo, info.pages))) {
+        report.fail(inputFile, motivoNomeLongo());
+        ui.setGaugePos(100);
+        return report;
+    }
     // Pages are written into a hidden folder beside their final place and moved in once all of
     // them are there; the folder goes away with everything left in it.
     const StagedFolder staging(pasta + QStringLiteral(".zolvane-exportar-"));

@@ -3,6 +3,7 @@
 #include "core/ghostscript/PdfA.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
+#include "core/pdf/WrittenPdf.h"
 #include "core/platform/AppPaths.h"
 
 #include <QFile>
@@ -88,6 +89,11 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
                 rep.note(JobNote::Kind::Grew, input, output);
                 return ResultadoArquivo::Escrito;
             }
+            // An input that needed repair, or whose page tree tells readers another number of
+            // pages, is not handed on as it is: the rewrite is the sound file.
+            if (const PdfInfo original = inspectPristinePdf(lido);
+                !original.ok() || original.pages != in.info.pages)
+                return ResultadoArquivo::Escrito;
             if (const QString motivo = copiarParaSaida(lido, output); !motivo.isEmpty()) {
                 QFile::remove(output);
                 rep.fail(input, motivo);

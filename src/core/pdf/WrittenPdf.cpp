@@ -11,8 +11,9 @@
 
 namespace {
 
-// Throws when the opened file is not complete (see inspectWrittenPdf).
-void requireComplete(QPDF& pdf, qint64 size)
+// Throws when the opened file is not complete (see inspectWrittenPdf); with `everyObject`, also
+// when one of its objects cannot be parsed as it stands (see inspectPristinePdf).
+void requireComplete(QPDF& pdf, qint64 size, bool everyObject)
 {
     const auto incomplete = [] { throw std::runtime_error("the file needed repair"); };
     if (pdf.anyWarnings())
@@ -25,18 +26,26 @@ void requireComplete(QPDF& pdf, qint64 size)
     QPDFObjectHandle kids = pages.isDictionary() ? pages.getKey("/Kids") : QPDFObjectHandle();
     const bool flat = count.isInteger() && kids.isArray() && count.getIntValue() > 0 &&
                       kids.getArrayNItems() == count.getIntValue();
-    if (!flat)
-        QPDFPageDocumentHelper(pdf).getAllPages(); // counted again from qpdf's cache
+    // A tree that is not flat is walked (counted again later from qpdf's cache), and so is every
+    // tree of a file to be handed on (a page listed twice shows only then); the root's /Count
+    // must be the pages found, or readers that trust /Count show another document.
+    if ((!flat || everyObject) &&
+        (!count.isInteger() ||
+         QPDFPageDocumentHelper(pdf).getAllPages().size() != size_t(count.getIntValue())))
+        incomplete();
+    if (everyObject)
+        pdf.getAllObjects(); // parses each object: a stream's wrong /Length shows here
     if (pdf.anyWarnings())
         incomplete();
 }
 
-PdfInfo inspectComplete(const std::function<void(QPDF&)>& open, const char* data, qint64 size)
+PdfInfo inspectComplete(const std::function<void(QPDF&)>& open, const char* data, qint64 size,
+                        bool everyObject = false)
 {
     PdfInfo info = inspectWith(
         [&](QPDF& pdf) {
             open(pdf);
-            requireComplete(pdf, size);
+            requireComplete(pdf, size, everyObject);
         },
         false, data, size);
     if (info.state == PdfState::Missing)
@@ -46,7 +55,9 @@ PdfInfo inspectComplete(const std::function<void(QPDF&)>& open, const char* data
 
 } // namespace
 
-PdfInfo inspectWrittenPdf(const QString& path)
+namespace {
+
+PdfInfo inspectFile(const QString& path, bool everyObject)
 {
     const QFileInfo fi(path);
     if (!fi.isFile())
@@ -54,7 +65,20 @@ PdfInfo inspectWrittenPdf(const QString& path)
     const MappedPdf file(path);
     if (!file.ok())
         return inspectComplete([](QPDF&) { throw std::runtime_error("cannot read"); }, nullptr, 0);
-    return inspectComplete([&](QPDF& pdf) { file.loadInto(pdf); }, file.data(), file.size());
+    return inspectComplete([&](QPDF& pdf) { file.loadInto(pdf); }, file.data(), file.size(),
+                           everyObject);
+}
+
+} // namespace
+
+PdfInfo inspectWrittenPdf(const QString& path)
+{
+    return inspectFile(path, false);
+}
+
+PdfInfo inspectPristinePdf(const QString& path)
+{
+    return inspectFile(path, true);
 }
 
 PdfInfo inspectWrittenPdf(const QByteArray& bytes)

@@ -18,12 +18,29 @@ void ApagaArquivos(const QString& diretorio)
         QFile::remove(entry.absoluteFilePath());
 }
 
+namespace {
+
+// The longest name one folder entry may have on the common file systems, in bytes.
+constexpr qsizetype kNameMax = 255;
+
+} // namespace
+
+bool nameTooLong(const QString& path)
+{
+    return QFile::encodeName(QFileInfo(path).fileName()).size() > kNameMax;
+}
+
 QString temporarySibling(const QString& finalPath)
 {
     const QFileInfo fi(finalPath);
-    const QString temp =
-        fi.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + fi.fileName() + QLatin1Char('.') +
-        QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+    const QString suffix = QLatin1Char('.') +
+                           QString::number(QRandomGenerator::global()->generate(), 36) +
+                           QStringLiteral(".tmp");
+    // A final name near the limit still gets a temporary name the folder accepts.
+    QString name = QLatin1Char('.') + fi.fileName();
+    while (name.size() > 1 && QFile::encodeName(name + suffix).size() > kNameMax)
+        name.chop(name.size() > 2 && name.back().isLowSurrogate() ? 2 : 1);
+    const QString temp = fi.absolutePath() + QLatin1Char('/') + name + suffix;
     RunFolder::noteStaged(temp);
     return temp;
 }

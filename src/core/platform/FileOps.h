@@ -8,9 +8,14 @@
 void ApagaArquivos(const QString& diretorio);
 
 // A temporary name beside `finalPath` for writing an output before it is complete
-// ("<folder>.<name>.<random>.tmp"); nothing is created. The name is recorded with the current
+// ("<folder>.<name>.<random>.tmp", the name cut short where the whole would pass the 255
+// bytes a folder entry may have); nothing is created. The name is recorded with the current
 // run folder, so that the next run removes the file when this one is killed while writing.
 QString temporarySibling(const QString& finalPath);
+
+// Whether the file name of `path` (its last part) is longer than the 255 bytes a folder entry
+// may have on the common file systems: no file can be written under it.
+bool nameTooLong(const QString& path);
 
 // Moves a complete output into place, replacing an existing file in one step.
 bool replaceFile(const QString& from, const QString& to);
