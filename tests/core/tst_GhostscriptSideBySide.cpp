@@ -394,6 +394,30 @@ TEST_F(SideBySideTest, PartsAreJoinedWhileThePagesAreWritten)
     }
 }
 
+// The work method called on the host's own thread (as the benches do): the page run reports
+// its progress from the calling thread, so nothing waits on a thread that is busy waiting.
+TEST_F(SideBySideTest, TheSplitRunsOnTheHostThreadToo)
+{
+    fixtures::makePdf(path("quatro.pdf"), 4, "Quatro");
+    const QString out = folder("partes");
+    RecordingHost host;
+    SplitRequest r;
+    r.inputFile = path("quatro.pdf");
+    r.outDrct = out;
+    r.modo = SplitRequest::Modo::Paginas;
+    r.modopaginas = kCadaPagina;
+    r.paginasporarquivo = 1;
+    r.pdfa = false;
+    r.diretorio = path("Temp");
+    TDividir dividir(host, r);
+    JobUi ui(host, nullptr);
+    const JobReport report = dividir.DividePdf(ui, out, r.inputFile, r.diretorio, false, true);
+    EXPECT_TRUE(report.succeeded());
+    EXPECT_EQ(report.written.size(), 4);
+    EXPECT_EQ(host.calls.filter(QRegularExpression("^pos:")).mid(0, 3),
+              (QStringList{"pos:10", "pos:15", "pos:20"}));
+}
+
 // A real run cancelled while it goes on: nothing half-written stays, finished outputs are
 // reported as written, the inputs not finished as pending.
 TEST_F(SideBySideTest, CancelledSplitLeavesNoPartAndNoPageFile)

@@ -41,13 +41,29 @@ void setRunsAtOnce(int n)
 }
 
 void runSideBySide(int count, const std::function<void(int i)>& task,
-                   const std::function<void(int i)>& finished)
+                   const std::function<void(int i)>& finished,
+                   const std::function<void()>& alongside)
 {
-    if (count <= 0)
-        return;
-    const int width = std::min(runsAtOnce(), count);
     std::exception_ptr firstError;
+    const auto runAlongside = [&] {
+        if (!alongside)
+            return;
+        try {
+            alongside();
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    };
+    if (count <= 0) {
+        runAlongside();
+        if (firstError)
+            std::rethrow_exception(firstError);
+        return;
+    }
+    const int width = std::min(runsAtOnce(), count);
     if (width == 1) {
+        runAlongside();
         for (int i = 0; i < count; ++i) {
             try {
                 task(i);
@@ -86,6 +102,17 @@ void runSideBySide(int count, const std::function<void(int i)>& task,
     threads.reserve(size_t(width));
     for (int t = 0; t < width; ++t)
         threads.emplace_back(worker);
+    if (alongside) {
+        std::exception_ptr error;
+        try {
+            alongside();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (error && !firstError)
+            firstError = error;
+    }
     for (int handed = 0; handed < count; ++handed) {
         int i = 0;
         {

@@ -466,25 +466,19 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
                 ui.setGaugePos(posicao = p);
         ui.setGaugePos(100);
     };
-    // The gauge counts joined pages once the page run has ended; parts joined before that are
-    // counted then, in the order they ended.
+    // The gauge counts joined pages once the page run has ended well.
     int paginasUnidas = 0;
     bool unindo = false;
-    std::vector<int> unidasAntes;
     const auto passarParaJuncoes = [&] {
         ui.setDescricao(QStringLiteral("Unindo os arquivos gerados."));
         ui.setGaugeMax(N);
         ui.setGaugePos(0);
         unindo = true;
-        for (int pos : unidasAntes)
-            ui.setGaugePos(pos);
     };
     const auto parteUnida = [&](int i) {
         paginasUnidas += int(juncoes[size_t(i)].paginas.size());
         if (unindo)
             ui.setGaugePos(qMin(paginasUnidas, N));
-        else
-            unidasAntes.push_back(qMin(paginasUnidas, info.pages));
     };
     const auto falhaPasso1 = [&] {
         QString motivo = noSpaceLeft(diretorio) ? motivoSemEspaco()
@@ -498,19 +492,18 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     };
 
     if (juntarDurantePaginas) {
-        // The page run is task 0; the joins follow it in the parts' order.
+        // The page run goes on this thread (it moves the gauge) while the joins wait for their
+        // pages on the pool.
         runSideBySide(
-            int(juncoes.size()) + 1,
-            [&](int i) {
-                if (i == 0)
+            int(juncoes.size()), [&](int i) { juntar(juncoes[size_t(i)]); }, parteUnida,
+            [&] {
+                try {
                     paginasEmArquivos();
-                else
-                    juntar(juncoes[size_t(i - 1)]);
-            },
-            [&](int i) {
-                if (i > 0)
-                    parteUnida(i - 1);
-                else if (prontas.completas())
+                } catch (...) {
+                    prontas.fim(-1); // the waiting joins give up
+                    throw;
+                }
+                if (prontas.completas())
                     passarParaJuncoes();
             });
         if (passo1.cancelled)
