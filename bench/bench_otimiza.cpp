@@ -87,9 +87,10 @@ int sideBySide(int reps, const QString& folder)
             return r.succeeded() && r.written.size() == inputs.size();
         };
     };
-    std::printf("Optimise 8 files of 40 pages (median of %d, in turn; load %s; %d runs at once)\n",
-                reps, qPrintable(machineLoad()), runsAtOnce());
-    const auto [side, one] = medianSecondsInTurn(reps, job(0), job(1));
+    std::printf(
+        "Optimise 8 files of 40 pages (median of 2 blocks of %d; load %s; %d runs at once)\n", reps,
+        qPrintable(machineLoad()), runsAtOnce());
+    const auto [side, one] = medianSecondsInBlocks(reps, job(0), job(1));
     std::printf("one after another: %.2f s\nside by side:      %.2f s\n", one, side);
     std::printf("side by side / one after another = %.2f (target <= 0.60)\n", side / one);
     return 0;
