@@ -8,8 +8,10 @@
 #include <QDateTime>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QRegularExpression>
 #include <functional>
@@ -113,6 +115,8 @@ TEST_F(SignatureVerifierTest, UnsignedDamagedMissingAndLockedFilesHaveNoSignatur
     writeFile(empty, {});
     const QString notPdf = path("texto.pdf");
     writeFile(notPdf, "isto não é um PDF\n");
+    const QString fifo = path("fila.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     struct Case
     {
         QString file;
@@ -126,7 +130,8 @@ TEST_F(SignatureVerifierTest, UnsignedDamagedMissingAndLockedFilesHaveNoSignatur
         {notPdf, false, "arquivo danificado ou ilegível"},
         {locked, false, "arquivo bloqueado por senha"},
         {path("nao-existe.pdf"), false, "arquivo não encontrado"},
-        {dir.path(), false, "arquivo não encontrado"},
+        {dir.path(), false, "arquivo danificado ou ilegível"},
+        {fifo, false, "arquivo danificado ou ilegível"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());

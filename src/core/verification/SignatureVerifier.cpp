@@ -133,8 +133,14 @@ void SignatureVerifier::Impl::load(const QString& path)
 {
     const QFileInfo info(path);
     file.setFileName(path);
-    if (!info.exists() || !info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!info.exists()) {
         failure = pdfStateReason(PdfState::Missing);
+        return;
+    }
+    // A folder, a pipe or a device by a PDF's name, or a file we may not read: there is
+    // something, but nothing we can read as a PDF (a pipe is never opened: it could block).
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        failure = pdfStateReason(PdfState::Damaged);
         return;
     }
     size = file.size();
