@@ -138,6 +138,12 @@ class SideBySideTest : public testing::Test
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // Runs side by side fork while other threads allocate: the sanitizer's allocator is not
+        // ready for that (a child can wait on its lock for ever), so its build runs one at a
+        // time and these tests belong to the normal build.
+        GTEST_SKIP() << "runs side by side need the C library's allocator";
+#endif
         ASSERT_TRUE(dir.isValid());
         setRunsAtOnce(2);
     }
@@ -351,11 +357,6 @@ private:
 // page run goes on; if that run then fails, no part is kept.
 TEST_F(SideBySideTest, PartsAreJoinedWhileThePagesAreWritten)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The hand-written page run allocates while a join forks: the sanitizer's allocator is not
-    // ready for that (the sanitizer build runs one Ghostscript run at a time).
-    GTEST_SKIP() << "joins while the pages are written need runs side by side";
-#endif
     fixtures::makePdf(path("livro.pdf"), 6, "Livro");
     QStringList pages;
     for (int k = 1; k <= 6; ++k) {

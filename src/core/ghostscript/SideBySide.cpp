@@ -62,8 +62,11 @@ void runSideBySide(int count, const std::function<void(int i)>& task,
         return;
     }
     const int width = std::min(runsAtOnce(), count);
-    if (width == 1) {
+    // Where a child may not be forked while another thread allocates, `alongside` (which
+    // allocates) ends before the first task starts.
+    if (width == 1 || !kForkWhileOthersAllocate)
         runAlongside();
+    if (width == 1) {
         for (int i = 0; i < count; ++i) {
             try {
                 task(i);
@@ -102,7 +105,7 @@ void runSideBySide(int count, const std::function<void(int i)>& task,
     threads.reserve(size_t(width));
     for (int t = 0; t < width; ++t)
         threads.emplace_back(worker);
-    if (alongside) {
+    if (alongside && kForkWhileOthersAllocate) {
         std::exception_ptr error;
         try {
             alongside();

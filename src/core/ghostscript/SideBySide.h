@@ -16,7 +16,8 @@ void setRunsAtOnce(int n);
 
 // Runs `task(i)` for every i from 0 to `count` - 1, at most runsAtOnce() at a time, started in
 // index order. `alongside`, when given, runs on the calling thread while the tasks start (work
-// the tasks wait on, which reports through the calling thread). `finished(i)` runs on the calling
+// the tasks wait on, which reports through the calling thread; in the sanitizer build, before
+// they start). `finished(i)` runs on the calling
 // thread as each task ends, in the order they end (those that end before `alongside` returns,
 // once it has), while the others go on; runSideBySide returns once every task has ended. An
 // exception of a task or of `alongside` does not stop the others: the first one is thrown here
