@@ -45,15 +45,19 @@ void runSideBySide(int count, const std::function<void(int i)>& task,
                    const std::function<void()>& alongside)
 {
     std::exception_ptr firstError;
+    std::mutex mutex; // guards firstError and done
     const auto runAlongside = [&] {
         if (!alongside)
             return;
+        std::exception_ptr error;
         try {
             alongside();
         } catch (...) {
-            if (!firstError)
-                firstError = std::current_exception();
+            error = std::current_exception();
         }
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (error && !firstError)
+            firstError = error;
     };
     if (count <= 0) {
         runAlongside();
@@ -82,7 +86,6 @@ void runSideBySide(int count, const std::function<void(int i)>& task,
         return;
     }
 
-    std::mutex mutex;
     std::condition_variable ended;
     std::deque<int> done; // tasks that ended, not yet handed to `finished`
     std::atomic<int> next{0};
@@ -105,17 +108,8 @@ void runSideBySide(int count, const std::function<void(int i)>& task,
     threads.reserve(size_t(width));
     for (int t = 0; t < width; ++t)
         threads.emplace_back(worker);
-    if (alongside && kForkWhileOthersAllocate) {
-        std::exception_ptr error;
-        try {
-            alongside();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (error && !firstError)
-            firstError = error;
-    }
+    if (kForkWhileOthersAllocate)
+        runAlongside();
     for (int handed = 0; handed < count; ++handed) {
         int i = 0;
         {
