@@ -12,7 +12,7 @@ PACKAGES=(
     softhsm2 libsimpleini-dev libicu-dev libfontconfig-dev
     libgtest-dev googletest
     poppler-utils imagemagick libnss3-tools libpodofo-utils
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core locales
     libclang-rt-14-dev llvm
     dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin man-db
 )
@@ -36,4 +36,11 @@ if ! command -v npm >/dev/null 2>&1; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends nodejs npm
+fi
+
+# Our users' desktops run in pt_BR.UTF-8: the test suite runs under it as under C.
+if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
+    sed -i 's/^# *\(pt_BR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^pt_BR\.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' >>/etc/locale.gen
+    locale-gen pt_BR.UTF-8 >/dev/null
 fi

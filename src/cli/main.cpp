@@ -4,6 +4,7 @@
 #include "cli/CliInterrupt.h"
 #include "cli/Subcommands.h"
 #include "core/platform/AppPaths.h"
+#include "core/platform/NumericLocale.h"
 #include "core/platform/RunFolder.h"
 #include "core/product/Version.h"
 
@@ -163,6 +164,7 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    keepNumbersInCLocale();
     QStringList args = app->arguments().mid(1);
     if (args.isEmpty()) {
         cliError(helpText());

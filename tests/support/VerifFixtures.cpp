@@ -53,20 +53,39 @@ TestSigner makeSigner()
     const QString nss = s.folder + "/nss";
     QDir().mkpath(nss);
     s.nssDir = "sql:" + nss;
+    // The certificates' validity starts a day back: a signature made in the second the
+    // certificate was issued would otherwise sit exactly on its first instant.
+    const QString caConfig = s.folder + "/ca.cnf";
+    QDir().mkpath(s.folder + "/emitidos");
+    fixtures::writeFile(s.folder + "/index.txt", "");
+    fixtures::writeFile(s.folder + "/serial", "1000\n");
+    fixtures::writeFile(caConfig, QString("[ca]\ndefault_ca=ac\n[ac]\ndatabase=%1/index.txt\n"
+                                          "new_certs_dir=%1/emitidos\nserial=%1/serial\n"
+                                          "default_md=sha256\npolicy=qualquer\n"
+                                          "unique_subject=no\n[qualquer]\ncommonName=supplied\n"
+                                          "organizationName=optional\n")
+                                      .arg(s.folder)
+                                      .toUtf8());
+    const auto utc = [](qint64 days) {
+        return QDateTime::currentDateTimeUtc().addDays(days).toString("yyyyMMddHHmmss") + "Z";
+    };
+    const auto issue = [&](const QString& request, const QString& out, const QString& section) {
+        return run("openssl",
+                   {"ca",       "-batch",   "-config",     caConfig,      "-cert", s.caPem,
+                    "-keyfile", caKey,      "-in",         request,       "-out",  out,
+                    "-notext",  "-utf8",    "-preserveDN", "-startdate",  utc(-1), "-enddate",
+                    utc(3650),  "-extfile", ext,           "-extensions", section});
+    };
     s.ok = run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey,
                            "-out", s.caPem, "-days", "3650", "-subj", "/CN=Zolvane Teste CA",
                            "-addext", "basicConstraints=critical,CA:true", "-addext",
                            "keyUsage=critical,keyCertSign,cRLSign"}) &&
            run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", s.keyPem, "-out", csr,
                            "-utf8", "-subj", "/CN=José da Silva Teste/O=Zolvane"}) &&
-           run("openssl",
-               {"x509", "-req", "-in", csr, "-CA", s.caPem, "-CAkey", caKey, "-CAcreateserial",
-                "-out", s.certPem, "-days", "3650", "-extfile", ext, "-extensions", "leaf"}) &&
+           issue(csr, s.certPem, "leaf") &&
            run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", s.tsaKeyPem, "-out",
                            tsaCsr, "-subj", "/CN=Carimbo do Tempo Zolvane Teste"}) &&
-           run("openssl",
-               {"x509", "-req", "-in", tsaCsr, "-CA", s.caPem, "-CAkey", caKey, "-CAcreateserial",
-                "-out", s.tsaCertPem, "-days", "3650", "-extfile", ext, "-extensions", "tsa"}) &&
+           issue(tsaCsr, s.tsaCertPem, "tsa") &&
            run("openssl", {"pkcs12", "-export", "-in", s.certPem, "-inkey", s.keyPem, "-certfile",
                            s.caPem, "-out", s.p12, "-passout", "pass:teste", "-name", "signer"}) &&
            run("certutil", {"-N", "-d", s.nssDir, "--empty-password"}) &&

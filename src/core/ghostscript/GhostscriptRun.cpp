@@ -2,6 +2,7 @@
 
 #include "core/ghostscript/WrittenPagesWatch.h"
 #include "core/platform/IsolatedRun.h"
+#include "core/platform/NumericLocale.h"
 #include "core/platform/RunFolder.h"
 
 #include <QFile>
@@ -221,6 +222,11 @@ GhostscriptResult runGhostscriptInChild(const std::vector<std::string>& args,
             int out = pipes.out;
             int cancelFd = pipes.cancel;
             int codes[4] = {0, 0, 0, 0};
+            // Ghostscript reads and writes PostScript and PDF numbers with the C library's
+            // printf and scanf: under a decimal-comma locale pdfmark refuses its own /Rect and
+            // text extraction places every glyph nowhere. Whatever the host process did, the
+            // library runs with "C" numbers.
+            keepNumbersInCLocale();
             prepareChildHeap();
             {
                 GsInstance instance;

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,11 +30,14 @@ int registerChild(pid_t pid)
     return -1;
 }
 
-// A pipe whose ends close with the object.
+// A pipe whose ends close with the object. The cancel channel is a socket pair instead: a
+// stop sent after the child has gone must not raise SIGPIPE, whose default action would end
+// the whole program (a cancel that kills the window).
 struct Pipe
 {
     int fd[2] = {-1, -1};
     bool open() { return ::pipe2(fd, O_CLOEXEC) == 0; }
+    bool openSocketPair() { return ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd) == 0; }
     void close(int i)
     {
         if (fd[i] >= 0)
@@ -111,7 +115,7 @@ IsolatedResult runIsolated(const std::function<void(const IsolatedPipes& pipes)>
 {
     IsolatedResult result;
     Pipe out, status, cancel;
-    if (!out.open() || !status.open() || !cancel.open()) {
+    if (!out.open() || !status.open() || !cancel.openSocketPair()) {
         result.crashed = true;
         if (options.started)
             options.started();
@@ -161,8 +165,10 @@ IsolatedResult runIsolated(const std::function<void(const IsolatedPipes& pipes)>
             // The child learns it through its cancel descriptor; a child that cannot look
             // (a library that never calls back) is killed after the grace period.
             result.cancelled = true;
+            // EPIPE only means the run has already ended.
             const char stop = 1;
-            writeAll(cancel.fd[1], &stop, 1);
+            while (::send(cancel.fd[1], &stop, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+            }
             cancel.close(1);
             killAt = now + options.cancelGrace;
         }

@@ -2,6 +2,7 @@
 
 #include "core/platform/AppPaths.h"
 #include "core/platform/InstanceLock.h"
+#include "core/platform/NumericLocale.h"
 #include "core/platform/RunFolder.h"
 #include "core/product/Version.h"
 #include "ui/app/AppCommandLine.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    keepNumbersInCLocale();
     Q_INIT_RESOURCE(ui);
     // The desktop matches the windows with the menu entry (its icon and name) by this id.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZOLVANE_APP_ID));

@@ -1,0 +1,8 @@
+#include "core/platform/NumericLocale.h"
+
+#include <clocale>
+
+void keepNumbersInCLocale()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
