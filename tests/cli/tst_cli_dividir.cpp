@@ -133,6 +133,11 @@ TEST_F(CliDividir, ExportKindsAndRefusals)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(arquivos(saida()).size(), 7);
     EXPECT_EQ(arquivos(saida()).first(), QString("Contrato-Pagina00001.txt"));
+    QFile third(saida() + "Contrato-Pagina00003.txt");
+    ASSERT_TRUE(third.open(QIODevice::ReadOnly));
+    const QByteArray text = third.readAll();
+    EXPECT_EQ(text.simplified(), QByteArray("C pagina 3"));
+    EXPECT_TRUE(text.endsWith("\n") && !text.contains('\r')) << text.toStdString();
 
     const auto pdf = cli({"exportar", "--tipo", "PDF", path("Contrato.PDF")});
     EXPECT_EQ(pdf.exitCode, 0) << pdf.err.toStdString();

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <clocale>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(GhostscriptRun, OutputFileArgumentDoublesPercentOnlyInThePath)
 {
@@ -35,6 +38,43 @@ TEST(GhostscriptRun, WritesIntoAFolderWithPercentAndAccents)
     EXPECT_TRUE(called);
     EXPECT_TRUE(r.ok()) << r.output.toStdString();
     EXPECT_EQ(fixtures::pdfinfoPages(out), 2);
+}
+
+// A host whose numbers follow a decimal-comma locale (a Qt program under pt_BR.UTF-8 that has
+// not reset LC_NUMERIC): Ghostscript still reads pdfmark's reals and extracts text.
+TEST(GhostscriptRun, DecimalCommaLocaleOfTheHostDoesNotReachGhostscript)
+{
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"))
+        GTEST_SKIP() << "the pt_BR.UTF-8 locale is not installed";
+    struct Restore
+    {
+        std::string locale;
+        ~Restore() { std::setlocale(LC_NUMERIC, locale.c_str()); }
+    } restore{before};
+    char decimal[8];
+    std::snprintf(decimal, sizeof decimal, "%.1f", 0.5);
+    ASSERT_STREQ(decimal, "0,5");
+
+    QTemporaryDir dir;
+    const QString in = dir.filePath("entrada.pdf");
+    fixtures::makePdf(in, 2, "Texto");
+    const QString marked = dir.filePath("marcado.pdf");
+    const auto r = runGhostscript(
+        {"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite",
+         gsOutputFileArg(marked), "-c",
+         "[ /Rect [10.5 10.25 120.75 60.5] /Contents (nota) /Subtype /Text /ANN pdfmark", "-f",
+         in.toStdString()});
+    EXPECT_TRUE(r.ok()) << r.output.toStdString();
+    EXPECT_EQ(fixtures::pdfinfoPages(marked), 2);
+
+    const auto t =
+        runGhostscript({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=txtwrite",
+                        gsOutputFileArg(dir.filePath("p")) + "%d.txt", in.toStdString()});
+    EXPECT_TRUE(t.ok()) << t.output.toStdString();
+    QFile page(dir.filePath("p2.txt"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(page.readAll()).simplified(), QString("Texto pagina 2"));
 }
 
 TEST(GhostscriptRun, FailuresAreCollectedNotPrinted)

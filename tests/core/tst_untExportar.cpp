@@ -159,7 +159,9 @@ TEST_F(ExportarTest, AllFiveKinds)
         } else if (kind == "TXT") {
             QFile f(second);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(QString::fromUtf8(f.readAll()).simplified(), QString("Man pagina 2"));
+            const QByteArray text = f.readAll();
+            EXPECT_EQ(QString::fromUtf8(text).simplified(), QString("Man pagina 2"));
+            EXPECT_TRUE(text.endsWith("\n") && !text.contains('\r')) << text.toStdString();
         } else {
             // A4 (595 x 842 points) at 300 dots per inch, in each device's own colours.
             const auto id =

@@ -69,6 +69,21 @@ bool paginaValida(const QString& arquivo, const TipoExportacao& tipo)
     return true;
 }
 
+// Ghostscript's text device ends its lines with CR LF; text files here end them with LF.
+bool linhasComLf(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray texto = f.readAll();
+    f.close();
+    if (!texto.contains('\r'))
+        return true;
+    texto.replace("\r\n", "\n");
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(texto) == texto.size() &&
+           f.flush();
+}
+
 } // namespace
 
 const std::vector<TipoExportacao>& tiposExportacao()
@@ -248,6 +263,14 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
         report.fail(inputFile, motivo);
         ui.setGaugePos(100);
         return report;
+    }
+    const bool texto = qstrcmp(tipo->exportarpara, "TXT") == 0;
+    for (int p = 1; texto && p <= info.pages; ++p) {
+        if (!linhasComLf(arquivoExportado(baseTemp, *tipo, p))) {
+            report.fail(inputFile, noSpaceLeft(staging.path()) ? motivoSemEspaco() : kNaoGravou);
+            ui.setGaugePos(100);
+            return report;
+        }
     }
     // Every page must be on the disk before the first one replaces anything; none may be the
     // input itself.
