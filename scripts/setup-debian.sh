@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
     libgs-dev ghostscript
     libqpdf-dev qpdf
-    libssl-dev libp11-dev libp11-kit-dev p11-kit p11-kit-modules opensc-pkcs11 opensc
+    libssl-dev libjpeg-dev libp11-dev libp11-kit-dev p11-kit p11-kit-modules opensc-pkcs11 opensc
     softhsm2 libsimpleini-dev libicu-dev libfontconfig-dev
     libgtest-dev googletest
     poppler-utils imagemagick libnss3-tools libpodofo-utils

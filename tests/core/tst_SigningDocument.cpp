@@ -497,6 +497,13 @@ TEST(SigningDocument, JpegStampIsEmbeddedAsItIsWithItsOpacity)
     SigningDocument doc;
     ASSERT_TRUE(doc.loadFile(in));
     EXPECT_FALSE(doc.setSignatureJpeg("GIF89a..."));
+    // A header that claims 65500 x 65500 pixels over the data of 120 x 60: refused too.
+    QByteArray lying = jpeg;
+    const qsizetype sof = lying.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    lying.replace(sof + 5, 4, QByteArray("\xFF\xDC\xFF\xDC", 4));
+    EXPECT_FALSE(doc.setSignatureJpeg(lying));
+    EXPECT_TRUE(doc.setSignatureJpeg(jpeg));
 }
 
 TEST(SigningDocument, SignaturesOfAnotherSignerStayValidBothWays)

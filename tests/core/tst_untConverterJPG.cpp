@@ -191,6 +191,21 @@ TEST_F(ConverterJPGTest, JpegChecks)
         enorme.replace(sof + 5, 4, QByteArray(4, '\xFF'));
         fixtures::writeFile(path("enorme.jpg"), enorme);
     }
+    // Headers that claim a frame far larger than their data: a baseline and a progressive one.
+    const auto claim = [&](const char* from, const char* to, const QByteArray& marker, int side) {
+        QFile source(path(from));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray jpeg = source.readAll();
+        const qsizetype sof = jpeg.indexOf(marker);
+        ASSERT_GT(sof, 0);
+        QByteArray two(2, '\0');
+        two[0] = char(side >> 8);
+        two[1] = char(side & 0xFF);
+        jpeg.replace(sof + 5, 4, two + two);
+        fixtures::writeFile(path(to), jpeg);
+    };
+    claim("base.jpg", "mentirosa.jpg", QByteArray("\xFF\xC0", 2), 65500);
+    claim("prog.jpg", "mentirosa-prog.jpg", QByteArray("\xFF\xC2", 2), 4000);
     const struct
     {
         const char* name;
@@ -206,6 +221,8 @@ TEST_F(ConverterJPGTest, JpegChecks)
         {"texto.jpg", "arquivo danificado ou ilegível"},
         {"so-cabecalho.jpg", "arquivo danificado ou ilegível"},
         {"enorme.jpg", "imagem JPEG em formato não suportado"},
+        {"mentirosa.jpg", "imagem JPEG danificada"},
+        {"mentirosa-prog.jpg", "imagem JPEG danificada"},
         {"sumiu.jpg", "arquivo não encontrado"},
     };
     for (const auto& c : cases)

@@ -1,5 +1,7 @@
 #include "core/jobs/JpegHeader.h"
 
+#include "core/image/JpegScan.h"
+
 #include <QFile>
 
 #include <cstring>
@@ -93,8 +95,22 @@ JpegHeader lerCabecalhoJPEG(const QString& path)
         if (p >= n)
             return falha(kDanificado);
         const unsigned m = b[p++];
-        if (m == 0xD9) // end of image
-            return frame && scan ? h : falha(kDanificado);
+        if (m == 0xD9) { // end of image
+            if (!frame || !scan)
+                return falha(kDanificado);
+            // The header may claim a frame its data cannot fill.
+            switch (scanJpeg(data)) {
+            case JpegScan::Complete:
+                return h;
+            case JpegScan::Damaged:
+                return falha(QStringLiteral("imagem JPEG danificada"));
+            case JpegScan::TooLarge:
+                return falha(kNaoSuportado);
+            case JpegScan::Unreadable:
+                break;
+            }
+            return falha(kDanificado);
+        }
         if (isStandalone(m))
             continue;
         if (m == 0xD8 || m == 0x00 || p + 2 > n)

@@ -1,5 +1,6 @@
 #include "core/signing/SigningDocument.h"
 
+#include "core/image/JpegScan.h"
 #include "core/pdf/PdfRevisions.h"
 #include "core/pdf/PdfUpdateText.h"
 #include "core/platform/FileOps.h"
@@ -100,7 +101,8 @@ int SigningDocument::numPages() const
 
 bool SigningDocument::setSignatureJpeg(const QByteArray& jpeg)
 {
-    if (!readJpegInfo(jpeg))
+    // The stamp's header may claim a frame its data cannot fill.
+    if (!readJpegInfo(jpeg) || scanJpeg(jpeg) != JpegScan::Complete)
         return false;
     jpeg_ = jpeg;
     return true;
