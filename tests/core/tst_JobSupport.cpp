@@ -125,6 +125,7 @@ TEST(OutputRules, AFullDiskIsNamedAndReplacesNothing)
     EXPECT_EQ(readAll(final), QByteArray(20 * 1024, 'a'));
     EXPECT_TRUE(hiddenFiles(disk.path()).isEmpty());
     EXPECT_TRUE(noSpaceLeft(disk.path(), 0)); // 44 KiB left: a 64 KiB write cannot fit
+    EXPECT_TRUE(hiddenFiles(disk.path()).isEmpty()); // the probe leaves nothing behind
     // With room again the same write goes through.
     ASSERT_TRUE(QFile::remove(final));
     EXPECT_EQ(gravarSaida(final, QByteArray(30 * 1024, 'b')), QString());

@@ -1,5 +1,7 @@
 #include "core/platform/SafeOutput.h"
 
+#include "core/platform/RunFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,20 +95,47 @@ bool isNoSpaceError(int err)
         ;
 }
 
-bool noSpaceLeft(const QString& folder, qint64 offset)
+namespace {
+
+// Writes a 64 KiB block at `offset` into `fd`, flushed to the disk; the error, or 0.
+int probeWrite(int fd, qint64 offset)
 {
-    const QString probe = QDir(folder).filePath(
-        QStringLiteral(".zolvane-espaco-") +
-        QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".tmp"));
-    const QByteArray name = QFile::encodeName(probe);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return isNoSpaceError(errno);
     const QByteArray block(64 * 1024, '\0');
     int err = 0;
     if (!writeAll(fd, block.constData(), block.size(), qMax<qint64>(0, offset)) || ::fsync(fd) != 0)
         err = errno;
     ::close(fd);
+    return err;
+}
+
+} // namespace
+
+bool noSpaceLeft(const QString& folder, qint64 offset)
+{
+#ifdef O_TMPFILE
+    // A file with no name: nothing is left in the user's folder whatever ends the run.
+    const int unnamed =
+        ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0)
+        return isNoSpaceError(probeWrite(unnamed, offset));
+    if (isNoSpaceError(errno))
+        return true;
+#endif
+    // File systems without unnamed files (FAT, network shares): a hidden probe, journalled
+    // before it exists so that the next run removes it if this one is killed in between.
+    const QString probe = QDir(folder).filePath(
+        QStringLiteral(".zolvane-espaco-") +
+        QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".tmp"));
+    const QByteArray name = QFile::encodeName(probe);
+    RunFolder::noteStaged(probe);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        RunFolder::forgetStaged(probe);
+        return isNoSpaceError(err);
+    }
+    const int err = probeWrite(fd, offset);
     ::unlink(name.constData());
+    RunFolder::forgetStaged(probe);
     return isNoSpaceError(err);
 }
