@@ -32,6 +32,9 @@ QStringList cliErrorLines(const JobReport& report, bool quiet)
         for (const QString& p : report.stop.pending)
             lines << linha(p, QStringLiteral("não processado (processamento cancelado)"));
     }
+    if (report.stop.kind == JobStop::Kind::SigningFailed)
+        for (const QString& p : report.stop.pending)
+            lines << linha(p, QStringLiteral("não assinado (a assinatura parou antes dele)"));
     if (quiet)
         return lines;
     for (const auto& n : report.notes) {

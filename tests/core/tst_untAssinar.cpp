@@ -259,6 +259,7 @@ TEST(TAssinar, EachFailureShowsItsMessageAndWritesNothing)
         QString expected = c.message + "\nArquivo: " + (c.aboutImage ? p.stamp.imagePath : a);
         if (!c.reason.isEmpty())
             expected += "\nMotivo: " + c.reason;
+        expected += "\nArquivos não assinados:\n" + b; // the run ends at the first file
         EXPECT_EQ(host.stopMessages(), QStringList{expected});
         EXPECT_EQ(host.report().stop.kind, JobStop::Kind::SigningFailed);
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("a-Assinado.pdf")));
@@ -283,9 +284,13 @@ TEST(TAssinar, AnUnreadableFileEndsTheRunThere)
     EXPECT_EQ(pdfsigVerdicts(s.dir.filePath("a-Assinado.pdf")), QStringList{"Signature is Valid."});
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("b-Assinado.pdf")));
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("c-Assinado.pdf"))) << "not attempted";
+    // The message names the file and why, then what was signed before it and what was not.
     EXPECT_EQ(host.stopMessages(),
               QStringList{"ATENÇÃO! Não foi possível ler o arquivo PDF a ser assinado!\nArquivo: " +
-                          b + "\nMotivo: arquivo danificado ou ilegível"});
+                          b + "\nMotivo: arquivo danificado ou ilegível" +
+                          "\nArquivos assinados antes da falha:\n" +
+                          s.dir.filePath("a-Assinado.pdf") + "\nArquivos não assinados:\n" + c});
+    EXPECT_EQ(host.report().stop.pending, QStringList{c});
 }
 
 TEST(TAssinar, ACertificationWithoutChangesEndsTheRunThere)
@@ -304,9 +309,12 @@ TEST(TAssinar, ACertificationWithoutChangesEndsTheRunThere)
     EXPECT_TRUE(QFileInfo::exists(s.dir.filePath("a-Assinado.pdf")));
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("b-Assinado.pdf")));
     EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("c-Assinado.pdf"))) << "not attempted";
-    EXPECT_EQ(host.stopMessages(), QStringList{"O arquivo: " + b +
-                                               " está certificado sem permissão de alterações; uma "
-                                               "nova assinatura invalidaria a certificação."});
+    EXPECT_EQ(host.stopMessages(),
+              QStringList{"O arquivo: " + b +
+                          " está certificado sem permissão de alterações; uma "
+                          "nova assinatura invalidaria a certificação.\n"
+                          "Arquivos assinados antes da falha:\n" +
+                          s.dir.filePath("a-Assinado.pdf") + "\nArquivos não assinados:\n" + c});
 }
 
 TEST(TAssinar, SigningASignedFileKeepsBothSignaturesValid)
@@ -346,34 +354,48 @@ TEST(TAssinar, AnOutputNeverReplacesAnInputOrAnotherOutput)
     QDir().mkpath(s.dir.filePath("y"));
     QDir().mkpath(saida);
     const QString x = s.dir.filePath("x/doc.pdf"), y = s.dir.filePath("y/doc.pdf");
+    const QString z = s.dir.filePath("z.pdf"), zSigned = s.dir.filePath("z-Assinado.pdf");
     makePdf(x, 1, "X");
     makePdf(y, 1, "Y");
-    ScriptedPinPrompt prompt;
-    SignRequest p;
-    p.files = {x, y};
-    p.outputFolder = saida;
-    const RecordingHost host = s.run(p, &prompt);
-    EXPECT_EQ(
-        host.stopMessages(),
-        QStringList{"ATENÇÃO! Não foi possível assinar digitalmente o arquivo PDF!\nArquivo: " +
-                    saida + "doc-Assinado.pdf\nMotivo: outro arquivo da lista já gerou o " +
-                    "arquivo de destino " + saida + "doc-Assinado.pdf"});
-    EXPECT_TRUE(pdfText(saida + "doc-Assinado.pdf").contains("X pagina 1"))
-        << "the first output is kept";
-
-    // An output that is a listed input is refused before anything is written.
-    const QString z = s.dir.filePath("z.pdf");
     makePdf(z, 1, "Z");
-    makePdf(s.dir.filePath("z-Assinado.pdf"), 1, "Outro");
-    p.files = {z, s.dir.filePath("z-Assinado.pdf")};
-    p.outputFolder = "";
-    const RecordingHost clash = s.run(p, &prompt);
-    ASSERT_EQ(clash.stopMessages().size(), 1);
-    EXPECT_TRUE(clash.stopMessages()[0].endsWith(
-        "Motivo: o arquivo de destino " + s.dir.filePath("z-Assinado.pdf") +
-        " é um dos arquivos de entrada e não será substituído"))
-        << clash.stopMessages()[0].toStdString();
-    EXPECT_TRUE(pdfText(s.dir.filePath("z-Assinado.pdf")).contains("Outro pagina 1"));
+    makePdf(zSigned, 1, "Outro");
+    const struct
+    {
+        QStringList files;
+        QString folder;
+        QString clash;
+    } cases[] = {
+        // Two inputs that would write the same output.
+        {{x, y},
+         saida,
+         saida + "doc-Assinado.pdf: outro arquivo da lista geraria o mesmo arquivo de destino " +
+             saida + "doc-Assinado.pdf"},
+        // An output that is a listed input.
+        {{z, zSigned},
+         "",
+         zSigned + ": o arquivo de destino " + zSigned +
+             " é um dos arquivos de entrada e não será substituído"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clash.toStdString());
+        ScriptedPinPrompt prompt;
+        SignRequest p;
+        p.files = c.files;
+        p.outputFolder = c.folder;
+        const RecordingHost host = s.run(p, &prompt);
+        // The whole batch is refused before the token is asked for anything.
+        ASSERT_EQ(host.stopMessages().size(), 1);
+        EXPECT_EQ(host.stopMessages()[0],
+                  "ATENÇÃO! Não foi possível assinar digitalmente o arquivo PDF!\nNenhum arquivo "
+                  "foi assinado: o destino destes arquivos substituiria um arquivo da lista ou "
+                  "outro destino:\n" +
+                      c.clash);
+        EXPECT_EQ(host.report().stop.pending, c.files);
+        EXPECT_TRUE(host.report().written.isEmpty());
+        EXPECT_EQ(prompt.asked, 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(saida + "doc-Assinado.pdf"));
+    EXPECT_TRUE(pdfText(zSigned).contains("Outro pagina 1"));
 }
 
 TEST(TAssinar, ACancelFinishesTheFileBeingSignedAndNamesTheRest)

@@ -165,13 +165,21 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
     ui.setGaugeMax(int(files.size()));
     ui.setGaugePos(0);
 
-    // A failure ends the run; the stop carries the message naming the file and the reason.
+    int atual = 0;
+    // A failure ends the run; the stop carries the message naming the file and the reason,
+    // then what was signed before it and what was not signed at all.
     auto stopWith = [&](const QString& path, const QString& text, const QString& motivo) {
         report.fail(path, motivo);
         report.stop.kind = JobStop::Kind::SigningFailed;
         report.stop.path = path;
-        report.stop.message = text;
         report.stop.reason = motivo;
+        report.stop.pending = files.mid(atual + 1);
+        QStringList lines{text};
+        if (!report.written.isEmpty())
+            lines << QStringLiteral("Arquivos assinados antes da falha:") << report.written;
+        if (!report.stop.pending.isEmpty())
+            lines << QStringLiteral("Arquivos não assinados:") << report.stop.pending;
+        report.stop.message = lines.join(QLatin1Char('\n'));
         return report;
     };
     auto stop = [&](const QString& path, const QString& message, const QString& motivo) {
@@ -184,7 +192,6 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
         report.stop.pending = files.mid(i);
         return report;
     };
-    int atual = 0;
     auto stopToken = [&](const QString& path, TokenStatus status, const QString& message) {
         if (status == TokenStatus::PinCancelled && ui.cancelado())
             return cancelled(atual); // the PIN prompt was interrupted by the cancel
@@ -192,6 +199,43 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
             return stop(path, MensagensAssinar::cancelada(), QString());
         return stop(path, message, tokenStatusReason(status));
     };
+
+    // An output that would replace a listed input, or one that two inputs would both write,
+    // refuses the whole batch before the token is asked for anything: signing the files
+    // before it and stopping there would leave the list half signed.
+    {
+        QStringList clashes;
+        QHash<QString, QString> planned; // output -> the input that would produce it
+        for (const QString& input : files) {
+            const QString output = nomeArquivoAssinado(input, folder);
+            const QString key = identity(output);
+            if (!entradaSubstituida(output, files).isEmpty()) {
+                report.fail(output, motivoSaidaIgualEntrada(output));
+                clashes << output;
+            } else if (planned.contains(key) && planned[key] != identity(input)) {
+                report.fail(output,
+                            QStringLiteral("outro arquivo da lista geraria o mesmo arquivo de "
+                                           "destino ") +
+                                output);
+                clashes << output;
+            }
+            planned.insert(key, identity(input));
+        }
+        if (!clashes.isEmpty()) {
+            QStringList lines{MensagensAssinar::assinar(),
+                              QStringLiteral("Nenhum arquivo foi assinado: o destino destes "
+                                             "arquivos substituiria um arquivo da lista ou outro "
+                                             "destino:")};
+            for (const auto& f : report.failures)
+                lines << f.path + QStringLiteral(": ") + f.reason;
+            report.stop.kind = JobStop::Kind::SigningFailed;
+            report.stop.path = clashes.first();
+            report.stop.reason = report.failures.first().reason;
+            report.stop.pending = files;
+            report.stop.message = lines.join(QLatin1Char('\n'));
+            return report;
+        }
+    }
 
     // One token session for the run: the module is loaded once and the token, once logged in,
     // stays logged in until the run ends; the certificate is still read afresh for each file.
