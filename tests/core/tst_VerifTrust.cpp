@@ -40,8 +40,7 @@ QByteArray derOf(X509* cert)
 // A stream object holding `data` as it is.
 QByteArray stream(const QByteArray& data)
 {
-    return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
-           "\nendstream";
+    return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
 // ICP-Brasil otherName of a pessoa física: birth date, CPF, NIS, RG and its issuer.
@@ -536,6 +535,7 @@ TEST_F(VerifTrustTest, TimeIsProvenOnlyByATimeStamp)
             << r.timeStampProblem.toStdString();
         EXPECT_EQ(r.failedCheck,
                   c.status == SignatureStatus::Valid ? FailedCheck::None : FailedCheck::Time);
+        EXPECT_EQ(r.hint.isEmpty(), c.status == SignatureStatus::Valid) << r.hint.toStdString();
         EXPECT_EQ(r.declaredTime.toSecsSinceEpoch(),
                   readPdfDate(QString::fromLatin1(o.date)).toSecsSinceEpoch());
     }
@@ -801,6 +801,7 @@ TEST_F(VerifTrustTest, WeakAlgorithmsCountOnlyBeforeTheirEnd)
         EXPECT_EQ(r.failedCheck, c.status == SignatureStatus::Valid ? FailedCheck::None
                                                                     : FailedCheck::Cryptography);
         EXPECT_EQ(r.timeFromTimestamp, c.stampAt.isValid());
+        EXPECT_EQ(r.hint.isEmpty(), c.status == SignatureStatus::Valid) << r.hint.toStdString();
     }
 }
 

@@ -387,10 +387,8 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
                                  .arg(when.toString(kDay), notBefore.toString(kDay))
                            : QStringLiteral("o certificado do assinante só começa a valer em %1")
                                  .arg(notBefore.toString(kDay));
-            r.hint = proven ? QString()
-                            : QStringLiteral("Verifique de novo a partir de %1, ou peça ao "
-                                             "assinante uma assinatura com carimbo do tempo.")
-                                  .arg(notBefore.toString(kDay));
+            r.hint = QStringLiteral("Peça ao assinante uma nova assinatura, feita com um "
+                                    "certificado já válido.");
         } else {
             r.outcome = TrustCheck::Outcome::OutsideValidity;
             r.reason = QStringLiteral("o certificado do assinante venceu em %1")
