@@ -630,6 +630,23 @@ TEST_F(VerifTrustTest, SignerCertificateMustBeIdentified)
         {"signing-certificate-v2 naming the signer's certificate",
          with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.cms.signingCertificateV2 = true; }),
          SignatureStatus::Valid, "", F::None},
+        {"signing-certificate (first version) naming the signer's certificate",
+         with(signedBy(leaf, {&mid}),
+              [](CraftOptions& o) {
+                  o.cms.signingCertificateV2 = true;
+                  o.cms.firstVersion = true;
+              }),
+         SignatureStatus::Valid, "", F::None},
+        {"signing-certificate (first version) naming another certificate of the same key",
+         with(signedBy(impostor, {&mid}),
+              [](CraftOptions& o) {
+                  o.cms.namedCertificate = &leaf;
+                  o.cms.firstVersion = true;
+              }),
+         SignatureStatus::Indeterminate,
+         "o certificado que acompanha a assinatura não é o que o assinante indicou (atributo "
+         "signing-certificate)",
+         F::SignerCertificate},
         {"signing-certificate-v2 naming another certificate of the same key",
          with(signedBy(impostor, {&mid}), [](CraftOptions& o) { o.cms.namedCertificate = &leaf; }),
          SignatureStatus::Indeterminate,

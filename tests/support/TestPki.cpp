@@ -270,7 +270,16 @@ QByteArray signCms(const QByteArray& data, const CmsSpec& wanted)
     const TestCert* named = wanted.namedCertificate       ? wanted.namedCertificate
                             : wanted.signingCertificateV2 ? wanted.signer
                                                           : nullptr;
-    if (named) {
+    if (named && wanted.firstVersion) {
+        using Ess = std::unique_ptr<ESS_SIGNING_CERT,
+                                    ssl::Deleter<ESS_SIGNING_CERT, ESS_SIGNING_CERT_free>>;
+        const Ess ess(OSSL_ESS_signing_cert_new_init(named->cert.get(), nullptr, 0));
+        const QByteArray value =
+            derOf(i2d_ESS_SIGNING_CERT(ess.get(), nullptr),
+                  [&](unsigned char** p) { return i2d_ESS_SIGNING_CERT(ess.get(), p); });
+        CMS_signed_add1_attr_by_NID(si, NID_id_smime_aa_signingCertificate, V_ASN1_SEQUENCE,
+                                    value.constData(), int(value.size()));
+    } else if (named) {
         using Ess = std::unique_ptr<ESS_SIGNING_CERT_V2,
                                     ssl::Deleter<ESS_SIGNING_CERT_V2, ESS_SIGNING_CERT_V2_free>>;
         const Ess ess(

@@ -79,7 +79,8 @@ struct CmsSpec
     // `signingCertificateV2`).
     const TestCert* namedCertificate = nullptr;
     bool signingCertificateV2 = false;
-    QByteArray policyOid; // a signature-policy-identifier attribute with this policy
+    bool firstVersion = false; // the attribute's first version (SHA-1 digest) instead
+    QByteArray policyOid;      // a signature-policy-identifier attribute with this policy
     // The ECDSA signature value written as r and s side by side, with the plain-ECDSA
     // algorithm identifier (0.4.0.127.0.7.1.1.4.1.3, SHA-256).
     bool plainEcdsa = false;
