@@ -69,6 +69,10 @@ QString asText(const TabelasVerificacao& t)
             const QString semData = textoDataHora(QDateTime());
             out += a.DataHora == semData ? QStringLiteral(", ") + semData
                                          : QStringLiteral(", data ") + a.DataHora;
+            if (r.timeFromTimestamp)
+                out += QStringLiteral(" (carimbo do tempo)");
+            else if (r.declaredTime.isValid())
+                out += QStringLiteral(" (declarada pelo assinante)");
             if (!a.Motivo.isEmpty())
                 out += QStringLiteral(" (") + a.Motivo + QStringLiteral(")");
             out += QLatin1Char('\n');
@@ -77,6 +81,24 @@ QString asText(const TabelasVerificacao& t)
         }
     }
     return out;
+}
+
+QJsonValue textoOuNulo(const QString& text)
+{
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+
+// What proves the signature's time: its kind ("carimbo_da_assinatura",
+// "carimbo_do_documento"), the time and the time-stamp's server; null when nothing does.
+QJsonValue provaJson(const SignatureResult& r)
+{
+    if (r.timeProof == TimeProof::None || !r.signingTime.isValid())
+        return QJsonValue();
+    return QJsonObject{{"tipo", r.timeProof == TimeProof::SignatureTimeStamp
+                                    ? QStringLiteral("carimbo_da_assinatura")
+                                    : QStringLiteral("carimbo_do_documento")},
+                       {"datahora_iso", dataHoraIso(r.signingTime)},
+                       {"servidor", r.timeStampServer}};
 }
 
 QJsonObject certificadoJson(const SignerCertificate& c)
@@ -97,7 +119,8 @@ QString asJson(const TabelasVerificacao& t)
         QJsonArray signatures;
         for (const auto& a : t.assinaturasDoArquivo(arquivo.ID)) {
             const SignatureResult& r = a.Resultado;
-            const QString iso = dataHoraIso(r.signingTime);
+            const QString iso =
+                dataHoraIso(r.signingTime.isValid() ? r.signingTime : r.declaredTime);
             QJsonObject s{
                 {"valida", a.Valido},
                 {"situacao", situacaoJson(r.status)},
@@ -110,7 +133,17 @@ QString asJson(const TabelasVerificacao& t)
                 {"cobre_documento_inteiro", r.coversWholeFile},
                 {"acrescimos", QJsonArray::fromStringList(r.addedAfter)},
                 {"certificacao", r.certificationP ? QJsonValue(*r.certificationP) : QJsonValue()},
-                {"certificado", certificadoJson(r.certificate)}};
+                {"certificado", certificadoJson(r.certificate)},
+                {"verificacao_que_falhou", textoOuNulo(failedCheckCode(r.failedCheck))},
+                {"verificacao_que_falhou_descricao", textoOuNulo(failedCheckName(r.failedCheck))},
+                {"o_que_resolveria", textoOuNulo(r.hint)},
+                {"datahora_declarada_iso", textoOuNulo(dataHoraIso(r.declaredTime))},
+                {"prova_de_existencia", provaJson(r)},
+                {"politica", r.policyOid.isEmpty()
+                                 ? QJsonValue()
+                                 : QJsonValue(QJsonObject{{"oid", r.policyOid},
+                                                          {"nome", textoOuNulo(r.policyName)}})},
+                {"carimbo_do_tempo_do_documento", r.isDocumentTimestamp}};
             signatures.append(s);
         }
         QJsonObject f{{"arquivo", arquivo.NomeArquivo},

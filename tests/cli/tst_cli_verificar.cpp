@@ -3,6 +3,7 @@
 // files listed with their errors, exit statuses.
 
 #include "Fixtures.h"
+#include "TestPki.h"
 #include "TestToken.h"
 #include "VerifFixtures.h"
 
@@ -147,6 +148,11 @@ TEST_F(CliVerificar, AnUntrustedRootIsIndeterminate)
         EXPECT_FALSE(s["motivo"].toString().isEmpty());
         EXPECT_FALSE(s["certificado"].toObject()["confiavel"].toBool());
         EXPECT_EQ(s["tipo"].toString(), "Avançada");
+        // Which check failed and what would settle it: trust the root the chain ends at.
+        EXPECT_EQ(s["verificacao_que_falhou"].toString(), "cadeia");
+        EXPECT_EQ(s["verificacao_que_falhou_descricao"].toString(), "cadeia de certificação");
+        EXPECT_TRUE(s["o_que_resolveria"].toString().contains("\"Zolvane Teste CA\""))
+            << s["o_que_resolveria"].toString().toStdString();
     }
 }
 
@@ -212,10 +218,67 @@ TEST_F(CliVerificar, ForgedAndOddSignaturesInTheJsonAndTheReport)
     EXPECT_FALSE(report.contains("documento íntegro"));
 }
 
+// The time the signer claims is shown as a claim; an expired certificate without a time-stamp
+// is indeterminate with the check that failed and what would settle it; a document
+// time-stamp is listed as one, with its server and time.
+TEST_F(CliVerificar, ClaimedTimeFailedCheckAndDocumentTimeStamp)
+{
+    const pki::TestCert ca = pki::fromFiles(testSigner().caPem, testSigner().folder + "/ca.key");
+    pki::CertSpec expiredSpec;
+    expiredSpec.notBefore = QDateTime::currentDateTimeUtc().addDays(-400);
+    expiredSpec.notAfter = QDateTime::currentDateTimeUtc().addDays(-10);
+    const pki::TestCert expired = pki::issue(expiredSpec, &ca, dir.path(), "vencido");
+    CraftOptions o;
+    o.cms.signer = &expired;
+    o.date =
+        "D:" + QDateTime::currentDateTimeUtc().addDays(-30).toString("yyyyMMddHHmmss").toLatin1() +
+        "Z";
+    const QString old = dir.filePath("vencida.pdf"), stamp = dir.filePath("carimbo.pdf");
+    ASSERT_TRUE(craftSigned(plain, old, o));
+    CraftOptions docStamp;
+    docStamp.docTimeStamp = true;
+    ASSERT_TRUE(craftSigned(plain, stamp, docStamp));
+
+    const auto r = cli({"verificar", "--json", "--ac-confiavel", testSigner().caPem, old, stamp});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray files = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(files.size(), 2) << r.out.toStdString();
+    const QJsonObject s = files[0].toObject()["assinaturas"].toArray().at(0).toObject();
+    EXPECT_EQ(s["situacao"].toString(), "indeterminada");
+    EXPECT_TRUE(s["motivo"].toString().endsWith(
+        "e não há carimbo do tempo que prove que a assinatura é anterior"))
+        << s["motivo"].toString().toStdString();
+    EXPECT_EQ(s["verificacao_que_falhou"].toString(), "tempo");
+    EXPECT_TRUE(s["o_que_resolveria"].toString().contains("carimbo do tempo"));
+    EXPECT_TRUE(s["prova_de_existencia"].isNull());
+    EXPECT_EQ(s["datahora_iso"], s["datahora_declarada_iso"]);
+    EXPECT_FALSE(s["carimbo_do_tempo_do_documento"].toBool());
+    const QJsonObject t = files[1].toObject()["assinaturas"].toArray().at(0).toObject();
+    EXPECT_EQ(t["situacao"].toString(), "valida");
+    EXPECT_EQ(t["tipo"].toString(), "Carimbo do tempo do documento");
+    EXPECT_TRUE(t["carimbo_do_tempo_do_documento"].toBool());
+    EXPECT_TRUE(t["verificacao_que_falhou"].isNull());
+    const QJsonObject proof = t["prova_de_existencia"].toObject();
+    EXPECT_EQ(proof["tipo"].toString(), "carimbo_do_documento");
+    EXPECT_EQ(proof["servidor"].toString(), "Carimbo do Tempo Zolvane Teste");
+    EXPECT_EQ(proof["datahora_iso"], t["datahora_iso"]);
+
+    const auto text = cli({"verificar", "--ac-confiavel", testSigner().caPem, old, stamp});
+    EXPECT_TRUE(text.out.contains("(declarada pelo assinante)")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("    Verificação que falhou: data (prova de existência). O que "
+                                  "resolveria: "));
+    EXPECT_TRUE(text.out.contains("assinatura 1: válida, Carimbo do tempo do documento, "
+                                  "assinador Carimbo do Tempo Zolvane Teste, data "))
+        << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("    Carimbo do tempo do documento: servidor Carimbo do Tempo "
+                                  "Zolvane Teste, hora "));
+}
+
 TEST_F(CliVerificar, ASignatureWithoutATimeSaysSoOnce)
 {
     CraftOptions noDate;
     noDate.date.clear();
+    noDate.cmsArgs = {"-noattr"}; // nor a signing-time in the CMS
     const QString file = dir.filePath("sem-data.pdf");
     ASSERT_TRUE(craftSigned(plain, file, noDate));
     const auto r = cli({"verificar", file});

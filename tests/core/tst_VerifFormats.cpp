@@ -3,6 +3,7 @@
 // /Type or /SubFilter lies about what /Contents holds.
 
 #include "Fixtures.h"
+#include "TestPki.h"
 #include "VerifFixtures.h"
 #include "core/verification/SignatureVerifier.h"
 
@@ -118,6 +119,51 @@ TEST(VerifFormats, OtherProducersFormsAndLyingDictionaries)
         EXPECT_EQ(r.integrity == Integrity::Intact, c.status == S::Valid);
         EXPECT_EQ(r.integrityProblem.isEmpty(), r.integrity == Integrity::Intact);
         EXPECT_FALSE(r.isDocumentTimestamp); // none of them holds a time-stamp token
+    }
+}
+
+// The ICP-Brasil profile (PBAD) is a CAdES detached signature that names its signature policy:
+// read as such, with the policy shown by name when it is one of the ICP-Brasil PAdES policies.
+TEST(VerifFormats, IcpBrasilProfileAndItsSignaturePolicy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(testSigner().ok);
+    const QString plain = dir.path() + "/plain.pdf";
+    makePdf(plain, 1, QStringLiteral("Contrato"));
+    const pki::TestCert signer = pki::fromFiles(testSigner().certPem, testSigner().keyPem);
+    struct PolicyCase
+    {
+        const char* what;
+        QByteArray filter, subFilter, policy;
+        const char* policyName;
+    };
+    const PolicyCase cases[] = {
+        {"PBAD.PAdES, AD-RB v1.3", "PBAD_PAdES", "PBAD.PAdES", "2.16.76.1.7.1.11.1.3",
+         "ICP-Brasil PAdES AD-RB v1.3"},
+        {"PBAD_PAdES without /SubFilter, AD-RT v1.0", "PBAD_PAdES", "-", "2.16.76.1.7.1.12.1",
+         "ICP-Brasil PAdES AD-RT v1.0"},
+        {"ETSI.CAdES.detached, a policy of someone else", "Adobe.PPKLite", "ETSI.CAdES.detached",
+         "1.3.6.1.4.1.99999.7", ""},
+        {"PBAD.PAdES without a policy", "PBAD_PAdES", "PBAD.PAdES", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CraftOptions o;
+        o.filter = c.filter;
+        o.subFilter = c.subFilter;
+        o.cms.signer = &signer;
+        o.cms.signingCertificateV2 = true;
+        o.cms.policyOid = c.policy;
+        const QString file = dir.path() + "/pbad.pdf";
+        ASSERT_TRUE(craftSigned(plain, file, o));
+        SignatureVerifier v(file, TrustAnchors{false, {}, {testSigner().caPem}});
+        ASSERT_EQ(v.numSignatures(), 1);
+        const SignatureResult r = v.result(0);
+        EXPECT_EQ(r.status, SignatureStatus::Valid) << r.reason.toStdString();
+        EXPECT_EQ(r.integrity, Integrity::Intact);
+        EXPECT_EQ(r.policyOid, QString::fromLatin1(c.policy));
+        EXPECT_EQ(r.policyName, QString::fromUtf8(c.policyName));
     }
 }
 

@@ -29,6 +29,20 @@ QByteArray pdfDate(const QDateTime& t)
 
 const QDateTime kNow = QDateTime::currentDateTimeUtc();
 
+QByteArray derOf(X509* cert)
+{
+    QByteArray out(i2d_X509(cert, nullptr), '\0');
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    i2d_X509(cert, &p);
+    return out;
+}
+
+// A stream object holding `data` as it is.
+QByteArray stream(const QByteArray& data)
+{
+    return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
 // ICP-Brasil otherName of a pessoa física: birth date, CPF, NIS, RG and its issuer.
 const QByteArray kCpfName = "otherName:2.16.76.1.3.1;UTF8:15031980123456789010000000000000000"
                             "00000000SSPSP";
@@ -108,6 +122,8 @@ TEST_F(VerifTrustTest, HonestSignatureIsValidOnlyWithItsRootAsAnAnchor)
     const SignatureResult trusted = verdict(o, rootOnly());
     EXPECT_EQ(trusted.status, SignatureStatus::Valid) << trusted.reason.toStdString();
     EXPECT_TRUE(trusted.reason.isEmpty());
+    EXPECT_EQ(trusted.failedCheck, FailedCheck::None);
+    EXPECT_TRUE(trusted.hint.isEmpty());
     EXPECT_TRUE(trusted.certificate.trusted);
     EXPECT_EQ(trusted.certificate.trustReason,
               QStringLiteral("cadeia confiável até a autoridade raiz Raiz Teste Zolvane"));
@@ -118,8 +134,11 @@ TEST_F(VerifTrustTest, HonestSignatureIsValidOnlyWithItsRootAsAnAnchor)
     EXPECT_FALSE(trusted.certificate.revocationChecked);
     EXPECT_TRUE(trusted.coversWholeFile);
     EXPECT_EQ(trusted.declaredName, "Fulano de Tal");
+    // /M is the signer's claim: shown, never the time it is judged at.
     EXPECT_FALSE(trusted.timeFromTimestamp);
-    EXPECT_EQ(trusted.signingTime, readPdfDate(QString::fromLatin1(o.date)));
+    EXPECT_FALSE(trusted.signingTime.isValid());
+    EXPECT_EQ(trusted.timeProof, TimeProof::None);
+    EXPECT_EQ(trusted.declaredTime, readPdfDate(QString::fromLatin1(o.date)));
     EXPECT_EQ(trusted.pdfDate, QString::fromLatin1(o.date));
     EXPECT_LE(trusted.certificate.notBefore, kNow);
     EXPECT_GE(trusted.certificate.notAfter, kNow);
@@ -131,6 +150,9 @@ TEST_F(VerifTrustTest, HonestSignatureIsValidOnlyWithItsRootAsAnAnchor)
         EXPECT_EQ(r.status, SignatureStatus::Indeterminate);
         EXPECT_EQ(r.reason, "a cadeia de certificação do assinante não chega a uma autoridade "
                             "raiz confiável");
+        EXPECT_EQ(r.failedCheck, FailedCheck::Chain);
+        // What to trust: the authority above the intermediate the signature carries.
+        EXPECT_TRUE(r.hint.contains("\"Raiz Teste Zolvane\"")) << r.hint.toStdString();
         EXPECT_FALSE(r.certificate.trusted);
         EXPECT_EQ(r.certificate.holder, "Maria Souza Teste");
     }
@@ -161,55 +183,92 @@ TEST_F(VerifTrustTest, IdentityAttacksAndCertificateProblemsAreNeverValid)
         return issueLeaf(s, &root);
     }();
     const TestCert underExpiredMid = issueLeaf(CertSpec{}, &expiredMid);
+    CertSpec futureSpec;
+    futureSpec.notBefore = kNow.addDays(10);
+    futureSpec.notAfter = kNow.addDays(400);
+    const TestCert notYetValid = issueLeaf(futureSpec);
+    const QString day = QStringLiteral("dd/MM/yyyy");
 
     struct Case
     {
         const char* what;
         CraftOptions options;
         SignatureStatus status;
-        const char* reason;
+        QString reason;
+        FailedCheck check;
     };
     const auto with = [](CraftOptions o, auto change) {
         change(o);
         return o;
     };
+    using F = FailedCheck;
     const Case cases[] = {
         {"self-signed copy of a subject with an ICP-Brasil policy", signedBy(selfSigned),
          SignatureStatus::Indeterminate,
          "o certificado do assinante é autoassinado e não pertence a uma autoridade "
-         "certificadora confiável"},
+         "certificadora confiável",
+         F::Chain},
         {"untrusted root", signedBy(stranger, {&strangerRoot}), SignatureStatus::Indeterminate,
-         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável"},
-        {"expired at the signing time", signedBy(expired, {&mid}), SignatureStatus::Indeterminate,
-         "o certificado do assinante estava vencido na data da assinatura"},
-        {"not yet valid at the signing time",
+         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável",
+         F::Chain},
+        // /M inside the validity proves nothing: without a time-stamp it is judged today.
+        {"expired, /M inside its validity",
+         with(signedBy(expired, {&mid}),
+              [](CraftOptions& o) { o.date = pdfDate(kNow.addDays(-60)); }),
+         SignatureStatus::Indeterminate,
+         "o certificado do assinante venceu em " + kNow.addDays(-30).toString(day) +
+             " e não há carimbo do tempo que prove que a assinatura é anterior",
+         F::Time},
+        {"not yet valid, /M dated into its validity",
+         with(signedBy(notYetValid, {&mid}),
+              [](CraftOptions& o) { o.date = pdfDate(kNow.addDays(20)); }),
+         SignatureStatus::Indeterminate,
+         "o certificado do assinante só começa a valer em " + kNow.addDays(10).toString(day),
+         F::Time},
+        // A claimed time before the certificate says nothing either way.
+        {"/M before the certificate was issued",
          with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.date = "D:20000101000000Z"; }),
-         SignatureStatus::Indeterminate,
-         "o certificado do assinante ainda não era válido na data da assinatura"},
-        {"issuer expired at the signing time", signedBy(underExpiredMid, {&expiredMid}),
-         SignatureStatus::Indeterminate,
-         "um certificado da cadeia do assinante estava fora da validade na data da assinatura"},
+         SignatureStatus::Valid, "", F::None},
+        {"issuer expired", signedBy(underExpiredMid, {&expiredMid}), SignatureStatus::Indeterminate,
+         "um certificado da cadeia do assinante (AC Vencida) estava fora da validade hoje, e não "
+         "há carimbo do tempo que prove que a assinatura é anterior",
+         F::Time},
         {"key for encipherment only", signedBy(wrongUsage, {&mid}), SignatureStatus::Indeterminate,
-         "o certificado do assinante não é próprio para assinaturas (uso da chave)"},
+         "o certificado do assinante não é próprio para assinaturas (uso da chave)", F::Chain},
         {"SHA-1 digest",
          with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.cms.md = EVP_sha1(); }),
          SignatureStatus::Indeterminate,
-         "a assinatura usa o resumo SHA-1, que não garante mais que o conteúdo é o assinado"},
+         "a assinatura usa o resumo SHA-1, que não garante mais que o conteúdo é o assinado",
+         F::Cryptography},
         {"chain not carried", signedBy(leaf), SignatureStatus::Indeterminate,
-         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável"},
+         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável",
+         F::Chain},
         {"ECDSA without signed attributes",
          with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.cms.noSignedAttributes = true; }),
-         SignatureStatus::Valid, ""},
+         SignatureStatus::Valid, "", F::None},
+        {"plain ECDSA (r and s side by side)",
+         with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.cms.plainEcdsa = true; }),
+         SignatureStatus::Valid, "", F::None},
+        {"plain ECDSA without signed attributes",
+         with(signedBy(leaf, {&mid}),
+              [](CraftOptions& o) {
+                  o.cms.plainEcdsa = true;
+                  o.cms.noSignedAttributes = true;
+              }),
+         SignatureStatus::Valid, "", F::None},
         {"forged /Name",
          with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.name = "Presidente da Silva"; }),
-         SignatureStatus::Valid, ""},
+         SignatureStatus::Valid, "", F::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const SignatureResult r = verdict(c.options, rootOnly());
         EXPECT_EQ(r.status, c.status) << r.reason.toStdString();
-        EXPECT_EQ(r.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(r.failedCheck, c.check);
+        EXPECT_EQ(r.hint.isEmpty(), c.status == SignatureStatus::Valid) << r.hint.toStdString();
         EXPECT_FALSE(r.qualified);
+        EXPECT_FALSE(r.timeFromTimestamp);
         // SHA-1 is about the signature, not about the certificate.
         EXPECT_EQ(r.certificate.trusted,
                   c.status == SignatureStatus::Valid || std::string(c.what) == "SHA-1 digest");
@@ -275,32 +334,41 @@ TEST_F(VerifTrustTest, EmbeddedRevocationData)
         QByteArray date; // /M
         SignatureStatus status;
         bool checked;
-        const char* reason;
+        QString reason;
     };
     const QByteArray today = pdfDate(kNow), lastWeek = pdfDate(kNow.addDays(-7));
+    // Without a time-stamp, a revocation leaves the signature unproven whatever /M says.
+    const QString revokedNoProof =
+        QStringLiteral("o certificado do assinante foi revogado em ") +
+        kNow.addDays(-2).toString(QStringLiteral("dd/MM/yyyy")) +
+        QStringLiteral(" e não há carimbo do tempo que prove que a assinatura é anterior");
+    const auto revokedTwoDaysAgo = [&](pki::CmsSpec& s) {
+        s.archivedCrls = {crl({{signer.cert.get(), kNow.addDays(-2)}})};
+    };
     const Case cases[] = {
         {"CRL without the certificate", [&](pki::CmsSpec& s) { s.crls = {crl({})}; }, today,
          SignatureStatus::Valid, true, ""},
-        {"archived CRL: revoked before signing",
-         [&](pki::CmsSpec& s) {
-             s.archivedCrls = {crl({{signer.cert.get(), kNow.addDays(-2)}})};
-         },
-         today, SignatureStatus::Invalid, true,
-         "o certificado do assinante foi revogado antes da assinatura"},
-        {"archived CRL: revoked after the date the signature declares",
-         [&](pki::CmsSpec& s) {
-             s.archivedCrls = {crl({{signer.cert.get(), kNow.addDays(-2)}})};
-         },
-         lastWeek, SignatureStatus::Indeterminate, true,
-         "o certificado do assinante foi revogado depois da data declarada na assinatura, e "
-         "nenhum carimbo do tempo comprova que ela é anterior à revogação"},
+        {"archived CRL: revoked, /M after it", revokedTwoDaysAgo, today,
+         SignatureStatus::Indeterminate, true, revokedNoProof},
+        {"archived CRL: revoked, /M before it", revokedTwoDaysAgo, lastWeek,
+         SignatureStatus::Indeterminate, true, revokedNoProof},
         {"archived CRL: revoked after a trusted time-stamp",
          [&](pki::CmsSpec& s) {
-             s.archivedCrls = {crl({{signer.cert.get(), kNow.addDays(-2)}})};
+             revokedTwoDaysAgo(s);
              s.timeStampAuthority = &tsa;
              s.timeStampAt = kNow.addDays(-7);
          },
          lastWeek, SignatureStatus::Valid, true, ""},
+        {"archived CRL: revoked before a trusted time-stamp",
+         [&](pki::CmsSpec& s) {
+             revokedTwoDaysAgo(s);
+             s.timeStampAuthority = &tsa;
+             s.timeStampAt = kNow.addDays(-1);
+         },
+         lastWeek, SignatureStatus::Indeterminate, true,
+         QStringLiteral("o certificado do assinante foi revogado em ") +
+             kNow.addDays(-2).toString(QStringLiteral("dd/MM/yyyy")) +
+             QStringLiteral(", antes da data comprovada pelo carimbo do tempo")},
         {"CRL signed by another authority",
          [&](pki::CmsSpec& s) {
              s.crls = {pki::makeCrl(strangerRoot, {{signer.cert.get(), kNow.addDays(-2)}},
@@ -312,13 +380,12 @@ TEST_F(VerifTrustTest, EmbeddedRevocationData)
              s.archivedOcsps = {pki::makeOcsp(mid, mid, signer.cert.get(), kNow.addSecs(-60))};
          },
          today, SignatureStatus::Valid, true, ""},
-        {"OCSP revoked before signing",
+        {"OCSP revoked",
          [&](pki::CmsSpec& s) {
              s.archivedOcsps = {
-                 pki::makeOcsp(mid, mid, signer.cert.get(), kNow.addSecs(-60), kNow.addDays(-1))};
+                 pki::makeOcsp(mid, mid, signer.cert.get(), kNow.addSecs(-60), kNow.addDays(-2))};
          },
-         today, SignatureStatus::Invalid, true,
-         "o certificado do assinante foi revogado antes da assinatura"},
+         today, SignatureStatus::Indeterminate, true, revokedNoProof},
         {"OCSP revoked, signed by a stranger",
          [&](pki::CmsSpec& s) {
              s.archivedOcsps = {pki::makeOcsp(strangerRoot, mid, signer.cert.get(),
@@ -334,7 +401,9 @@ TEST_F(VerifTrustTest, EmbeddedRevocationData)
         const SignatureResult r = verdict(o, rootOnly());
         EXPECT_EQ(r.status, c.status) << r.reason.toStdString();
         EXPECT_EQ(r.certificate.revocationChecked, c.checked);
-        EXPECT_EQ(r.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(r.failedCheck,
+                  c.status == SignatureStatus::Valid ? FailedCheck::None : FailedCheck::Time);
     }
 }
 
@@ -348,16 +417,6 @@ TEST_F(VerifTrustTest, DocumentSecurityStoreCompletesTheChainAndRevocation)
     EXPECT_EQ(SignatureVerifier(signedFile, rootOnly()).result(0).status,
               SignatureStatus::Indeterminate);
 
-    const auto derOf = [](X509* cert) {
-        QByteArray out(i2d_X509(cert, nullptr), '\0');
-        auto* p = reinterpret_cast<unsigned char*>(out.data());
-        i2d_X509(cert, &p);
-        return out;
-    };
-    const auto stream = [](const QByteArray& data) {
-        return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
-               "\nendstream";
-    };
     const QByteArray pdf = readAll(signedFile);
     QByteArray catalog = objectText(signedFile, 1);
     catalog.chop(2);
@@ -376,7 +435,7 @@ TEST_F(VerifTrustTest, DocumentSecurityStoreCompletesTheChainAndRevocation)
         {"intermediate and a CRL that revokes",
          pki::makeCrl(mid, {{signer.cert.get(), kNow.addDays(-3)}}, kNow.addSecs(-60),
                       kNow.addDays(7)),
-         SignatureStatus::Invalid, true},
+         SignatureStatus::Indeterminate, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,43 +455,127 @@ TEST_F(VerifTrustTest, DocumentSecurityStoreCompletesTheChainAndRevocation)
     }
 }
 
-TEST_F(VerifTrustTest, SignatureTimeStampGivesTheSigningTime)
+// Only a time-stamp proves when a signature existed: its own (over the signature value) or a
+// later document time-stamp that covers it. Expiry and the start of validity are judged at
+// that proof, or today without one; /M is the signer's claim.
+TEST_F(VerifTrustTest, TimeIsProvenOnlyByATimeStamp)
 {
-    // /M claims a time before the certificate; the time-stamp says when it really was.
+    CertSpec expiredSpec;
+    expiredSpec.notBefore = kNow.addDays(-400);
+    expiredSpec.notAfter = kNow.addDays(-10);
+    const TestCert expired = issueLeaf(expiredSpec);
+    CertSpec lateSpec;
+    lateSpec.notBefore = kNow.addDays(-5);
+    const TestCert late = issueLeaf(lateSpec);
     CertSpec strangeSpec{QStringLiteral("Carimbo Estranho")};
     strangeSpec.extendedKeyUsage = "critical,timeStamping";
     const TestCert untrustedTsa = pki::issue(strangeSpec, &strangerRoot, dir.path(), "tsa2");
+    const QString day = QStringLiteral("dd/MM/yyyy");
+    const QString expiredNoProof = "o certificado do assinante venceu em " +
+                                   kNow.addDays(-10).toString(day) +
+                                   " e não há carimbo do tempo que prove que a assinatura é "
+                                   "anterior";
     struct Case
     {
         const char* what;
-        const TestCert* authority;
+        const TestCert* signer;
+        const TestCert* authority; // the signature's own time-stamp, if any
         QDateTime at;
         SignatureStatus status;
-        bool fromStamp;
+        TimeProof proof;
+        QString reason;
+        bool stampRefused; // the signature's time-stamp is there but proves nothing
     };
     const Case cases[] = {
-        {"trusted time-stamp inside the validity", &tsa, kNow.addSecs(-120), SignatureStatus::Valid,
-         true},
-        {"trusted time-stamp after the certificate expired", &tsa, kNow.addDays(5000),
-         SignatureStatus::Indeterminate, false},
-        {"time-stamp by an untrusted authority", &untrustedTsa, kNow.addSecs(-120),
-         SignatureStatus::Indeterminate, false},
-        {"time-stamp by a trusted holder who is no time-stamp authority", &leaf, kNow.addSecs(-120),
-         SignatureStatus::Indeterminate, false},
+        {"expired, no time-stamp",
+         &expired,
+         nullptr,
+         {},
+         SignatureStatus::Indeterminate,
+         TimeProof::None,
+         expiredNoProof,
+         false},
+        {"expired, time-stamp inside its validity", &expired, &tsa, kNow.addDays(-20),
+         SignatureStatus::Valid, TimeProof::SignatureTimeStamp, "", false},
+        {"expired, time-stamp after it expired", &expired, &tsa, kNow.addDays(-5),
+         SignatureStatus::Indeterminate, TimeProof::SignatureTimeStamp,
+         "o certificado do assinante venceu em " + kNow.addDays(-10).toString(day) +
+             ", antes da data comprovada pelo carimbo do tempo (" + kNow.addDays(-5).toString(day) +
+             ")",
+         false},
+        {"expired, time-stamp by an untrusted authority", &expired, &untrustedTsa,
+         kNow.addDays(-20), SignatureStatus::Indeterminate, TimeProof::None, expiredNoProof, true},
+        {"expired, time-stamp by a trusted holder who is no time-stamp authority", &expired, &leaf,
+         kNow.addDays(-20), SignatureStatus::Indeterminate, TimeProof::None, expiredNoProof, true},
+        {"expired, time-stamp dated in the future", &expired, &tsa, kNow.addDays(3),
+         SignatureStatus::Indeterminate, TimeProof::None, expiredNoProof, true},
+        {"time-stamp older than the certificate", &late, &tsa, kNow.addDays(-20),
+         SignatureStatus::Invalid, TimeProof::SignatureTimeStamp,
+         "o carimbo do tempo prova que a assinatura existia em " + kNow.addDays(-20).toString(day) +
+             ", antes de o certificado do assinante começar a valer (" +
+             kNow.addDays(-5).toString(day) + ")",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CraftOptions o = signedBy(leaf, {&mid});
-        o.date = "D:20000101000000Z";
+        CraftOptions o = signedBy(*c.signer, {&mid});
+        o.date = pdfDate(kNow.addDays(-30)); // inside every certificate's validity but late's
         o.cms.timeStampAuthority = c.authority;
         o.cms.timeStampAt = c.at;
         const SignatureResult r = verdict(o, rootOnly());
         EXPECT_EQ(r.status, c.status) << r.reason.toStdString();
-        EXPECT_EQ(r.timeFromTimestamp, c.fromStamp);
-        if (c.fromStamp) {
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(r.timeProof, c.proof);
+        EXPECT_EQ(r.timeFromTimestamp, c.proof != TimeProof::None);
+        if (c.proof != TimeProof::None) {
             EXPECT_EQ(r.signingTime.toSecsSinceEpoch(), c.at.toSecsSinceEpoch());
+            EXPECT_EQ(r.timeStampServer, QStringLiteral("Carimbo do Tempo Teste"));
         }
-        EXPECT_EQ(r.declaredTime, QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC));
+        EXPECT_EQ(!r.timeStampProblem.isEmpty(), c.stampRefused)
+            << r.timeStampProblem.toStdString();
+        EXPECT_EQ(r.failedCheck,
+                  c.status == SignatureStatus::Valid ? FailedCheck::None : FailedCheck::Time);
+        EXPECT_EQ(r.hint.isEmpty(), c.status == SignatureStatus::Valid) << r.hint.toStdString();
+        EXPECT_EQ(r.declaredTime.toSecsSinceEpoch(),
+                  readPdfDate(QString::fromLatin1(o.date)).toSecsSinceEpoch());
+    }
+
+    // A later document time-stamp that covers the signature proves its time too; one written
+    // before it covers nothing of it.
+    const QString signedFile = path("vencida.pdf"), stamped = path("vencida-carimbada.pdf");
+    CraftOptions o = signedBy(expired, {&mid});
+    o.date = pdfDate(kNow.addDays(-30));
+    ASSERT_TRUE(craftSigned(plain, signedFile, o));
+    CraftOptions docStamp;
+    docStamp.docTimeStamp = true;
+    docStamp.cms.signer = &tsa;
+    docStamp.cms.extraCerts = {&mid};
+    for (const QDateTime& at : {kNow.addDays(-20), kNow.addDays(-5)}) {
+        docStamp.stampAt = at;
+        ASSERT_TRUE(craftSigned(signedFile, stamped, docStamp));
+        SignatureVerifier v(stamped, rootOnly());
+        ASSERT_EQ(v.numSignatures(), 2);
+        const SignatureResult sig = v.result(0).isDocumentTimestamp ? v.result(1) : v.result(0);
+        const SignatureResult ts = v.result(0).isDocumentTimestamp ? v.result(0) : v.result(1);
+        EXPECT_TRUE(ts.isDocumentTimestamp);
+        EXPECT_EQ(ts.status, SignatureStatus::Valid) << ts.reason.toStdString();
+        EXPECT_EQ(sig.timeProof, TimeProof::DocumentTimeStamp);
+        EXPECT_EQ(sig.signingTime.toSecsSinceEpoch(), at.toSecsSinceEpoch());
+        EXPECT_EQ(sig.status,
+                  at < kNow.addDays(-10) ? SignatureStatus::Valid : SignatureStatus::Indeterminate)
+            << sig.reason.toStdString();
+    }
+    ASSERT_TRUE(craftSigned(plain, path("carimbo-antes.pdf"), docStamp));
+    ASSERT_TRUE(craftSigned(path("carimbo-antes.pdf"), stamped, o));
+    SignatureVerifier before(stamped, rootOnly());
+    ASSERT_EQ(before.numSignatures(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const SignatureResult r = before.result(i);
+        if (r.isDocumentTimestamp)
+            continue;
+        EXPECT_EQ(r.timeProof, TimeProof::None);
+        EXPECT_EQ(r.status, SignatureStatus::Indeterminate);
+        EXPECT_EQ(r.reason, expiredNoProof);
     }
 
     // A document time-stamp is judged at its own time.
@@ -458,6 +601,225 @@ TEST_F(VerifTrustTest, SignatureTimeStampGivesTheSigningTime)
     EXPECT_EQ(byHolder.reason, QStringLiteral("o certificado do carimbo do tempo não é de uma "
                                               "autoridade de carimbo do tempo (uso estendido da "
                                               "chave)"));
+}
+
+// The signer's certificate must be the one the signer signed for, and it must be at hand.
+TEST_F(VerifTrustTest, SignerCertificateMustBeIdentified)
+{
+    CertSpec sameKeySpec; // the leaf's key under another name: a certificate put in its place
+    sameKeySpec.commonName = QStringLiteral("Impostor da Silva");
+    sameKeySpec.sameKeyAs = &leaf;
+    const TestCert impostor = issueLeaf(sameKeySpec);
+    const auto with = [](CraftOptions o, auto change) {
+        change(o);
+        return o;
+    };
+    struct Case
+    {
+        const char* what;
+        CraftOptions options;
+        SignatureStatus status;
+        const char* reason;
+        FailedCheck check;
+        bool tampered = false;
+    };
+    using F = FailedCheck;
+    const char* const notAtHand =
+        "o certificado do assinante não está na assinatura nem no documento";
+    const Case cases[] = {
+        {"signing-certificate-v2 naming the signer's certificate",
+         with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.cms.signingCertificateV2 = true; }),
+         SignatureStatus::Valid, "", F::None},
+        {"signing-certificate (first version) naming the signer's certificate",
+         with(signedBy(leaf, {&mid}),
+              [](CraftOptions& o) {
+                  o.cms.signingCertificateV2 = true;
+                  o.cms.firstVersion = true;
+              }),
+         SignatureStatus::Valid, "", F::None},
+        {"signing-certificate (first version) naming another certificate of the same key",
+         with(signedBy(impostor, {&mid}),
+              [](CraftOptions& o) {
+                  o.cms.namedCertificate = &leaf;
+                  o.cms.firstVersion = true;
+              }),
+         SignatureStatus::Indeterminate,
+         "o certificado que acompanha a assinatura não é o que o assinante indicou (atributo "
+         "signing-certificate)",
+         F::SignerCertificate},
+        {"signing-certificate-v2 naming another certificate of the same key",
+         with(signedBy(impostor, {&mid}), [](CraftOptions& o) { o.cms.namedCertificate = &leaf; }),
+         SignatureStatus::Indeterminate,
+         "o certificado que acompanha a assinatura não é o que o assinante indicou (atributo "
+         "signing-certificate)",
+         F::SignerCertificate},
+        {"no certificate at all",
+         with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.cms.noCertificates = true; }),
+         SignatureStatus::Indeterminate, notAtHand, F::SignerCertificate},
+        {"no certificate, signed bytes changed",
+         with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.cms.noCertificates = true; }),
+         SignatureStatus::Invalid, "o conteúdo assinado foi alterado (o resumo não confere)",
+         F::Cryptography, true},
+        {"plain ECDSA value changed",
+         with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.cms.plainEcdsa = true; }),
+         SignatureStatus::Invalid, "a assinatura não confere com o certificado do assinante",
+         F::Cryptography, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path("identidade.pdf");
+        ASSERT_TRUE(craftSigned(plain, file, c.options));
+        if (c.tampered) {
+            QByteArray pdf = readAll(file);
+            if (c.options.cms.plainEcdsa) {
+                // The last hex digits of the signature value (s) before the zero padding.
+                const ByteRange range = byteRange(pdf);
+                qint64 end = range.v[2] - 2;
+                while (pdf[end] == '0')
+                    --end;
+                pdf[end] = pdf[end] == '1' ? '2' : '1';
+            } else {
+                const qint64 at = pdf.indexOf("Contrato pagina 1");
+                ASSERT_GT(at, 0);
+                pdf[at] = 'K';
+            }
+            writeAll(file, pdf);
+        }
+        SignatureVerifier v(file, rootOnly());
+        ASSERT_EQ(v.numSignatures(), 1);
+        const SignatureResult r = v.result(0);
+        EXPECT_EQ(r.status, c.status) << r.reason.toStdString();
+        EXPECT_EQ(r.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(r.failedCheck, c.check);
+        EXPECT_EQ(r.hint.isEmpty(), c.status == SignatureStatus::Valid);
+    }
+
+    // The certificates kept in the document's security store identify the signer as well.
+    const QString bare = path("sem-certificado.pdf");
+    ASSERT_TRUE(craftSigned(
+        plain, bare, with(signedBy(leaf), [](CraftOptions& o) { o.cms.noCertificates = true; })));
+    QByteArray catalog = objectText(bare, 1);
+    catalog.chop(2);
+    const QString withDss = path("dss-certificado.pdf");
+    writeAll(withDss, appendUpdate(readAll(bare), {{1, catalog + "/DSS 80 0 R >>"},
+                                                   {80, "<< /Certs [ 81 0 R 82 0 R ] >>"},
+                                                   {81, stream(derOf(leaf.cert.get()))},
+                                                   {82, stream(derOf(mid.cert.get()))}}));
+    const SignatureResult fromDss = SignatureVerifier(withDss, rootOnly()).result(0);
+    EXPECT_EQ(fromDss.status, SignatureStatus::Valid) << fromDss.reason.toStdString();
+    EXPECT_EQ(fromDss.certificate.holder, "Maria Souza Teste");
+}
+
+// Algorithms that no longer prove a signature, judged at its proof of existence: RSA and DSA
+// keys below 2048 bits, SHA-1 in a certificate's signature (but not in a trust anchor's own),
+// each accepted only for a signature a time-stamp proves older than their end.
+TEST_F(VerifTrustTest, WeakAlgorithmsCountOnlyBeforeTheirEnd)
+{
+    const QDateTime longAgo(QDate(2010, 1, 1), QTime(0, 0), Qt::UTC);
+    CertSpec oldRootSpec;
+    oldRootSpec.commonName = QStringLiteral("Raiz Antiga Teste");
+    oldRootSpec.ca = true;
+    oldRootSpec.notBefore = longAgo;
+    const TestCert oldRoot = pki::issue(oldRootSpec, nullptr, dir.path(), "raiz-antiga");
+    CertSpec sha1RootSpec = oldRootSpec;
+    sha1RootSpec.commonName = QStringLiteral("Raiz SHA-1 Teste");
+    sha1RootSpec.signatureDigest = EVP_sha1();
+    const TestCert sha1Root = pki::issue(sha1RootSpec, nullptr, dir.path(), "raiz-sha1");
+    CertSpec sha1MidSpec = oldRootSpec;
+    sha1MidSpec.commonName = QStringLiteral("AC SHA-1 Teste");
+    sha1MidSpec.signatureDigest = EVP_sha1();
+    const TestCert sha1Mid = pki::issue(sha1MidSpec, &oldRoot, dir.path(), "ac-sha1");
+    CertSpec oldTsaSpec{QStringLiteral("Carimbo Antigo Teste")};
+    oldTsaSpec.notBefore = longAgo;
+    oldTsaSpec.extendedKeyUsage = "critical,timeStamping";
+    const TestCert oldTsa = pki::issue(oldTsaSpec, &oldRoot, dir.path(), "carimbo-antigo");
+    const auto leafWith = [&](auto change, const TestCert& issuer) {
+        CertSpec spec;
+        spec.notBefore = QDateTime(QDate(2012, 1, 1), QTime(0, 0), Qt::UTC);
+        change(spec);
+        return pki::issue(spec, &issuer, dir.path(), "folha" + QString::number(++issued));
+    };
+    const TestCert rsa1024 = leafWith([](CertSpec& s) { s.rsaBits = 1024; }, oldRoot);
+    const TestCert rsa2048 = leafWith([](CertSpec& s) { s.rsaBits = 2048; }, oldRoot);
+    const TestCert sha1Leaf =
+        leafWith([](CertSpec& s) { s.signatureDigest = EVP_sha1(); }, oldRoot);
+    const TestCert underSha1Mid = leafWith([](CertSpec&) {}, sha1Mid);
+    const TestCert underSha1Root = leafWith([](CertSpec&) {}, sha1Root);
+    const TrustAnchors anchors{false, {}, {oldRoot.pemPath, sha1Root.pemPath}};
+
+    const QString noProof = ", e nenhum carimbo do tempo prova que ela é anterior a ";
+    struct Case
+    {
+        const char* what;
+        const TestCert* signer;
+        std::vector<const TestCert*> chain;
+        QDateTime stampAt; // a time-stamp by an authority of that time, when valid
+        SignatureStatus status;
+        QString reason;
+    };
+    const QDateTime in2013(QDate(2013, 6, 1), QTime(12, 0), Qt::UTC);
+    const Case cases[] = {
+        {"RSA 2048", &rsa2048, {}, {}, SignatureStatus::Valid, ""},
+        {"RSA 1024",
+         &rsa1024,
+         {},
+         {},
+         SignatureStatus::Indeterminate,
+         "o certificado do assinante usa chave RSA de 1024 bits, que não garante mais a "
+         "assinatura" +
+             noProof + "01/01/2014"},
+        {"RSA 1024, time-stamped in 2013", &rsa1024, {}, in2013, SignatureStatus::Valid, ""},
+        {"RSA 1024, time-stamped today",
+         &rsa1024,
+         {},
+         kNow.addSecs(-60),
+         SignatureStatus::Indeterminate,
+         "o certificado do assinante usa chave RSA de 1024 bits, que não garante mais a "
+         "assinatura" +
+             noProof + "01/01/2014"},
+        {"signer's certificate signed with SHA-1",
+         &sha1Leaf,
+         {},
+         {},
+         SignatureStatus::Indeterminate,
+         "o certificado do assinante usa assinatura com SHA-1, que não garante mais a assinatura" +
+             noProof + "01/01/2016"},
+        {"signer's certificate signed with SHA-1, time-stamped in 2013",
+         &sha1Leaf,
+         {},
+         in2013,
+         SignatureStatus::Valid,
+         ""},
+        {"authority's certificate signed with SHA-1",
+         &underSha1Mid,
+         {&sha1Mid},
+         {},
+         SignatureStatus::Indeterminate,
+         "o certificado da autoridade \"AC SHA-1 Teste\" usa assinatura com SHA-1, que não "
+         "garante mais a assinatura" +
+             noProof + "01/01/2016"},
+        {"trust anchor signed by itself with SHA-1",
+         &underSha1Root,
+         {},
+         {},
+         SignatureStatus::Valid,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CraftOptions o = signedBy(*c.signer, c.chain);
+        if (c.stampAt.isValid()) {
+            o.cms.timeStampAuthority = &oldTsa;
+            o.cms.timeStampAt = c.stampAt;
+        }
+        const SignatureResult r = verdict(o, anchors);
+        EXPECT_EQ(r.status, c.status) << r.reason.toStdString();
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(r.failedCheck, c.status == SignatureStatus::Valid ? FailedCheck::None
+                                                                    : FailedCheck::Cryptography);
+        EXPECT_EQ(r.timeFromTimestamp, c.stampAt.isValid());
+        EXPECT_EQ(r.hint.isEmpty(), c.status == SignatureStatus::Valid) << r.hint.toStdString();
+    }
 }
 
 TEST_F(VerifTrustTest, AnchorsFromFoldersAndFilesInPemAndDer)

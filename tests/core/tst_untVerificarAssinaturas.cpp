@@ -311,19 +311,29 @@ TEST_F(VerificarTest, MissingDateOrNameGivesEmptyFieldsAndThePassGoesOn)
     CraftOptions o;
     o.date.clear();
     o.name.clear();
+    o.cmsArgs = {"-noattr"}; // nor a signing-time in the CMS
     ASSERT_TRUE(craftSigned(plain, undated, o));
     const QString dated = dir.path() + "/com data.pdf";
     CraftOptions march;
     march.date = "D:20240315143022-03'00'";
     ASSERT_TRUE(craftSigned(plain, dated, march));
+    // Without /M, the CMS signing-time is the time the signer declares.
+    const QString cmsDated = dir.path() + "/data no cms.pdf";
+    CraftOptions cmsOnly;
+    cmsOnly.date.clear();
+    ASSERT_TRUE(craftSigned(plain, cmsDated, cmsOnly));
 
     RecordingHost host;
-    auto* job = new TVerificarAssinaturas(host, {undated, dated}, tables, {}, nullptr, {});
+    auto* job =
+        new TVerificarAssinaturas(host, {undated, dated, cmsDated}, tables, {}, nullptr, {});
     ASSERT_TRUE(runJobToEnd(job));
     EXPECT_TRUE(host.report().succeeded());
 
-    ASSERT_EQ(tables.clntdtstArquivos.size(), 2);
-    ASSERT_EQ(tables.clntdtstArquivosAssinaturas.size(), 2);
+    ASSERT_EQ(tables.clntdtstArquivos.size(), 3);
+    ASSERT_EQ(tables.clntdtstArquivosAssinaturas.size(), 3);
+    const auto& third = tables.clntdtstArquivosAssinaturas[2];
+    EXPECT_LE(qAbs(third.Resultado.declaredTime.secsTo(QDateTime::currentDateTimeUtc())), 600);
+    EXPECT_EQ(third.DataHora, textoDataHora(third.Resultado.declaredTime));
     const auto& first = tables.clntdtstArquivosAssinaturas[0];
     EXPECT_NE(first.Resultado.status, SignatureStatus::Invalid) << first.Motivo.toStdString();
     EXPECT_EQ(first.Tipo, "A");

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <openssl/bn.h>
 #include <openssl/cms.h>
+#include <openssl/ec.h>
+#include <openssl/ess.h>
 #include <openssl/ocsp.h>
 #include <openssl/pem.h>
 #include <openssl/ts.h>
@@ -90,7 +93,14 @@ TestCert issue(const CertSpec& wanted, const TestCert* issuer, const QString& fo
                const QString& name)
 {
     TestCert t;
-    t.key.reset(EVP_EC_gen("P-256"));
+    if (wanted.sameKeyAs) {
+        EVP_PKEY_up_ref(wanted.sameKeyAs->key.get());
+        t.key.reset(wanted.sameKeyAs->key.get());
+    } else if (wanted.rsaBits) {
+        t.key.reset(EVP_RSA_gen(unsigned(wanted.rsaBits)));
+    } else {
+        t.key.reset(EVP_EC_gen("P-256"));
+    }
     t.cert.reset(X509_new());
     X509* x = t.cert.get();
     X509_set_version(x, 2);
@@ -123,7 +133,8 @@ TestCert issue(const CertSpec& wanted, const TestCert* issuer, const QString& fo
     }
     addExtension(x, issuerCert, NID_subject_alt_name, wanted.subjectAltName);
     addExtension(x, issuerCert, NID_ext_key_usage, wanted.extendedKeyUsage);
-    X509_sign(x, issuer ? issuer->key.get() : t.key.get(), EVP_sha256());
+    X509_sign(x, issuer ? issuer->key.get() : t.key.get(),
+              wanted.signatureDigest ? wanted.signatureDigest : EVP_sha256());
 
     t.pemPath = folder + "/" + name + ".pem";
     ssl::Bio bio(BIO_new(BIO_s_mem()));
@@ -187,7 +198,8 @@ QByteArray makeOcsp(const TestCert& responder, const TestCert& issuer, X509* cer
 }
 
 QByteArray makeTimeStampToken(const TestCert& tsa, const QByteArray& digest,
-                              const QDateTime& genTime)
+                              const QDateTime& genTime,
+                              const std::vector<const TestCert*>& extraCerts)
 {
     std::unique_ptr<TS_TST_INFO, ssl::Deleter<TS_TST_INFO, TS_TST_INFO_free>> info(
         TS_TST_INFO_new());
@@ -215,6 +227,8 @@ QByteArray makeTimeStampToken(const TestCert& tsa, const QByteArray& digest,
     CMS_set1_eContentType(cms.get(), OBJ_nid2obj(NID_id_smime_ct_TSTInfo));
     CMS_add1_signer(cms.get(), tsa.cert.get(), tsa.key.get(), EVP_sha256(),
                     CMS_BINARY | CMS_NOSMIMECAP);
+    for (const TestCert* c : extraCerts)
+        CMS_add1_cert(cms.get(), c->cert.get());
     ssl::Bio in(BIO_new_mem_buf(tst.constData(), int(tst.size())));
     EXPECT_EQ(CMS_final(cms.get(), in.get(), nullptr, CMS_BINARY), 1);
     return i2dCms(cms.get());
@@ -222,8 +236,9 @@ QByteArray makeTimeStampToken(const TestCert& tsa, const QByteArray& digest,
 
 QByteArray signCms(const QByteArray& data, const CmsSpec& wanted)
 {
-    const unsigned flags =
-        CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP | (wanted.noSignedAttributes ? CMS_NOATTR : 0);
+    const unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP |
+                           (wanted.noSignedAttributes ? CMS_NOATTR : 0) |
+                           (wanted.noCertificates ? CMS_NOCERTS : 0);
     ssl::Cms cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags | CMS_PARTIAL));
     CMS_SignerInfo* si =
         CMS_add1_signer(cms.get(), wanted.signer->cert.get(), wanted.signer->key.get(),
@@ -252,8 +267,60 @@ QByteArray signCms(const QByteArray& data, const CmsSpec& wanted)
         CMS_signed_add1_attr_by_OBJ(si, oid.get(), V_ASN1_SEQUENCE, archival.constData(),
                                     int(archival.size()));
     }
+    const TestCert* named = wanted.namedCertificate       ? wanted.namedCertificate
+                            : wanted.signingCertificateV2 ? wanted.signer
+                                                          : nullptr;
+    if (named && wanted.firstVersion) {
+        using Ess = std::unique_ptr<ESS_SIGNING_CERT,
+                                    ssl::Deleter<ESS_SIGNING_CERT, ESS_SIGNING_CERT_free>>;
+        const Ess ess(OSSL_ESS_signing_cert_new_init(named->cert.get(), nullptr, 0));
+        const QByteArray value =
+            derOf(i2d_ESS_SIGNING_CERT(ess.get(), nullptr),
+                  [&](unsigned char** p) { return i2d_ESS_SIGNING_CERT(ess.get(), p); });
+        CMS_signed_add1_attr_by_NID(si, NID_id_smime_aa_signingCertificate, V_ASN1_SEQUENCE,
+                                    value.constData(), int(value.size()));
+    } else if (named) {
+        using Ess = std::unique_ptr<ESS_SIGNING_CERT_V2,
+                                    ssl::Deleter<ESS_SIGNING_CERT_V2, ESS_SIGNING_CERT_V2_free>>;
+        const Ess ess(
+            OSSL_ESS_signing_cert_v2_new_init(EVP_sha256(), named->cert.get(), nullptr, 0));
+        const QByteArray value =
+            derOf(i2d_ESS_SIGNING_CERT_V2(ess.get(), nullptr),
+                  [&](unsigned char** p) { return i2d_ESS_SIGNING_CERT_V2(ess.get(), p); });
+        CMS_signed_add1_attr_by_NID(si, NID_id_smime_aa_signingCertificateV2, V_ASN1_SEQUENCE,
+                                    value.constData(), int(value.size()));
+    }
+    if (!wanted.policyOid.isEmpty()) {
+        // SignaturePolicyId: the policy, and the hash of its document (here of nothing).
+        const Asn1Object oid(OBJ_txt2obj(wanted.policyOid.constData(), 1));
+        const QByteArray oidDer =
+            derOf(i2d_ASN1_OBJECT(oid.get(), nullptr),
+                  [&](unsigned char** p) { return i2d_ASN1_OBJECT(oid.get(), p); });
+        const QByteArray sha256Alg = QByteArray::fromHex("300b0609608648016503040201");
+        const QByteArray policy =
+            der(0x30, oidDer + der(0x30, sha256Alg + der(0x04, sha256(QByteArray()))));
+        CMS_signed_add1_attr_by_NID(si, NID_id_smime_aa_ets_sigPolicyId, V_ASN1_SEQUENCE,
+                                    policy.constData(), int(policy.size()));
+    }
     ssl::Bio in(BIO_new_mem_buf(data.constData(), int(data.size())));
     EXPECT_EQ(CMS_final(cms.get(), in.get(), nullptr, flags), 1);
+    if (wanted.plainEcdsa) {
+        // r and s side by side, each as long as the curve's order.
+        ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(si);
+        const unsigned char* p = ASN1_STRING_get0_data(value);
+        std::unique_ptr<ECDSA_SIG, ssl::Deleter<ECDSA_SIG, ECDSA_SIG_free>> sig(
+            d2i_ECDSA_SIG(nullptr, &p, ASN1_STRING_length(value)));
+        EXPECT_TRUE(sig);
+        const int half = (EVP_PKEY_get_bits(wanted.signer->key.get()) + 7) / 8;
+        QByteArray plain(2 * half, '\0');
+        auto* out = reinterpret_cast<unsigned char*>(plain.data());
+        BN_bn2binpad(ECDSA_SIG_get0_r(sig.get()), out, half);
+        BN_bn2binpad(ECDSA_SIG_get0_s(sig.get()), out + half, half);
+        ASN1_OCTET_STRING_set(value, out, int(plain.size()));
+        X509_ALGOR* sigAlg = nullptr;
+        CMS_SignerInfo_get0_algs(si, nullptr, nullptr, nullptr, &sigAlg);
+        X509_ALGOR_set0(sigAlg, OBJ_txt2obj("0.4.0.127.0.7.1.1.4.1.3", 1), V_ASN1_UNDEF, nullptr);
+    }
     if (wanted.timeStampAuthority) {
         const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(si);
         const QByteArray signature(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),

@@ -25,6 +25,11 @@ struct CertSpec
     QByteArray policies;       // e.g. "2.16.76.1.2.3.10"
     QByteArray subjectAltName; // e.g. "otherName:2.16.76.1.3.1;UTF8:..."
     QByteArray extendedKeyUsage;
+    // The key: a new P-256 key, an RSA key of `rsaBits` when set, or the key of `sameKeyAs`
+    // (another certificate for the same key).
+    int rsaBits = 0;
+    const struct TestCert* sameKeyAs = nullptr;
+    const EVP_MD* signatureDigest = nullptr; // the issuer signs with SHA-256 when null
 };
 
 struct TestCert
@@ -52,9 +57,10 @@ QByteArray makeOcsp(const TestCert& responder, const TestCert& issuer, X509* cer
                     const QDateTime& thisUpdate, const QDateTime& revokedAt = {});
 
 // An RFC 3161 time-stamp token by `tsa` at `genTime` over `digest` (SHA-256 of the stamped
-// bytes). DER ContentInfo.
+// bytes), carrying `extraCerts` besides the authority's. DER ContentInfo.
 QByteArray makeTimeStampToken(const TestCert& tsa, const QByteArray& digest,
-                              const QDateTime& genTime);
+                              const QDateTime& genTime,
+                              const std::vector<const TestCert*>& extraCerts = {});
 
 // How a CMS signature is made over the signed bytes.
 struct CmsSpec
@@ -68,6 +74,16 @@ struct CmsSpec
     std::vector<QByteArray> archivedOcsps;
     const TestCert* timeStampAuthority = nullptr; // adds a signature time-stamp token
     QDateTime timeStampAt;
+    bool noCertificates = false; // the CMS carries no certificate at all
+    // A signing-certificate-v2 attribute naming this certificate (the signer's own with
+    // `signingCertificateV2`).
+    const TestCert* namedCertificate = nullptr;
+    bool signingCertificateV2 = false;
+    bool firstVersion = false; // the attribute's first version (SHA-1 digest) instead
+    QByteArray policyOid;      // a signature-policy-identifier attribute with this policy
+    // The ECDSA signature value written as r and s side by side, with the plain-ECDSA
+    // algorithm identifier (0.4.0.127.0.7.1.1.4.1.3, SHA-256).
+    bool plainEcdsa = false;
 };
 
 // A detached CMS SignedData over `data`, DER.

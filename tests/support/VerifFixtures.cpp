@@ -269,13 +269,23 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     QByteArray catalog = objectText(input, 1);
     QByteArray page = objectText(input, 4);
     static const QRegularExpression size(QStringLiteral("/Size\\s+(\\d+)"));
-    const int sigObj = size.match(QString::fromLatin1(base)).captured(1).toInt();
+    int sigObj = 0;
+    for (auto it = size.globalMatch(QString::fromLatin1(base)); it.hasNext();)
+        sigObj = std::max(sigObj, it.next().captured(1).toInt());
     const int fieldObj = sigObj + 1;
-    catalog.chop(2);
-    catalog +=
-        "/AcroForm << /Fields [ " + QByteArray::number(fieldObj) + " 0 R ] /SigFlags 3 >> >>";
-    page.chop(2);
-    page += "/Annots [ " + QByteArray::number(fieldObj) + " 0 R ] >>";
+    const QByteArray fieldRef = QByteArray::number(fieldObj) + " 0 R";
+    if (catalog.contains("/Fields [ ")) {
+        catalog = withFirst(catalog, "/Fields", fieldRef);
+    } else {
+        catalog.chop(2);
+        catalog += "/AcroForm << /Fields [ " + fieldRef + " ] /SigFlags 3 >> >>";
+    }
+    if (page.contains("/Annots [ ")) {
+        page = withFirst(page, "/Annots", fieldRef);
+    } else {
+        page.chop(2);
+        page += "/Annots [ " + fieldRef + " ] >>";
+    }
     const QByteArray rangeHole = "[" + QByteArray(60, ' ') + "]";
     const QByteArray type = !o.type.isEmpty() ? o.type
                             : o.docTimeStamp  ? QByteArray("DocTimeStamp")
@@ -284,7 +294,10 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
                                  : o.docTimeStamp       ? QByteArray("ETSI.RFC3161")
                                  : o.embeddedSha1       ? QByteArray("adbe.pkcs7.sha1")
                                                         : QByteArray("adbe.pkcs7.detached");
-    QByteArray sig = "<< /Type /" + type + " /Filter /Adobe.PPKLite /SubFilter /" + subFilter;
+    QByteArray sig = "<< /Type /" + type + " /Filter /" +
+                     (o.filter.isEmpty() ? QByteArray("Adobe.PPKLite") : o.filter);
+    if (subFilter != "-")
+        sig += " /SubFilter /" + subFilter;
     if (!o.name.isEmpty() && !o.docTimeStamp)
         sig += " /Name (" + o.name + ")";
     if (!o.date.isEmpty() && !o.docTimeStamp)
@@ -320,8 +333,9 @@ bool craftSigned(const QString& input, const QString& output, const CraftOptions
     QByteArray cms;
     if (o.docTimeStamp) {
         const pki::TestCert ours = pki::fromFiles(s.tsaCertPem, s.tsaKeyPem);
-        cms = pki::makeTimeStampToken(o.cms.signer ? *o.cms.signer : ours, pki::sha256(signedBytes),
-                                      QDateTime::currentDateTimeUtc());
+        cms = pki::makeTimeStampToken(
+            o.cms.signer ? *o.cms.signer : ours, pki::sha256(signedBytes),
+            o.stampAt.isValid() ? o.stampAt : QDateTime::currentDateTimeUtc(), o.cms.extraCerts);
     } else if (o.cms.signer) {
         cms = pki::signCms(signedBytes, o.cms);
     } else {

@@ -6,6 +6,7 @@
 #include "TestPki.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -74,8 +75,9 @@ QByteArray withContentChanged(const QByteArray& pdf);
 
 // A signature written by the test itself (openssl cms over the byte ranges it chooses), for
 // layouts no honest signer writes. The input must be a one-page file of fixtures::makePdf
-// (catalog 1, page 4). The update adds a signature dictionary, a signature field that is its
-// own widget on page 1, /AcroForm in the catalog and /Annots in the page.
+// (catalog 1, page 4), maybe signed by craftSigned already. The update adds a signature
+// dictionary, a signature field that is its own widget on page 1, /AcroForm in the catalog
+// and /Annots in the page (or the field to those already there).
 struct CraftOptions
 {
     QByteArray name = "Fulano de Tal"; // /Name (none when empty)
@@ -91,9 +93,11 @@ struct CraftOptions
     // by the test time-stamp authority, or by `cms.signer` when set, over the ranges) instead
     // of a signature; /Name and /M are left out.
     bool docTimeStamp = false;
-    // The dictionary's /Type and /SubFilter instead of the usual ones (other producers' forms
-    // and lies about the content).
+    QDateTime stampAt; // the document time-stamp's time (now when invalid)
+    // The dictionary's /Type, /Filter and /SubFilter instead of the usual ones (other
+    // producers' forms and lies about the content; an empty /SubFilter when "-").
     QByteArray type;
+    QByteArray filter;
     QByteArray subFilter;
     // adbe.pkcs7.sha1: the CMS holds the SHA-1 digest of the ranges as its content.
     bool embeddedSha1 = false;

@@ -21,6 +21,7 @@ TEST(RelatorioRegras, TextsAndBandColours)
     EXPECT_EQ(textoTipoAssinatura("A"), "Avançada");
     EXPECT_EQ(textoTipoAssinatura("Q"), "Qualificada");
     EXPECT_EQ(textoTipoAssinatura(""), "Qualificada");
+    EXPECT_EQ(textoTipoAssinatura("T"), "Carimbo do tempo do documento");
     const QColor silver(192, 192, 192), gray(160, 160, 164);
     EXPECT_EQ(proximaCorFaixa(QColor()), silver);
     EXPECT_EQ(proximaCorFaixa(silver), gray);
@@ -71,7 +72,7 @@ TEST(RelatorioRegras, SignerAndDetailLines)
     r.certificationP = 3;
     r.isDocumentTimestamp = true;
     EXPECT_EQ(linhasDetalheAssinatura(r),
-              (QStringList{"Carimbo do tempo do documento.",
+              (QStringList{"Carimbo do tempo do documento: servidor Maria Souza.",
                            "Certificado emitido por AC Teste; confiável (cadeia até raiz "
                            "confiável); válido de 02/01/2024 a 02/01/2027; revogação verificada "
                            "com dados do documento.",
@@ -99,6 +100,33 @@ TEST(RelatorioRegras, SignerAndDetailLines)
                            "02/01/2024 a 02/01/2027; revogação não verificada.",
                            "Cobre o documento inteiro.",
                            "Certificação (P=1): nenhuma alteração permitida depois dela."}));
+
+    // What failed and what would settle it, what the time rests on, the policy.
+    r.certificationP.reset();
+    r.failedCheck = FailedCheck::Time;
+    r.hint = "Só um carimbo do tempo resolveria.";
+    r.declaredTime = QDateTime(QDate(2024, 3, 15), QTime(17, 30, 22), Qt::UTC);
+    r.timeStampProblem = "a data do carimbo do tempo é futura";
+    r.policyOid = "2.16.76.1.7.1.11.1.3";
+    r.policyName = "ICP-Brasil PAdES AD-RB v1.3";
+    const QStringList lines = linhasDetalheAssinatura(r);
+    EXPECT_EQ(lines.mid(0, 4),
+              (QStringList{"Verificação que falhou: data (prova de existência). O que "
+                           "resolveria: Só um carimbo do tempo resolveria.",
+                           "Data declarada pelo assinante, sem carimbo do tempo que a comprove.",
+                           "Carimbo do tempo da assinatura não aceito: a data do carimbo do tempo "
+                           "é futura.",
+                           "Política de assinatura: ICP-Brasil PAdES AD-RB v1.3 "
+                           "(2.16.76.1.7.1.11.1.3)."}));
+    r.status = SignatureStatus::Valid;
+    r.timeProof = TimeProof::SignatureTimeStamp;
+    r.timeStampServer = "Carimbo Teste";
+    r.timeStampProblem.clear();
+    r.policyName.clear();
+    EXPECT_EQ(linhasDetalheAssinatura(r).mid(0, 3),
+              (QStringList{"Data comprovada pelo carimbo do tempo da assinatura (Carimbo Teste).",
+                           "Data declarada pelo assinante: " + textoDataHora(r.declaredTime) + ".",
+                           "Política de assinatura: 2.16.76.1.7.1.11.1.3."}));
 }
 
 SignatureResult resultado(SignatureStatus status, const QString& holder, const QString& reason = {})

@@ -22,8 +22,10 @@ TDadosAssinatura dadosAssinatura(int id, int idArquivo, const SignatureResult& r
     a.ID_Arquivo = idArquivo;
     a.Valido = resultado.status == SignatureStatus::Valid;
     a.Nomeassinador = resultado.certificate.holder;
-    a.Tipo = resultado.qualified ? QStringLiteral("Q") : QStringLiteral("A");
-    // A signature that failed before it was judged in time still shows the /M it claims.
+    a.Tipo = resultado.isDocumentTimestamp ? QStringLiteral("T")
+             : resultado.qualified         ? QStringLiteral("Q")
+                                           : QStringLiteral("A");
+    // Without a proof of existence the date shown is the one the signer claims (said so).
     a.DataHora = resultado.signingTime.isValid() ? resultado.signingTime : resultado.declaredTime;
     a.Motivo = a.Valido ? QString() : resultado.reason;
     a.Resultado = resultado;

@@ -39,8 +39,10 @@ struct TDadosAssinatura
     int ID_Arquivo = 0;        // ID of the file that holds it
     bool Valido = false;       // true only for the verdict "SIM" (valid)
     QString Nomeassinador;     // the signer: the certificate's holder, or empty when none was read
-    QString Tipo;              // "Q" only for a qualified signature, "A" for every other
-    QDateTime DataHora;        // the signing time (time-stamp, else /M); invalid when it has none
+    QString Tipo;              // "Q" only for a qualified signature, "T" for a document
+                               // time-stamp, "A" for every other
+    QDateTime DataHora;        // the time a time-stamp proves, else the one the signer claims
+                               // (/M, signing-time); invalid when it has neither
     QString Motivo;            // why it is not valid (Portuguese), empty when valid
     SignatureResult Resultado; // the whole verdict
 };

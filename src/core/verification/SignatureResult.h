@@ -12,11 +12,83 @@
 enum class SignatureStatus
 {
     Valid,        // integrity, the change rules and trust all passed
-    Invalid,      // the bytes, the CMS signature or the change rules failed, or the
-                  // certificate was revoked before signing
-    Indeterminate // nothing failed, but it could not be confirmed: trust could not be
-                  // established (no trusted root, outside its validity at the signing time,
-                  // SHA-1 or MD5, ...) or the signature's format is not one the verifier reads
+    Invalid,      // the bytes, the CMS signature or the change rules failed, or a time-stamp
+                  // proves the signature older than its certificate
+    Indeterminate // nothing failed, but it could not be confirmed: the signer's certificate
+                  // could not be identified, trust could not be established (no trusted root,
+                  // expired or revoked without a time-stamp that proves the signature older,
+                  // weak algorithms, ...) or the signature's format is not one the verifier reads
+};
+
+// The check that kept a signature from being valid, in the terms of the European validation
+// rules: the signature's format, the identification of the signer's certificate, the
+// certificate chain (trust, key usage), the cryptography (digests, the signature value, weak
+// algorithms), the time (validity and revocation against a proof of existence) and the
+// changes written after signing.
+enum class FailedCheck
+{
+    None,
+    Format,
+    SignerCertificate,
+    Chain,
+    Cryptography,
+    Time,
+    Changes,
+};
+
+// The check as a person reads it ("formato da assinatura", ...); empty for None.
+inline QString failedCheckName(FailedCheck check)
+{
+    switch (check) {
+    case FailedCheck::None:
+        break;
+    case FailedCheck::Format:
+        return QStringLiteral("formato da assinatura");
+    case FailedCheck::SignerCertificate:
+        return QStringLiteral("identificação do certificado do assinante");
+    case FailedCheck::Chain:
+        return QStringLiteral("cadeia de certificação");
+    case FailedCheck::Cryptography:
+        return QStringLiteral("verificação criptográfica");
+    case FailedCheck::Time:
+        return QStringLiteral("data (prova de existência)");
+    case FailedCheck::Changes:
+        return QStringLiteral("alterações depois da assinatura");
+    }
+    return {};
+}
+
+// The same as a fixed code for scripts ("formato", "certificado_assinante", "cadeia",
+// "criptografia", "tempo", "alteracoes"); empty for None.
+inline QString failedCheckCode(FailedCheck check)
+{
+    switch (check) {
+    case FailedCheck::None:
+        break;
+    case FailedCheck::Format:
+        return QStringLiteral("formato");
+    case FailedCheck::SignerCertificate:
+        return QStringLiteral("certificado_assinante");
+    case FailedCheck::Chain:
+        return QStringLiteral("cadeia");
+    case FailedCheck::Cryptography:
+        return QStringLiteral("criptografia");
+    case FailedCheck::Time:
+        return QStringLiteral("tempo");
+    case FailedCheck::Changes:
+        return QStringLiteral("alteracoes");
+    }
+    return {};
+}
+
+// What proves that a signature existed at a given time.
+enum class TimeProof
+{
+    None,               // nothing: the signature is judged at the current time
+    SignatureTimeStamp, // its own time-stamp (id-aa-signatureTimeStampToken), checked and
+                        // issued by a trusted time-stamp authority
+    DocumentTimeStamp,  // a document time-stamp written after it that covers it (for a
+                        // document time-stamp: its own time)
 };
 
 // The one of three words that names `status`, given in the order valid, invalid,
@@ -42,14 +114,15 @@ struct SignerCertificate
                           // when no certificate was read)
     QString cpfCnpj;      // CPF or CNPJ from the ICP-Brasil name forms, digits only, or empty
     QString issuer;       // issuer common name (or the whole issuer name when it has none)
-    bool trusted = false; // the chain reaches an anchor and held at the signing time
+    bool trusted = false; // the chain reaches an anchor and held at the time judged (the
+                          // proof of existence, else now)
     QString trustReason;  // the root reached ("cadeia confiável até a autoridade raiz X"), or
                           // why it is not trusted (Portuguese)
     QDateTime notBefore;  // UTC
     QDateTime notAfter;   // UTC
     bool icpBrasilPolicy = false;   // carries a certificate policy under 2.16.76.1.2
-    bool revocationChecked = false; // embedded CRL or OCSP data covered it at the signing
-                                    // time; false says only that it was not checked
+    bool revocationChecked = false; // embedded CRL or OCSP data covered it at the time judged;
+                                    // false says only that it was not checked
 };
 
 // The bytes, the CMS signature and the changes after signing, trust aside.
@@ -58,7 +131,8 @@ enum class Integrity
     Intact,              // all passed, with a digest that still counts (not SHA-1 or MD5)
     WeakDigest,          // all passed, but the digest is SHA-1 or MD5
     Unchecked,           // the byte range and the later revisions passed, but the signature
-                         // is in a format the verifier does not read (its /SubFilter)
+                         // could not be checked: its format (its /SubFilter) is not one the
+                         // verifier reads, or the signer's certificate is not at hand
     Damaged,             // the byte range, the signed bytes or the CMS signature failed, or
                          // the signature could not be read
     ChangedAfterSigning, // the revisions written after the signed one break the change rules
@@ -68,6 +142,10 @@ struct SignatureResult
 {
     SignatureStatus status = SignatureStatus::Invalid;
     QString reason; // why it is not valid (Portuguese); empty when valid
+    // Which check failed (None when valid) and what would settle it (Portuguese, a sentence;
+    // empty when valid or when nothing the reader can do would).
+    FailedCheck failedCheck = FailedCheck::None;
+    QString hint;
 
     // The integrity verdict on its own: Intact only when the /ByteRange is exactly four
     // integers [0 a b c], a is the offset of the "<" that opens the dictionary's /Contents and
@@ -83,19 +161,32 @@ struct SignatureResult
     SignerCertificate certificate;
 
     // The signature dictionary as written.
-    QString declaredName;   // /Name, or empty
-    QString pdfDate;        // /M as written (a PDF date), or empty
-    QDateTime declaredTime; // /M read as a date, invalid when absent or unreadable
-    QString reasonText;     // /Reason
-    QString location;       // /Location
-    QString contactInfo;    // /ContactInfo
-    QString filter;         // /Filter name without its slash
-    QString subFilter;      // /SubFilter name without its slash
+    QString declaredName; // /Name, or empty
+    QString pdfDate;      // /M as written (a PDF date), or empty
+    // The time the signer claims: /M read as a date, else the CMS signing-time attribute;
+    // invalid when neither says. A claim, shown as such, never a proof.
+    QDateTime declaredTime;
+    QString reasonText;  // /Reason
+    QString location;    // /Location
+    QString contactInfo; // /ContactInfo
+    QString filter;      // /Filter name without its slash
+    QString subFilter;   // /SubFilter name without its slash
 
-    // The time the signature is judged at: the signature's time-stamp when it has one, else
-    // /M. Invalid when neither gives a time.
+    // The proof of existence the signature is judged at (validity, revocation, algorithms):
+    // its own trusted time-stamp, or a later document time-stamp that covers it, the earlier
+    // when both; invalid when there is none (it is then judged at the current time).
     QDateTime signingTime;
-    bool timeFromTimestamp = false;
+    bool timeFromTimestamp = false; // signingTime is valid
+    TimeProof timeProof = TimeProof::None;
+    QString timeStampServer; // the time-stamp authority of that proof (its common name)
+    // Why the signature's own time-stamp gives no proof, when it carries one that does not
+    // check or whose authority is not trusted (Portuguese); empty otherwise.
+    QString timeStampProblem;
+
+    // The signature policy (signature-policy-identifier, as the ICP-Brasil signatures carry):
+    // its OID in dotted form and its name when the policy is known, else empty.
+    QString policyOid;
+    QString policyName;
 
     // Whether the signed revision reaches the end of the file, and what the later revisions
     // added (Portuguese, one short phrase each) when it does not.
@@ -105,5 +196,7 @@ struct SignatureResult
     // A certification (DocMDP) signature and its /P (1, 2 or 3); none for an approval
     // signature.
     std::optional<int> certificationP;
+    // A document time-stamp (/DocTimeStamp over an RFC 3161 token): its holder is the
+    // time-stamp authority and signingTime its own time.
     bool isDocumentTimestamp = false;
 };

@@ -4,6 +4,8 @@
 #include "core/pdf/PdfInspection.h"
 #include "core/pdf/RevisionEnds.h"
 #include "core/signing/CmsHandles.h"
+#include "core/verification/AlgorithmPolicy.h"
+#include "core/verification/SignaturePolicies.h"
 #include "core/verification/SignatureSearch.h"
 #include "core/verification/TrustStore.h"
 #include "core/verification/ValidationData.h"
@@ -49,6 +51,28 @@ QString weakDigestReason(const QString& digest)
         .arg(digest);
 }
 
+// What would settle a failed check that the signer alone can mend.
+QString hintFor(FailedCheck check)
+{
+    switch (check) {
+    case FailedCheck::Format:
+    case FailedCheck::Cryptography:
+        return QStringLiteral("O arquivo não está como foi assinado: peça ao assinante o "
+                              "documento assinado original.");
+    case FailedCheck::Changes:
+        return QStringLiteral("O que foi alterado depois não está coberto pela assinatura: peça "
+                              "ao assinante o documento como ele o assinou.");
+    case FailedCheck::SignerCertificate:
+        return QStringLiteral("Peça ao assinante o documento assinado com o certificado dele "
+                              "incluído na assinatura.");
+    case FailedCheck::None:
+    case FailedCheck::Chain:
+    case FailedCheck::Time:
+        break;
+    }
+    return {};
+}
+
 // What the dictionary's /SubFilter (and a document time-stamp's /Type) says /Contents holds;
 // nothing for a format the verifier does not read, named in `unknown`.
 std::optional<CmsContent> declaredContent(QPDFObjectHandle dict, QString& unknown)
@@ -57,10 +81,12 @@ std::optional<CmsContent> declaredContent(QPDFObjectHandle dict, QString& unknow
     const std::string name = subFilter.isName() ? subFilter.getName() : std::string();
     if (dict.getKey("/Type").isNameAndEquals("/DocTimeStamp") || name == "/ETSI.RFC3161")
         return CmsContent::TimeStampToken;
+    // The ICP-Brasil profile (PBAD) is a CAdES detached signature with a signature policy.
+    if (name == "/adbe.pkcs7.detached" || name == "/ETSI.CAdES.detached" || name == "/PBAD.PAdES" ||
+        (name.empty() && dict.getKey("/Filter").isNameAndEquals("/PBAD_PAdES")))
+        return CmsContent::Detached;
     if (name.empty())
         return CmsContent::Any;
-    if (name == "/adbe.pkcs7.detached" || name == "/ETSI.CAdES.detached")
-        return CmsContent::Detached;
     if (name == "/adbe.pkcs7.sha1")
         return CmsContent::Sha1Digest;
     unknown = QString::fromStdString(name.substr(1));
@@ -74,6 +100,13 @@ struct Checked
     // The signature is in a format the verifier does not read (named here): its bytes and CMS
     // were not checked, the rest was.
     QString unsupportedFormat;
+    // Which check the problem is about.
+    FailedCheck failed = FailedCheck::None;
+    // The bytes passed, but the signer's certificate could not be identified (why).
+    QString unidentifiedSigner;
+    // Where its /Contents string starts and where its signed bytes end (0 until read).
+    qint64 contentsAt = 0;
+    qint64 signedEnd = 0;
     // The problem came from the revisions written after the signed one.
     bool changedAfterSigning = false;
     bool coversWholeFile = false;
@@ -113,6 +146,15 @@ struct SignatureVerifier::Impl
     mutable std::optional<DssData> dss;
     mutable std::map<int, SignatureResult> results;
     mutable std::set<int> judging;
+    // What each document time-stamp proves: its time and its authority, when it checks and
+    // its authority is trusted.
+    struct Proof
+    {
+        QDateTime time;
+        QString server;
+        qint64 contentsAt = 0;
+    };
+    mutable std::map<int, std::optional<Proof>> stampProofs;
 
     void load(const QString& path);
     // Integrity and CMS of `sig` into `out`, then, when `withLaterRevisions`, the revisions
@@ -125,6 +167,9 @@ struct SignatureVerifier::Impl
     bool laterSignatureValid(QPDFObjectHandle sigDict) const;
     SignatureResult judge(int index) const;
     void judgeTrust(const Checked& checked, SignatureResult& r) const;
+    void judgeProof(const Checked& checked, const RevocationData& revocation,
+                    SignatureResult& r) const;
+    std::optional<Proof> documentTimeStampProof(int index) const;
     const TrustStore& trustStore() const;
     const DssData& dssData() const;
 };
@@ -171,6 +216,8 @@ void SignatureVerifier::Impl::load(const QString& path)
 QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out,
                                            bool withLaterRevisions) const
 {
+    // Until the CMS is read, every problem is one of the signature's form.
+    out.failed = FailedCheck::Format;
     Oh range = sig.dict.getKey("/ByteRange");
     if (!range.isArray() || range.isIndirect() || range.getArrayNItems() != 4)
         return QStringLiteral("o intervalo assinado (/ByteRange) não tem quatro números inteiros");
@@ -185,6 +232,8 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out,
     const qint64 a = v[1], b = v[2], c = v[3];
     if (v[0] != 0 || a <= 0 || b <= a + 1 || c < 0 || b > size || c > size - b)
         return QStringLiteral("o intervalo assinado (/ByteRange) não corresponde ao arquivo");
+    out.contentsAt = a;
+    out.signedEnd = b + c;
 
     // The gap must be exactly the /Contents string of this dictionary, as written in the file.
     Oh contents = sig.dict.getKey("/Contents");
@@ -225,16 +274,22 @@ QString SignatureVerifier::Impl::problemOf(FoundSignature sig, Checked& out,
     };
     const std::optional<CmsContent> expected = declaredContent(sig.dict, out.unsupportedFormat);
     if (expected) {
-        out.cms = checkCmsSignature(der, hashRanges, *expected);
-        if (!out.cms.ok)
+        out.cms = checkCmsSignature(der, hashRanges, *expected, dssData().certs.get());
+        out.failed = out.cms.failed;
+        if (out.cms.failed == FailedCheck::SignerCertificate)
+            out.unidentifiedSigner = out.cms.problem;
+        else if (!out.cms.ok)
             return out.cms.problem;
     }
+    out.failed = FailedCheck::None;
 
     // What was written after the signed revision.
     if (!withLaterRevisions)
         return {};
     const QString problem = laterRevisionsProblem(sig, *rev, b + c, out);
     out.changedAfterSigning = !problem.isEmpty();
+    if (out.changedAfterSigning)
+        out.failed = FailedCheck::Changes;
     return problem;
 }
 
@@ -305,37 +360,117 @@ const DssData& SignatureVerifier::Impl::dssData() const
     return *dss;
 }
 
-void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult& r) const
+namespace {
+
+// The revocation data of `cms` and of the document's /DSS (the CRLs stay theirs).
+RevocationData revocationOf(const CmsCheck& cms, const DssData& dss)
 {
-    const CmsCheck& cms = checked.cms;
-    const DssData& validation = dssData();
     RevocationData revocation;
     for (const auto& crl : cms.crls)
         revocation.crls.push_back(crl.get());
-    for (const auto& crl : validation.crls)
+    for (const auto& crl : dss.crls)
         revocation.crls.push_back(crl.get());
     revocation.ocsps = cms.ocsps;
-    revocation.ocsps.insert(revocation.ocsps.end(), validation.ocsps.begin(),
-                            validation.ocsps.end());
+    revocation.ocsps.insert(revocation.ocsps.end(), dss.ocsps.begin(), dss.ocsps.end());
+    return revocation;
+}
 
-    // The time the signature is judged at: a document time-stamp's own time, the signature's
-    // time-stamp when it checks and its authority is trusted, else /M.
-    if (cms.genTime.isValid()) {
-        r.signingTime = cms.genTime;
-        r.timeFromTimestamp = true;
-    } else if (!cms.timeStampToken.isEmpty()) {
+// A time-stamp's time proves nothing when it lies ahead of the clock.
+bool notInTheFuture(const QDateTime& t)
+{
+    return t <= QDateTime::currentDateTimeUtc().addSecs(300);
+}
+
+} // namespace
+
+std::optional<SignatureVerifier::Impl::Proof>
+SignatureVerifier::Impl::documentTimeStampProof(int index) const
+{
+    if (const auto it = stampProofs.find(index); it != stampProofs.end())
+        return it->second;
+    std::optional<Proof> proof;
+    stampProofs[index] = proof; // a loop through broken files finds nothing
+    try {
+        Checked checked;
+        const CmsCheck& cms = checked.cms;
+        if (problemOf(signatures[size_t(index)], checked, false).isEmpty() && cms.ok &&
+            cms.genTime.isValid() && notInTheFuture(cms.genTime)) {
+            const RevocationData revocation = revocationOf(cms, dssData());
+            const auto untrusted = joined({cms.certs.get(), dssData().certs.get()});
+            const TrustCheck tsa =
+                checkTrust(trustStore(), cms.signer.get(), untrusted.get(), revocation, cms.genTime,
+                           SignerRole::TimeStampAuthority);
+            if (tsa.outcome == TrustCheck::Outcome::Trusted) {
+                SignerCertificate identity;
+                readIdentity(cms.signer.get(), identity);
+                proof = Proof{cms.genTime, identity.holder, checked.contentsAt};
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    stampProofs[index] = proof;
+    return proof;
+}
+
+void SignatureVerifier::Impl::judgeProof(const Checked& checked, const RevocationData& revocation,
+                                         SignatureResult& r) const
+{
+    const CmsCheck& cms = checked.cms;
+    const DssData& validation = dssData();
+    const auto take = [&](const QDateTime& t, TimeProof kind, const QString& server) {
+        if (!r.signingTime.isValid() || t < r.signingTime) {
+            r.signingTime = t;
+            r.timeProof = kind;
+            r.timeStampServer = server;
+        }
+    };
+    // Its own time-stamp, over the signature value.
+    if (!cms.timeStampToken.isEmpty()) {
         const CmsCheck stamp = checkTimeStampToken(cms.timeStampToken, cms.signatureValue);
-        if (stamp.ok) {
+        if (!stamp.ok) {
+            r.timeStampProblem = stamp.problem;
+        } else if (!notInTheFuture(stamp.genTime)) {
+            r.timeStampProblem = QStringLiteral("a data do carimbo do tempo é futura");
+        } else {
             const auto untrusted =
                 joined({stamp.certs.get(), cms.certs.get(), validation.certs.get()});
             const TrustCheck tsa =
                 checkTrust(trustStore(), stamp.signer.get(), untrusted.get(), revocation,
                            stamp.genTime, SignerRole::TimeStampAuthority);
-            if (tsa.outcome == TrustCheck::Outcome::Trusted) {
-                r.signingTime = stamp.genTime;
-                r.timeFromTimestamp = true;
-            }
+            if (tsa.outcome == TrustCheck::Outcome::Trusted)
+                take(stamp.genTime, TimeProof::SignatureTimeStamp, stamp.signerName);
+            else
+                r.timeStampProblem = tsa.reason;
         }
+    }
+    // A document time-stamp written after it, whose signed bytes hold this whole signature.
+    for (size_t j = 0; j < signatures.size(); ++j) {
+        Oh dict = signatures[j].dict;
+        if (!dict.getKey("/Type").isNameAndEquals("/DocTimeStamp") &&
+            !dict.getKey("/SubFilter").isNameAndEquals("/ETSI.RFC3161"))
+            continue;
+        const std::optional<Proof> proof = documentTimeStampProof(int(j));
+        if (proof && checked.signedEnd > 0 && proof->contentsAt >= checked.signedEnd)
+            take(proof->time, TimeProof::DocumentTimeStamp, proof->server);
+    }
+    r.timeFromTimestamp = r.signingTime.isValid();
+}
+
+void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult& r) const
+{
+    const CmsCheck& cms = checked.cms;
+    const DssData& validation = dssData();
+    const RevocationData revocation = revocationOf(cms, validation);
+
+    // The time it is judged at: a proof of existence, else the current time. A document
+    // time-stamp proves its own time.
+    if (cms.genTime.isValid()) {
+        r.signingTime = cms.genTime;
+        r.timeFromTimestamp = true;
+        r.timeProof = TimeProof::DocumentTimeStamp;
+        r.timeStampServer = r.certificate.holder;
+    } else {
+        judgeProof(checked, revocation, r);
     }
 
     const auto untrusted = joined({cms.certs.get(), validation.certs.get()});
@@ -346,21 +481,48 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
     r.certificate.trusted = check.outcome == TrustCheck::Outcome::Trusted;
     r.certificate.trustReason = check.trustReason;
     r.certificate.revocationChecked = check.revocationChecked;
-    if (check.outcome == TrustCheck::Outcome::Revoked) {
-        r.status = SignatureStatus::Invalid;
-        r.reason = check.reason;
-        return;
+
+    // Each problem found, with its check and what would settle it; the first one leads.
+    struct Found
+    {
+        QString reason;
+        FailedCheck check;
+        QString hint;
+    };
+    std::vector<Found> found;
+    if (!cms.weakDigest.isEmpty())
+        found.push_back({weakDigestReason(cms.weakDigest), FailedCheck::Cryptography,
+                         QStringLiteral("Peça ao assinante uma nova assinatura, feita com "
+                                        "SHA-256.")});
+    switch (check.outcome) {
+    case TrustCheck::Outcome::Trusted:
+        if (const auto weak = weakAlgorithmIn(check.chain.get(), r.signingTime))
+            found.push_back({weak->reason, FailedCheck::Cryptography, weak->hint});
+        break;
+    case TrustCheck::Outcome::NoTrustedRoot:
+    case TrustCheck::Outcome::NotForSigning:
+        found.push_back({check.reason, FailedCheck::Chain, check.hint});
+        break;
+    case TrustCheck::Outcome::OutsideValidity:
+    case TrustCheck::Outcome::Revoked:
+    case TrustCheck::Outcome::NotYetValid:
+        found.push_back({check.reason, FailedCheck::Time, check.hint});
+        break;
     }
     QStringList reasons;
-    if (!cms.weakDigest.isEmpty())
-        reasons << weakDigestReason(cms.weakDigest);
-    if (!r.certificate.trusted)
-        reasons << check.reason;
-    // /M is the signer's own word: it cannot place a signature before a revocation.
-    else if (!check.revokedAfter.isEmpty() && !r.timeFromTimestamp)
-        reasons << check.revokedAfter;
-    r.status = reasons.isEmpty() ? SignatureStatus::Valid : SignatureStatus::Indeterminate;
+    for (const Found& f : found)
+        reasons << f.reason;
+    // A time-stamp proves the signature older than its certificate: it was not made with it.
+    r.status = check.outcome == TrustCheck::Outcome::NotYetValid ? SignatureStatus::Invalid
+               : found.empty()                                   ? SignatureStatus::Valid
+                                                                 : SignatureStatus::Indeterminate;
     r.reason = reasons.join(QStringLiteral("; "));
+    if (!found.empty()) {
+        const auto lead =
+            check.outcome == TrustCheck::Outcome::NotYetValid ? found.back() : found.front();
+        r.failedCheck = lead.check;
+        r.hint = lead.hint;
+    }
     r.qualified = r.status == SignatureStatus::Valid && r.certificate.icpBrasilPolicy;
 }
 
@@ -372,6 +534,7 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
     if (index < 0 || index >= int(signatures.size())) {
         r.reason = QStringLiteral("assinatura inexistente");
         r.integrityProblem = r.reason;
+        r.failedCheck = FailedCheck::Format;
         return r;
     }
     judging.insert(index);
@@ -387,7 +550,6 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.declaredName = text("/Name");
         r.pdfDate = text("/M");
         r.declaredTime = readPdfDate(r.pdfDate);
-        r.signingTime = r.declaredTime.isValid() ? r.declaredTime.toUTC() : QDateTime();
         r.reasonText = text("/Reason");
         r.location = text("/Location");
         r.contactInfo = text("/ContactInfo");
@@ -403,6 +565,11 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         // A dictionary that calls itself a time-stamp over a CMS that holds none is not one.
         if (checked.cms.content && *checked.cms.content != CmsContent::TimeStampToken)
             r.isDocumentTimestamp = false;
+        // (A time-stamp's own signing-time is its authority's, and its time is its genTime.)
+        if (!r.declaredTime.isValid() && !r.isDocumentTimestamp)
+            r.declaredTime = checked.cms.claimedTime;
+        r.policyOid = checked.cms.policyOid;
+        r.policyName = signaturePolicyName(r.policyOid);
         if (!problem.isEmpty()) {
             r.integrity =
                 checked.changedAfterSigning ? Integrity::ChangedAfterSigning : Integrity::Damaged;
@@ -413,6 +580,10 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
                 QStringLiteral("o formato de assinatura %1 não é suportado; a assinatura não pôde "
                                "ser conferida")
                     .arg(checked.unsupportedFormat);
+        } else if (!checked.cms.ok && !checked.unidentifiedSigner.isEmpty()) {
+            // Without the certificate the signature value was never checked.
+            r.integrity = Integrity::Unchecked;
+            r.integrityProblem = checked.unidentifiedSigner;
         } else if (!checked.cms.weakDigest.isEmpty()) {
             r.integrity = Integrity::WeakDigest;
             r.integrityProblem = weakDigestReason(checked.cms.weakDigest);
@@ -424,10 +595,24 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.coversWholeFile = checked.coversWholeFile;
         r.addedAfter = checked.addedAfter;
         r.certificationP = certificationP(*whole, sig.dict);
-        if (r.integrity == Integrity::Unchecked) {
+        if (!problem.isEmpty()) {
+            // Judged below.
+        } else if (!checked.unsupportedFormat.isEmpty()) {
             r.status = SignatureStatus::Indeterminate;
             r.reason = r.integrityProblem;
-        } else if (problem.isEmpty()) {
+            r.failedCheck = FailedCheck::Format;
+            r.hint = QStringLiteral("Confira esta assinatura com um verificador que leia o "
+                                    "formato %1.")
+                         .arg(checked.unsupportedFormat);
+        } else if (!checked.unidentifiedSigner.isEmpty()) {
+            r.status = SignatureStatus::Indeterminate;
+            r.reason = checked.unidentifiedSigner;
+            r.failedCheck = FailedCheck::SignerCertificate;
+            r.hint = checked.cms.signer
+                         ? QStringLiteral("Peça ao assinante uma nova assinatura: o certificado "
+                                          "que acompanha esta não é o que ele assinou.")
+                         : hintFor(FailedCheck::SignerCertificate);
+        } else {
             judgeTrust(checked, r);
         }
         if (problem.isEmpty() && r.status == SignatureStatus::Valid)
@@ -438,10 +623,15 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
                     r.reason = QStringLiteral(
                         "uma assinatura visível acrescentada depois desta não pôde ser "
                         "confirmada");
+                    r.failedCheck = FailedCheck::Changes;
+                    r.hint = QStringLiteral("Confira a assinatura visível acrescentada depois "
+                                            "desta: enquanto ela não for válida, esta também não "
+                                            "pode ser.");
                     break;
                 }
     } catch (const std::exception&) {
         problem = QStringLiteral("a assinatura não pôde ser lida");
+        checked.failed = FailedCheck::Format;
     }
     if (!integrityKnown) {
         r.integrity = Integrity::Damaged;
@@ -451,6 +641,8 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.status = SignatureStatus::Invalid;
         r.reason = problem;
         r.qualified = false;
+        r.failedCheck = checked.failed == FailedCheck::None ? FailedCheck::Format : checked.failed;
+        r.hint = hintFor(r.failedCheck);
     }
     judging.erase(index);
     results[index] = r;
@@ -485,7 +677,7 @@ bool SignatureVerifier::Impl::laterSignatureIntact(QPDFObjectHandle sigDict, qin
     Checked checked;
     try {
         return problemOf(signatures[size_t(i)], checked, false).isEmpty() &&
-               checked.unsupportedFormat.isEmpty();
+               checked.unsupportedFormat.isEmpty() && checked.unidentifiedSigner.isEmpty();
     } catch (const std::exception&) {
         return false;
     }

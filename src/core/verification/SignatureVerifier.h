@@ -37,20 +37,25 @@ public:
 
     // The verdict on signature `index` (from 0). Its `integrity` says whether the bytes, the
     // CMS signature and the changes after signing passed, trust aside (see SignatureResult);
-    // `status` weighs trust too:
-    // - Invalid when integrity is Damaged or ChangedAfterSigning, or when embedded
-    //   revocation data shows the signer's certificate (or one of its chain) revoked before
-    //   the signing time;
-    // - Indeterminate when intact, but the chain reaches no trusted anchor, a certificate of it
-    //   was outside its validity at the signing time, the signer's key usage forbids
-    //   signatures, the digest is SHA-1 or MD5, a visible signature added after it is not
-    //   Valid itself (its appearance paints over the page and nobody trusted vouches for it),
-    //   revocation data shows a revocation after /M and no time-stamp proves the time, or its
-    //   /SubFilter names a format the verifier does not read (Integrity::Unchecked);
+    // `status` weighs trust and time too, judged at the signature's proof of existence (its own
+    // trusted time-stamp, or a later document time-stamp that covers it; a document
+    // time-stamp's own time) or, without one, at the current time: the time the signer claims
+    // (/M, signing-time) is shown, never used.
+    // - Invalid when integrity is Damaged or ChangedAfterSigning, or when the proof of
+    //   existence is older than the signer's certificate;
+    // - Indeterminate when intact, but the signer's certificate is not at hand or is not the
+    //   one its signing-certificate attribute names, the chain reaches no trusted anchor, a
+    //   certificate of it is expired, not yet valid or revoked at the time judged (nothing
+    //   proves the signature older), the signer's key usage forbids signatures, the digest is
+    //   SHA-1 or MD5, the chain uses an algorithm that no longer counts at that time (RSA or
+    //   DSA below 2048 bits, SHA-1 or MD5 in a certificate's signature), a visible signature
+    //   added after it is not Valid itself (its appearance paints over the page and nobody
+    //   trusted vouches for it), or its /SubFilter names a format the verifier does not read
+    //   (Integrity::Unchecked); /SubFilter PBAD.PAdES (/Filter PBAD_PAdES) is read as CAdES;
     // - Valid otherwise.
-    // The signing time is the document time-stamp's time, or the signature's own time-stamp
-    // (id-aa-signatureTimeStampToken) when it checks and its authority is trusted, else /M.
-    // `qualified` only for a Valid signature whose certificate carries an ICP-Brasil policy.
+    // Every verdict but Valid names the check that failed and, where someone can act, what
+    // would settle it. `qualified` only for a Valid signature whose certificate carries an
+    // ICP-Brasil policy.
     // Each result is worked out once and kept; the signed bytes are read once per signature and
     // memory stays small whatever the file's size (the file is mapped, not copied). An index
     // out of range is Invalid and Damaged ("assinatura inexistente").

@@ -2,13 +2,16 @@
 
 #include "core/signing/CmsHandles.h"
 
+#include <openssl/bn.h>
 #include <openssl/cms.h>
+#include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/rsa.h>
 #include <openssl/ts.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -18,6 +21,15 @@ using TstPtr = std::unique_ptr<TS_TST_INFO, ssl::Deleter<TS_TST_INFO, TS_TST_INF
 using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, ssl::Deleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
 using PssPtr = std::unique_ptr<RSA_PSS_PARAMS, ssl::Deleter<RSA_PSS_PARAMS, RSA_PSS_PARAMS_free>>;
 using AlgorPtr = std::unique_ptr<X509_ALGOR, ssl::Deleter<X509_ALGOR, X509_ALGOR_free>>;
+using EcdsaSigPtr = std::unique_ptr<ECDSA_SIG, ssl::Deleter<ECDSA_SIG, ECDSA_SIG_free>>;
+using ObjectPtr = std::unique_ptr<ASN1_OBJECT, ssl::Deleter<ASN1_OBJECT, ASN1_OBJECT_free>>;
+
+bool fail(CmsCheck& r, FailedCheck check, const QString& problem)
+{
+    r.failed = check;
+    r.problem = problem;
+    return false;
+}
 
 // The SHA-2 (or SHA-3) digest named by `alg`, or nullptr for any other algorithm.
 const EVP_MD* strongDigest(const X509_ALGOR* alg)
@@ -226,40 +238,46 @@ void readRevocationData(CMS_ContentInfo* cms, CMS_SignerInfo* si, CmsCheck& r)
         r.ocsps.push_back(std::move(der));
 }
 
-// Checks the signer's signature: over the signed attributes (whose messageDigest must equal
-// `contentDigest`) or, without attributes, directly over `contentDigest`.
-bool signerChecks(CMS_SignerInfo* si, X509* cert, const EVP_MD* md, const QByteArray& contentDigest,
-                  QString& problem)
+// The single value of the signed attribute `nid` of `si`, or nullptr.
+ASN1_TYPE* signedValue(CMS_SignerInfo* si, int nid)
 {
+    const int idx = CMS_signed_get_attr_by_NID(si, nid, -1);
+    X509_ATTRIBUTE* attr = idx >= 0 ? CMS_signed_get_attr(si, idx) : nullptr;
+    return attr && X509_ATTRIBUTE_count(attr) == 1 ? X509_ATTRIBUTE_get0_type(attr, 0) : nullptr;
+}
+
+// Whether the messageDigest attribute of `si` equals `contentDigest`.
+bool messageDigestMatches(CMS_SignerInfo* si, const QByteArray& contentDigest, CmsCheck& r)
+{
+    const int idx = CMS_signed_get_attr_by_NID(si, NID_pkcs9_messageDigest, -1);
+    if (idx < 0 || CMS_signed_get_attr_by_NID(si, NID_pkcs9_messageDigest, idx) >= 0)
+        return fail(r, FailedCheck::Format,
+                    QStringLiteral("o resumo (messageDigest) da assinatura está ausente ou "
+                                   "repetido"));
+    const ASN1_TYPE* value = signedValue(si, NID_pkcs9_messageDigest);
+    if (!value || value->type != V_ASN1_OCTET_STRING)
+        return fail(r, FailedCheck::Format,
+                    QStringLiteral("o resumo (messageDigest) da assinatura é inválido"));
+    if (bytesOf(value->value.octet_string) != contentDigest)
+        return fail(r, FailedCheck::Cryptography,
+                    QStringLiteral("o conteúdo assinado foi alterado (o resumo não confere)"));
+    return true;
+}
+
+// Checks the signature value: over the signed attributes (whose messageDigest must equal
+// `contentDigest`) or, without attributes, directly over `contentDigest`.
+bool signatureValueChecks(CMS_SignerInfo* si, X509* cert, const EVP_MD* md,
+                          const QByteArray& contentDigest, CmsCheck& r)
+{
+    const QString mismatch =
+        QStringLiteral("a assinatura não confere com o certificado do assinante");
     if (CMS_signed_get_attr_count(si) > 0) {
-        const int idx = CMS_signed_get_attr_by_NID(si, NID_pkcs9_messageDigest, -1);
-        if (idx < 0 || CMS_signed_get_attr_by_NID(si, NID_pkcs9_messageDigest, idx) >= 0) {
-            problem =
-                QStringLiteral("o resumo (messageDigest) da assinatura está ausente ou repetido");
+        if (!messageDigestMatches(si, contentDigest, r))
             return false;
-        }
-        X509_ATTRIBUTE* attr = CMS_signed_get_attr(si, idx);
-        ASN1_TYPE* value =
-            X509_ATTRIBUTE_count(attr) == 1 ? X509_ATTRIBUTE_get0_type(attr, 0) : nullptr;
-        if (!value || value->type != V_ASN1_OCTET_STRING) {
-            problem = QStringLiteral("o resumo (messageDigest) da assinatura é inválido");
-            return false;
-        }
-        const ASN1_OCTET_STRING* os = value->value.octet_string;
-        const QByteArray stored(reinterpret_cast<const char*>(ASN1_STRING_get0_data(os)),
-                                ASN1_STRING_length(os));
-        if (stored != contentDigest) {
-            problem = QStringLiteral("o conteúdo assinado foi alterado (o resumo não confere)");
-            return false;
-        }
         CMS_SignerInfo_set1_signer_cert(si, cert);
         const int ok = CMS_SignerInfo_verify(si);
         CMS_SignerInfo_set1_signer_cert(si, nullptr);
-        if (ok != 1) {
-            problem = QStringLiteral("a assinatura não confere com o certificado do assinante");
-            return false;
-        }
-        return true;
+        return ok == 1 || fail(r, FailedCheck::Cryptography, mismatch);
     }
     // No signed attributes: the signature value signs the content digest itself.
     ASN1_OCTET_STRING* sig = CMS_SignerInfo_get0_signature(si);
@@ -272,11 +290,165 @@ bool signerChecks(CMS_SignerInfo* si, X509* cert, const EVP_MD* md, const QByteA
         !setSignatureScheme(ctx.get(), sigAlg, md) ||
         EVP_PKEY_verify(ctx.get(), ASN1_STRING_get0_data(sig), size_t(ASN1_STRING_length(sig)),
                         reinterpret_cast<const unsigned char*>(contentDigest.constData()),
-                        size_t(contentDigest.size())) != 1) {
-        problem = QStringLiteral("a assinatura não confere com o certificado do assinante");
-        return false;
-    }
+                        size_t(contentDigest.size())) != 1)
+        return fail(r, FailedCheck::Cryptography, mismatch);
     return true;
+}
+
+// The digest a plain-ECDSA algorithm identifier names (BSI TR-03111 ecdsa-plain-*,
+// 0.4.0.127.0.7.1.1.4.1.n: the value is r and s side by side), or nullptr for any other.
+const EVP_MD* plainEcdsaDigest(const X509_ALGOR* alg)
+{
+    char oid[80];
+    if (!alg || OBJ_obj2txt(oid, sizeof oid, alg->algorithm, 1) <= 0)
+        return nullptr;
+    static const QByteArray arc("0.4.0.127.0.7.1.1.4.1.");
+    const QByteArray text(oid);
+    if (!text.startsWith(arc))
+        return nullptr;
+    switch (text.mid(arc.size()).toInt()) {
+    case 1:
+        return EVP_sha1();
+    case 2:
+        return EVP_sha224();
+    case 3:
+        return EVP_sha256();
+    case 4:
+        return EVP_sha384();
+    case 5:
+        return EVP_sha512();
+    case 8:
+        return EVP_sha3_256();
+    case 9:
+        return EVP_sha3_384();
+    case 10:
+        return EVP_sha3_512();
+    default:
+        return nullptr;
+    }
+}
+
+// `plain`, r and s side by side (each as long as the order of `key`'s curve), as the DER
+// ECDSA-Sig-Value; empty when `key` is no elliptic-curve key or the lengths do not fit.
+QByteArray derEcdsaValue(const QByteArray& plain, EVP_PKEY* key)
+{
+    if (!key || EVP_PKEY_get_base_id(key) != EVP_PKEY_EC)
+        return {};
+    const int half = (EVP_PKEY_get_bits(key) + 7) / 8;
+    if (half <= 0 || plain.size() != 2 * half)
+        return {};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(plain.constData());
+    EcdsaSigPtr sig(ECDSA_SIG_new());
+    BIGNUM* rn = BN_bin2bn(bytes, half, nullptr);
+    BIGNUM* sn = BN_bin2bn(bytes + half, half, nullptr);
+    if (!sig || !rn || !sn || ECDSA_SIG_set0(sig.get(), rn, sn) != 1) {
+        BN_free(rn);
+        BN_free(sn);
+        return {};
+    }
+    const int len = i2d_ECDSA_SIG(sig.get(), nullptr);
+    if (len <= 0)
+        return {};
+    QByteArray der(len, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(der.data());
+    i2d_ECDSA_SIG(sig.get(), &p);
+    return der;
+}
+
+// Checks the signer's signature with `cert`. A plain-ECDSA value is checked as its DER form
+// (the signer info holds that form only while it is checked).
+bool signerChecks(CMS_SignerInfo* si, X509* cert, const EVP_MD* md, const QByteArray& contentDigest,
+                  CmsCheck& r)
+{
+    X509_ALGOR* sigAlg = nullptr;
+    CMS_SignerInfo_get0_algs(si, nullptr, nullptr, nullptr, &sigAlg);
+    const EVP_MD* plainMd = plainEcdsaDigest(sigAlg);
+    if (!plainMd)
+        return signatureValueChecks(si, cert, md, contentDigest, r);
+    ASN1_OCTET_STRING* sig = CMS_SignerInfo_get0_signature(si);
+    const QByteArray plain = sig ? bytesOf(sig) : QByteArray();
+    const QByteArray der = EVP_MD_get_type(plainMd) == EVP_MD_get_type(md)
+                               ? derEcdsaValue(plain, X509_get0_pubkey(cert))
+                               : QByteArray();
+    if (der.isEmpty() ||
+        ASN1_OCTET_STRING_set(sig, reinterpret_cast<const unsigned char*>(der.constData()),
+                              int(der.size())) != 1)
+        return fail(r, FailedCheck::Cryptography,
+                    QStringLiteral("a assinatura não confere com o certificado do assinante"));
+    const bool ok = signatureValueChecks(si, cert, md, contentDigest, r);
+    ASN1_OCTET_STRING_set(sig, reinterpret_cast<const unsigned char*>(plain.constData()),
+                          int(plain.size()));
+    return ok;
+}
+
+// Whether the signing-certificate attribute of `si` (id-aa-signingCertificateV2, else the
+// first version) names `cert`: its first ESSCertID holds the certificate's digest (SHA-1 in
+// the first version; the algorithm it names, SHA-256 by default, in the second). Nothing when
+// the signer wrote neither attribute.
+std::optional<bool> namesCertificate(CMS_SignerInfo* si, X509* cert)
+{
+    bool v2 = true;
+    const ASN1_TYPE* value = signedValue(si, NID_id_smime_aa_signingCertificateV2);
+    if (!value) {
+        v2 = false;
+        value = signedValue(si, NID_id_smime_aa_signingCertificate);
+    }
+    if (!value)
+        return std::nullopt;
+    if (value->type != V_ASN1_SEQUENCE)
+        return false;
+    const QByteArray attribute = bytesOf(value->value.sequence);
+    const auto* begin = reinterpret_cast<const unsigned char*>(attribute.constData());
+    DerItem outer, ids, first, item;
+    if (!readDer(begin, begin + attribute.size(), outer) || outer.tag != 0x30 ||
+        !readDer(outer.body, outer.body + outer.length, ids) || ids.tag != 0x30 ||
+        !readDer(ids.body, ids.body + ids.length, first) || first.tag != 0x30 ||
+        !readDer(first.body, first.body + first.length, item))
+        return false;
+    const EVP_MD* md = v2 ? EVP_sha256() : EVP_sha1();
+    if (v2 && item.tag == 0x30) {
+        const unsigned char* p = first.body;
+        const AlgorPtr alg(d2i_X509_ALGOR(nullptr, &p, long(item.next - first.body)));
+        md = alg ? EVP_get_digestbyobj(alg->algorithm) : nullptr;
+        if (!md || !readDer(item.next, first.body + first.length, item))
+            return false;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (item.tag != 0x04 || X509_digest(cert, md, digest, &len) != 1)
+        return false;
+    return item.length == len && std::equal(digest, digest + len, item.body);
+}
+
+// The signer's signing-time attribute, UTC; invalid when absent or unreadable.
+QDateTime claimedSigningTime(CMS_SignerInfo* si)
+{
+    const ASN1_TYPE* value = signedValue(si, NID_pkcs9_signingTime);
+    if (!value || (value->type != V_ASN1_UTCTIME && value->type != V_ASN1_GENERALIZEDTIME))
+        return {};
+    return utcOf(value->type == V_ASN1_UTCTIME ? value->value.utctime
+                                               : value->value.generalizedtime);
+}
+
+// The policy OID of the signer's signature-policy-identifier attribute (SignaturePolicyId
+// starts with it), dotted; empty when absent, implied or unreadable.
+QString signaturePolicy(CMS_SignerInfo* si)
+{
+    const ASN1_TYPE* value = signedValue(si, NID_id_smime_aa_ets_sigPolicyId);
+    if (!value || value->type != V_ASN1_SEQUENCE)
+        return {};
+    const QByteArray policy = bytesOf(value->value.sequence);
+    const auto* begin = reinterpret_cast<const unsigned char*>(policy.constData());
+    DerItem outer, id;
+    if (!readDer(begin, begin + policy.size(), outer) || outer.tag != 0x30 ||
+        !readDer(outer.body, outer.body + outer.length, id) || id.tag != 0x06)
+        return {};
+    const unsigned char* p = outer.body;
+    const ObjectPtr oid(d2i_ASN1_OBJECT(nullptr, &p, long(id.next - outer.body)));
+    char text[128];
+    if (!oid || OBJ_obj2txt(text, sizeof text, oid.get(), 1) <= 0)
+        return {};
+    return QString::fromLatin1(text);
 }
 
 // The kind of content `cms` holds, or nothing for a kind no signature format uses.
@@ -292,26 +464,71 @@ std::optional<CmsContent> contentKind(CMS_ContentInfo* cms)
     return std::nullopt;
 }
 
-// Checks one signer of `cms`, whose content is `kind`: its certificate among `certs`, a
-// digest that counts and its signature over the content. Fills `r.signerName` (first signer)
-// or `r.problem`.
-bool checkSigner(CMS_ContentInfo* cms, CmsContent kind, CMS_SignerInfo* si, STACK_OF(X509) * certs,
-                 const RangeHasher& hashRanges, CmsCheck& r)
+// The certificate of `stacks` that `si` names, or nullptr.
+X509* signerCertificate(CMS_SignerInfo* si, std::initializer_list<STACK_OF(X509) *> stacks)
 {
-    X509* cert = nullptr;
-    for (int i = 0; certs && i < sk_X509_num(certs); ++i)
-        if (CMS_SignerInfo_cert_cmp(si, sk_X509_value(certs, i)) == 0) {
-            cert = sk_X509_value(certs, i);
-            break;
-        }
-    if (!cert) {
-        r.problem = QStringLiteral("o certificado do assinante não está na assinatura");
-        return false;
+    for (STACK_OF(X509) * certs : stacks)
+        for (int i = 0; certs && i < sk_X509_num(certs); ++i)
+            if (CMS_SignerInfo_cert_cmp(si, sk_X509_value(certs, i)) == 0)
+                return sk_X509_value(certs, i);
+    return nullptr;
+}
+
+// The digest the content of `cms`, whose kind is `kind`, gives with `md`, into
+// `contentDigest`: of the signed bytes, of the embedded SHA-1 digest once it equals theirs, or
+// of the time-stamp token's TSTInfo once its imprint equals theirs.
+bool contentDigestOf(CMS_ContentInfo* cms, CmsContent kind, const EVP_MD* md,
+                     const RangeHasher& hashRanges, QByteArray& contentDigest, CmsCheck& r)
+{
+    const QString unreadable =
+        QStringLiteral("os trechos assinados do arquivo não puderam ser lidos");
+    const QString changed =
+        QStringLiteral("o conteúdo assinado foi alterado (o resumo não confere)");
+    ASN1_OCTET_STRING** content = CMS_get0_content(cms);
+    if (kind == CmsContent::Detached)
+        return hashRanges(md, contentDigest) || fail(r, FailedCheck::Format, unreadable);
+    if (kind == CmsContent::Sha1Digest) {
+        // The old adbe.pkcs7.sha1: the SHA-1 digest of the signed bytes is what was signed.
+        QByteArray rangesSha1;
+        if (!hashRanges(EVP_sha1(), rangesSha1))
+            return fail(r, FailedCheck::Format, unreadable);
+        if (bytesOf(*content) != rangesSha1)
+            return fail(r, FailedCheck::Cryptography, changed);
+        r.weakDigest = QStringLiteral("SHA-1");
+        return digestOf(md, ASN1_STRING_get0_data(*content), size_t(ASN1_STRING_length(*content)),
+                        contentDigest) ||
+               fail(r, FailedCheck::Format,
+                    QStringLiteral("o conteúdo da assinatura está vazio ou ilegível"));
     }
-    if (!r.signer) {
-        r.signerName = commonName(cert);
-        r.signer = ssl::shareCert(cert);
-    }
+    const unsigned char* tp = ASN1_STRING_get0_data(*content);
+    const int tlen = ASN1_STRING_length(*content);
+    TstPtr tst(d2i_TS_TST_INFO(nullptr, &tp, tlen));
+    TS_MSG_IMPRINT* imprint = tst ? TS_TST_INFO_get_msg_imprint(tst.get()) : nullptr;
+    const EVP_MD* imprintMd = imprint ? strongDigest(TS_MSG_IMPRINT_get_algo(imprint)) : nullptr;
+    if (!imprintMd)
+        return fail(r, FailedCheck::Format,
+                    QStringLiteral("o carimbo do tempo é ilegível ou não usa SHA-2"));
+    QByteArray rangesDigest;
+    if (!hashRanges(imprintMd, rangesDigest))
+        return fail(r, FailedCheck::Format, unreadable);
+    if (bytesOf(TS_MSG_IMPRINT_get_msg(imprint)) != rangesDigest)
+        return fail(r, FailedCheck::Cryptography, changed);
+    if (!digestOf(md, ASN1_STRING_get0_data(*content), size_t(ASN1_STRING_length(*content)),
+                  contentDigest))
+        return fail(r, FailedCheck::Format, QStringLiteral("o carimbo do tempo é ilegível"));
+    r.genTime = utcOf(TS_TST_INFO_get_time(tst.get()));
+    return r.genTime.isValid() ||
+           fail(r, FailedCheck::Format,
+                QStringLiteral("o carimbo do tempo não tem uma data legível"));
+}
+
+// Checks one signer of `cms`, whose content is `kind`: a digest that counts, its certificate
+// among `certs` or `moreCerts`, its signature over the content and the certificate its
+// signing-certificate attribute names. Fills `r.signer` and `r.signerName` (first signer) or
+// `r.problem`.
+bool checkSigner(CMS_ContentInfo* cms, CmsContent kind, CMS_SignerInfo* si, STACK_OF(X509) * certs,
+                 STACK_OF(X509) * moreCerts, const RangeHasher& hashRanges, CmsCheck& r)
+{
     X509_ALGOR* digestAlg = nullptr;
     CMS_SignerInfo_get0_algs(si, nullptr, nullptr, &digestAlg, nullptr);
     // SHA-1 and MD5 still tell an honest old signature from a damaged one, but no longer
@@ -319,115 +536,88 @@ bool checkSigner(CMS_ContentInfo* cms, CmsContent kind, CMS_SignerInfo* si, STAC
     const EVP_MD* md = strongDigest(digestAlg);
     if (!md)
         md = weakDigest(digestAlg, r.weakDigest);
-    if (!md) {
-        r.problem = QStringLiteral(
-            "o algoritmo de resumo da assinatura não é aceito (nem SHA-2, SHA-3, SHA-1 ou MD5)");
-        return false;
-    }
-
-    ASN1_OCTET_STRING** content = CMS_get0_content(cms);
+    if (!md)
+        return fail(r, FailedCheck::Cryptography,
+                    QStringLiteral("o algoritmo de resumo da assinatura não é aceito (nem SHA-2, "
+                                   "SHA-3, SHA-1 ou MD5)"));
     QByteArray contentDigest;
-    if (kind == CmsContent::Detached) {
-        if (!hashRanges(md, contentDigest)) {
-            r.problem = QStringLiteral("os trechos assinados do arquivo não puderam ser lidos");
+    if (!contentDigestOf(cms, kind, md, hashRanges, contentDigest, r))
+        return false;
+
+    X509* cert = signerCertificate(si, {certs, moreCerts});
+    if (!cert) {
+        // Without it only the digest the signer signed can be checked: one that no longer
+        // matches the bytes is a change; a matching one leaves the signer unidentified.
+        if (CMS_signed_get_attr_count(si) > 0 && !messageDigestMatches(si, contentDigest, r))
             return false;
-        }
-    } else if (kind == CmsContent::Sha1Digest) {
-        // The old adbe.pkcs7.sha1: the SHA-1 digest of the signed bytes is what was signed.
-        QByteArray rangesSha1;
-        if (!hashRanges(EVP_sha1(), rangesSha1)) {
-            r.problem = QStringLiteral("os trechos assinados do arquivo não puderam ser lidos");
-            return false;
-        }
-        if (bytesOf(*content) != rangesSha1) {
-            r.problem = QStringLiteral("o conteúdo assinado foi alterado (o resumo não confere)");
-            return false;
-        }
-        r.weakDigest = QStringLiteral("SHA-1");
-        if (!digestOf(md, ASN1_STRING_get0_data(*content), size_t(ASN1_STRING_length(*content)),
-                      contentDigest)) {
-            r.problem = QStringLiteral("o conteúdo da assinatura está vazio ou ilegível");
-            return false;
-        }
-    } else {
-        const unsigned char* tp = ASN1_STRING_get0_data(*content);
-        const int tlen = ASN1_STRING_length(*content);
-        TstPtr tst(d2i_TS_TST_INFO(nullptr, &tp, tlen));
-        TS_MSG_IMPRINT* imprint = tst ? TS_TST_INFO_get_msg_imprint(tst.get()) : nullptr;
-        const EVP_MD* imprintMd =
-            imprint ? strongDigest(TS_MSG_IMPRINT_get_algo(imprint)) : nullptr;
-        if (!imprintMd) {
-            r.problem = QStringLiteral("o carimbo do tempo é ilegível ou não usa SHA-2");
-            return false;
-        }
-        QByteArray rangesDigest;
-        if (!hashRanges(imprintMd, rangesDigest)) {
-            r.problem = QStringLiteral("os trechos assinados do arquivo não puderam ser lidos");
-            return false;
-        }
-        ASN1_OCTET_STRING* msg = TS_MSG_IMPRINT_get_msg(imprint);
-        if (QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(msg)),
-                       ASN1_STRING_length(msg)) != rangesDigest) {
-            r.problem = QStringLiteral("o conteúdo assinado foi alterado (o resumo não confere)");
-            return false;
-        }
-        if (!digestOf(md, ASN1_STRING_get0_data(*content), size_t(ASN1_STRING_length(*content)),
-                      contentDigest)) {
-            r.problem = QStringLiteral("o carimbo do tempo é ilegível");
-            return false;
-        }
-        r.genTime = utcOf(TS_TST_INFO_get_time(tst.get()));
-        if (!r.genTime.isValid()) {
-            r.problem = QStringLiteral("o carimbo do tempo não tem uma data legível");
-            return false;
-        }
+        return fail(r, FailedCheck::SignerCertificate,
+                    QStringLiteral("o certificado do assinante não está na assinatura nem no "
+                                   "documento"));
     }
-    return signerChecks(si, cert, md, contentDigest, r.problem);
+    if (!r.signer) {
+        r.signerName = commonName(cert);
+        r.signer = ssl::shareCert(cert);
+    }
+    if (!signerChecks(si, cert, md, contentDigest, r))
+        return false;
+    // A certificate put in place of the one the signer signed for (the same key, another
+    // holder) checks as well: the signed attribute that names it tells them apart.
+    if (const std::optional<bool> named = namesCertificate(si, cert); named && !*named)
+        return fail(r, FailedCheck::SignerCertificate,
+                    QStringLiteral("o certificado que acompanha a assinatura não é o que o "
+                                   "assinante indicou (atributo signing-certificate)"));
+    return true;
 }
 
 } // namespace
 
 CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges,
-                           CmsContent expected)
+                           CmsContent expected, stack_st_X509* moreCerts)
 {
     CmsCheck r;
     const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
     ssl::Cms cms(d2i_CMS_ContentInfo(nullptr, &p, long(der.size())));
     if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
-        r.problem = QStringLiteral("o conteúdo da assinatura está vazio ou ilegível");
+        fail(r, FailedCheck::Format,
+             QStringLiteral("o conteúdo da assinatura está vazio ou ilegível"));
         return r;
     }
     // Some signers write the same signer twice: every signer present must check.
     STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms.get());
     const int signerCount = signers ? sk_CMS_SignerInfo_num(signers) : 0;
     if (signerCount < 1) {
-        r.problem = QStringLiteral("a assinatura não tem assinante");
+        fail(r, FailedCheck::Format, QStringLiteral("a assinatura não tem assinante"));
         return r;
     }
     if (signerCount > 8) {
-        r.problem = QStringLiteral("a assinatura tem assinantes demais");
+        fail(r, FailedCheck::Format, QStringLiteral("a assinatura tem assinantes demais"));
         return r;
     }
     const std::optional<CmsContent> kind = contentKind(cms.get());
     r.content = kind;
     if (!kind) {
-        r.problem = QStringLiteral("formato de assinatura não suportado");
+        fail(r, FailedCheck::Format, QStringLiteral("formato de assinatura não suportado"));
         return r;
     }
     // A time-stamp shown as a signature, or a signature shown as a time-stamp, tells the
     // reader something it is not.
     if (expected != CmsContent::Any && *kind != expected) {
-        r.problem = QStringLiteral("o conteúdo (/Contents) da assinatura não corresponde ao "
-                                   "formato declarado (/SubFilter)");
+        fail(r, FailedCheck::Format,
+             QStringLiteral("o conteúdo (/Contents) da assinatura não corresponde ao formato "
+                            "declarado (/SubFilter)"));
         return r;
     }
     r.certs.reset(CMS_get1_certs(cms.get()));
+    if (!r.certs)
+        r.certs.reset(sk_X509_new_null());
+    CMS_SignerInfo* first = sk_CMS_SignerInfo_value(signers, 0);
+    r.claimedTime = claimedSigningTime(first);
+    r.policyOid = signaturePolicy(first);
     for (int i = 0; i < signerCount; ++i) {
         CMS_SignerInfo* si = sk_CMS_SignerInfo_value(signers, i);
-        if (!checkSigner(cms.get(), *kind, si, r.certs.get(), hashRanges, r))
+        if (!checkSigner(cms.get(), *kind, si, r.certs.get(), moreCerts, hashRanges, r))
             return r;
     }
-    CMS_SignerInfo* first = sk_CMS_SignerInfo_value(signers, 0);
     readRevocationData(cms.get(), first, r);
     if (const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(first))
         r.signatureValue = bytesOf(value);
@@ -447,7 +637,8 @@ CmsCheck checkTimeStampToken(const QByteArray& token, const QByteArray& stamped)
         CmsContent::TimeStampToken);
     if (r.ok && (!r.genTime.isValid() || !r.weakDigest.isEmpty())) {
         r.ok = false;
-        r.problem = QStringLiteral("o carimbo do tempo da assinatura é inválido");
+        fail(r, FailedCheck::Cryptography,
+             QStringLiteral("o carimbo do tempo da assinatura é inválido"));
     }
     return r;
 }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Dates in reasons: the day, in UTC.
+const QString kDay = QStringLiteral("dd/MM/yyyy");
+
 QString nameEntry(const X509_NAME* name, int nid)
 {
     const int idx = X509_NAME_get_index_by_NID(name, nid, -1);
@@ -265,10 +268,11 @@ bool hasIcpBrasilPolicy(X509* cert)
 } // namespace
 
 TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untrusted,
-                      const RevocationData& revocation, const QDateTime& at, SignerRole role)
+                      const RevocationData& revocation, const QDateTime& proof, SignerRole role)
 {
     TrustCheck r;
-    const QDateTime when = at.isValid() ? at : QDateTime::currentDateTimeUtc();
+    const bool proven = proof.isValid();
+    const QDateTime when = proven ? proof : QDateTime::currentDateTimeUtc();
     ssl::StoreCtx ctx(X509_STORE_CTX_new());
     std::vector<ChainError> errors;
     if (!signer || !ctx || X509_STORE_CTX_init(ctx.get(), store.store(), signer, untrusted) != 1) {
@@ -286,18 +290,27 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
         errors.push_back({X509_STORE_CTX_get_error(ctx.get()), 0});
     ERR_clear_error();
 
-    STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx.get());
+    r.chain.reset(X509_STORE_CTX_get1_chain(ctx.get()));
+    STACK_OF(X509)* chain = r.chain.get();
     const int length = chain ? sk_X509_num(chain) : 0;
-    bool noRoot = false, otherError = false, signerTime = false, chainTime = false;
+    bool noRoot = false, otherError = false, signerTime = false;
+    int chainTimeDepth = -1;
     for (const auto& e : errors) {
         if (isTrustError(e.code))
             noRoot = true;
-        else if (isTimeError(e.code))
-            (e.depth == 0 ? signerTime : chainTime) = true;
-        else
+        else if (isTimeError(e.code) && e.depth == 0)
+            signerTime = true;
+        else if (isTimeError(e.code) && chainTimeDepth < 0)
+            chainTimeDepth = e.depth;
+        else if (!isTimeError(e.code))
             otherError = true;
     }
     r.reachesTrustedRoot = !noRoot && !otherError && length > 0;
+    const QString noProof =
+        QStringLiteral(" e não há carimbo do tempo que prove que a assinatura é anterior");
+    const QString stampHint = QStringLiteral(
+        "Só um carimbo do tempo anterior a essa data comprovaria que a assinatura é válida; "
+        "peça ao assinante uma nova assinatura, com carimbo do tempo.");
 
     // Revocation, for every certificate below the root whose issuer is in the chain.
     for (int i = 0; i + 1 < length; ++i) {
@@ -306,27 +319,25 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
         if (X509_check_issued(issuer, cert) != X509_V_OK)
             break;
         const Status s = revocationStatus(cert, issuer, revocation, when);
-        if (s.kind == Status::Revoked && (!s.revokedAt.isValid() || s.revokedAt <= when)) {
-            r.outcome = TrustCheck::Outcome::Revoked;
-            r.reason = r.trustReason =
-                i == 0
-                    ? QStringLiteral("o certificado do assinante foi revogado antes da assinatura")
-                    : QStringLiteral("um certificado da cadeia do assinante foi revogado antes da "
-                                     "assinatura");
-            r.revocationChecked = true;
-            return r;
-        }
-        if (s.kind == Status::Revoked && r.revokedAfter.isEmpty())
-            r.revokedAfter =
-                i == 0 ? QStringLiteral("o certificado do assinante foi revogado depois da data "
-                                        "declarada na assinatura, e nenhum carimbo do tempo "
-                                        "comprova que ela é anterior à revogação")
-                       : QStringLiteral("um certificado da cadeia do assinante foi revogado "
-                                        "depois da data declarada na assinatura, e nenhum "
-                                        "carimbo do tempo comprova que ela é anterior à "
-                                        "revogação");
         if (i == 0)
             r.revocationChecked = s.kind != Status::Unknown;
+        // Revoked after the proof of existence: the signature is older than the revocation.
+        if (s.kind != Status::Revoked || (s.revokedAt.isValid() && s.revokedAt > when))
+            continue;
+        r.outcome = TrustCheck::Outcome::Revoked;
+        const QString who = i == 0 ? QStringLiteral("o certificado do assinante")
+                                   : QStringLiteral("um certificado da cadeia do assinante (%1)")
+                                         .arg(displayName(X509_get_subject_name(cert)));
+        const QString at =
+            s.revokedAt.isValid() ? QStringLiteral(" em ") + s.revokedAt.toString(kDay) : QString();
+        r.reason = r.trustReason =
+            who + QStringLiteral(" foi revogado") + at +
+            (proven ? QStringLiteral(", antes da data comprovada pelo carimbo do tempo") : noProof);
+        r.hint = proven ? QStringLiteral("A assinatura só seria válida com uma prova de que foi "
+                                         "feita antes da revogação.")
+                        : stampHint;
+        r.revocationChecked = true;
+        return r;
     }
     ERR_clear_error();
 
@@ -344,22 +355,66 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
                 ? QStringLiteral("a cadeia de certificação do assinante é inválida")
                 : QStringLiteral("a cadeia de certificação do assinante não chega a uma autoridade "
                                  "raiz confiável");
+        // The authority to trust: the top of the chain built, or the one that issued it.
+        X509* top = length > 0 ? sk_X509_value(chain, length - 1) : signer;
+        const bool topSelfIssued = X509_check_issued(top, top) == X509_V_OK;
+        const QString authority =
+            displayName(topSelfIssued ? X509_get_subject_name(top) : X509_get_issuer_name(top));
+        r.hint = otherError ? QStringLiteral("Peça ao assinante a cadeia de certificação "
+                                             "completa do certificado dele.")
+                 : selfSigned && top == signer
+                     ? QStringLiteral("Confirme com o assinante, por outro meio, que o "
+                                      "certificado é dele; um certificado autoassinado não "
+                                      "prova a identidade de ninguém.")
+                 : topSelfIssued
+                     ? QStringLiteral("Se você confia na autoridade raiz \"%1\", adicione-a aos "
+                                      "certificados raiz confiáveis.")
+                           .arg(authority)
+                     : QStringLiteral("Se você confia na autoridade \"%1\", adicione o certificado "
+                                      "dela (e o da raiz acima dela) aos certificados raiz "
+                                      "confiáveis.")
+                           .arg(authority);
     } else if (signerTime) {
+        const QDateTime notBefore = utcOf(X509_get0_notBefore(signer));
+        const QDateTime notAfter = utcOf(X509_get0_notAfter(signer));
+        if (when < notBefore) {
+            r.outcome =
+                proven ? TrustCheck::Outcome::NotYetValid : TrustCheck::Outcome::OutsideValidity;
+            r.reason = proven
+                           ? QStringLiteral("o carimbo do tempo prova que a assinatura existia em "
+                                            "%1, antes de o certificado do assinante começar a "
+                                            "valer (%2)")
+                                 .arg(when.toString(kDay), notBefore.toString(kDay))
+                           : QStringLiteral("o certificado do assinante só começa a valer em %1")
+                                 .arg(notBefore.toString(kDay));
+            r.hint = QStringLiteral("Peça ao assinante uma nova assinatura, feita com um "
+                                    "certificado já válido.");
+        } else {
+            r.outcome = TrustCheck::Outcome::OutsideValidity;
+            r.reason = QStringLiteral("o certificado do assinante venceu em %1")
+                           .arg(notAfter.toString(kDay)) +
+                       (proven ? QStringLiteral(", antes da data comprovada pelo carimbo do "
+                                                "tempo (%1)")
+                                     .arg(when.toString(kDay))
+                               : noProof);
+            r.hint = stampHint;
+        }
+    } else if (chainTimeDepth >= 0) {
         r.outcome = TrustCheck::Outcome::OutsideValidity;
-        r.reason =
-            when < utcOf(X509_get0_notBefore(signer))
-                ? QStringLiteral(
-                      "o certificado do assinante ainda não era válido na data da assinatura")
-                : QStringLiteral("o certificado do assinante estava vencido na data da assinatura");
-    } else if (chainTime) {
-        r.outcome = TrustCheck::Outcome::OutsideValidity;
-        r.reason = QStringLiteral(
-            "um certificado da cadeia do assinante estava fora da validade na data da "
-            "assinatura");
+        X509* cert = chainTimeDepth < length ? sk_X509_value(chain, chainTimeDepth) : nullptr;
+        r.reason = QStringLiteral("um certificado da cadeia do assinante (%1) estava fora da "
+                                  "validade %2")
+                       .arg(cert ? displayName(X509_get_subject_name(cert)) : QString(),
+                            proven ? QStringLiteral("na data comprovada pelo carimbo do tempo")
+                                   : QStringLiteral("hoje, e não há carimbo do tempo que prove "
+                                                    "que a assinatura é anterior"));
+        r.hint = stampHint;
     } else if (usage != UINT32_MAX && !(usage & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION))) {
         r.outcome = TrustCheck::Outcome::NotForSigning;
         r.reason = QStringLiteral(
             "o certificado do assinante não é próprio para assinaturas (uso da chave)");
+        r.hint = QStringLiteral("Peça ao assinante uma assinatura feita com o certificado de "
+                                "assinatura dele (e-CPF ou e-CNPJ).");
     } else if (role == SignerRole::TimeStampAuthority &&
                !((X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) &&
                  (X509_get_extended_key_usage(signer) & XKU_TIMESTAMP))) {
@@ -367,6 +422,8 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
         r.outcome = TrustCheck::Outcome::NotForSigning;
         r.reason = QStringLiteral("o certificado do carimbo do tempo não é de uma autoridade de "
                                   "carimbo do tempo (uso estendido da chave)");
+        r.hint = QStringLiteral("Só um carimbo do tempo de uma autoridade de carimbo do tempo "
+                                "confiável comprova a data.");
     } else {
         r.outcome = TrustCheck::Outcome::Trusted;
         X509* root = sk_X509_value(chain, length - 1);

@@ -3,6 +3,7 @@
 // anchors (OpenSSL's chain verification), its key usage and the revocation data the document
 // carries. And who the certificate names.
 
+#include "core/signing/CmsHandles.h"
 #include "core/verification/SignatureResult.h"
 
 #include <QByteArray>
@@ -21,22 +22,24 @@ struct TrustCheck
     {
         Trusted,         // the chain reaches a trusted root and every check passed
         NoTrustedRoot,   // no chain to a trusted root (self-signed, unknown issuer, ...)
-        OutsideValidity, // a certificate of the chain was expired or not yet valid
+        OutsideValidity, // a certificate of the chain was expired or not yet valid at the
+                         // time judged, and nothing proves the signature older than that
+        NotYetValid,     // the proof of existence is older than the signer's certificate
         NotForSigning,   // the signer's key usage allows neither signatures nor
                          // non-repudiation, or a time-stamp's signer is no time-stamp
                          // authority
-        Revoked          // the signer's certificate (or its issuer's) was revoked before `at`
+        Revoked          // the signer's certificate (or one of its chain) was revoked at or
+                         // before the time judged: nothing proves the signature older
     };
     Outcome outcome = Outcome::NoTrustedRoot;
     QString reason;      // why it is not trusted (Portuguese); empty when trusted
     QString trustReason; // the line shown with the certificate: the root reached, or `reason`
+    QString hint;        // what would settle it (Portuguese); empty when trusted
     bool reachesTrustedRoot = false;
-    bool revocationChecked = false; // embedded CRL or OCSP data covered the signer at `at`
-    // The data shows the signer's certificate (or one of its chain) revoked after `at`: the
-    // verdict holds only when `at` is proven (Portuguese reason for when it is not).
-    QString revokedAfter;
+    bool revocationChecked = false; // embedded CRL or OCSP data covered the signer at the
+                                    // time judged
+    ssl::CertStack chain;           // the chain built, the signer first (empty when none was built)
 };
-
 // Revocation data found with the signature: CRLs (not owned) and DER OCSP responses.
 struct RevocationData
 {
@@ -51,16 +54,19 @@ enum class SignerRole
     TimeStampAuthority, // its certificate must allow time-stamping (extended key usage)
 };
 
-// Judges `signer` at `at` (UTC; the current time when invalid): builds its chain from
+// Judges `signer` at `proof`, the time a proof of existence gives (UTC; when invalid, nothing
+// proves the time and the signer is judged at the current time): builds its chain from
 // `untrusted` (the certificates of the CMS and the document's /DSS; may be null) and the
 // anchors of `store`, checks it with OpenSSL (signatures, CA constraints, validity at `at`),
 // then the signer's key usage (digitalSignature or nonRepudiation when the extension is
 // present) and, for a time-stamp authority, its extended key usage (timeStamping), then
 // revocation: a CRL signed by the certificate's issuer or an OCSP response
-// signed by the issuer or its delegated responder, issued for a time that includes `at`.
-// Without usable data revocation is simply not checked.
+// signed by the issuer or its delegated responder, issued for a time that includes the time
+// judged. Without usable data revocation is simply not checked. A certificate expired or
+// revoked at the time judged is OutsideValidity or Revoked (the signature may be older, but
+// nothing proves it); a signer's certificate that starts after `proof` is NotYetValid.
 TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untrusted,
-                      const RevocationData& revocation, const QDateTime& at,
+                      const RevocationData& revocation, const QDateTime& proof,
                       SignerRole role = SignerRole::Signer);
 
 // What `cert` says about its holder: the subject's common name, the CPF (ICP-Brasil otherName

@@ -33,6 +33,13 @@ void drawSeloAvancada(QPainter& p, const QRectF& box)
              QLatin1Char('A'), false);
 }
 
+// The seal of a document time-stamp: a slate rosette with a white "T", no ribbons.
+void drawSeloCarimbo(QPainter& p, const QRectF& box)
+{
+    drawSeal(p, box, QColor(0x4a, 0x55, 0x68), QColor(0x71, 0x80, 0x96), Qt::white,
+             QLatin1Char('T'), false);
+}
+
 const QColor kSilver(192, 192, 192);
 const QColor kGray(160, 160, 164);
 const QColor kTextGray(128, 128, 128);
@@ -123,8 +130,9 @@ QList<ReportBand> signatureBands(const TLinhaAssinatura& a, int group, bool firs
     const QFont f = sans(8, false);
     if (!first)
         row.items << line(0, BandedReport::contentWidth(), QColor(224, 224, 224));
-    row.items << reportPicture(QRectF(kSealX, 0.8, 7, 7), a.Tipo == QLatin1String("A")
-                                                              ? drawSeloAvancada
+    row.items << reportPicture(QRectF(kSealX, 0.8, 7, 7),
+                               a.Tipo == QLatin1String("A")   ? drawSeloAvancada
+                               : a.Tipo == QLatin1String("T") ? drawSeloCarimbo
                                                               : drawSeloQualificada)
               << textMemo(QRectF(kTypeX, 2, kTypeW, 5), textoTipoAssinatura(a.Tipo), f)
               << centeredMemo(QRectF(kValidX, 2, kValidW, 4), textoSituacao(r.status),
@@ -137,6 +145,8 @@ QList<ReportBand> signatureBands(const TLinhaAssinatura& a, int group, bool firs
     data.replace(QStringLiteral(" (UTC"), QStringLiteral("\n(UTC"));
     if (r.signingTime.isValid() && r.timeFromTimestamp)
         data += QStringLiteral("\n(carimbo do tempo)");
+    else if (r.declaredTime.isValid())
+        data += QStringLiteral("\n(declarada pelo assinante)");
     row.items << textMemo(QRectF(kDateX, 2, kDateW, 5), data, f)
               << textMemo(QRectF(kSignerX, 2, kSignerW, 5), textoAssinador(r), f);
 
@@ -166,6 +176,8 @@ QString textoSimNao(bool valor)
 
 QString textoTipoAssinatura(const QString& tipo)
 {
+    if (tipo == QLatin1String("T"))
+        return QStringLiteral("Carimbo do tempo do documento");
     return tipo == QLatin1String("A") ? QStringLiteral("Avançada") : QStringLiteral("Qualificada");
 }
 
@@ -201,8 +213,43 @@ QString textoAssinador(const SignatureResult& r)
 QStringList linhasDetalheAssinatura(const SignatureResult& r)
 {
     QStringList lines;
-    if (r.isDocumentTimestamp)
-        lines << QStringLiteral("Carimbo do tempo do documento.");
+    if (r.isDocumentTimestamp) {
+        QString text = QStringLiteral("Carimbo do tempo do documento");
+        if (!r.certificate.holder.isEmpty())
+            text += QStringLiteral(": servidor ") + r.certificate.holder;
+        if (r.signingTime.isValid())
+            text += QStringLiteral(", hora ") + textoDataHora(r.signingTime);
+        lines << text + QLatin1Char('.');
+    }
+    if (r.status != SignatureStatus::Valid && r.failedCheck != FailedCheck::None) {
+        QString text = QStringLiteral("Verificação que falhou: ") + failedCheckName(r.failedCheck) +
+                       QLatin1Char('.');
+        if (!r.hint.isEmpty())
+            text += QStringLiteral(" O que resolveria: ") + r.hint;
+        lines << text;
+    }
+    if (!r.isDocumentTimestamp) {
+        if (r.timeProof == TimeProof::SignatureTimeStamp)
+            lines << QStringLiteral("Data comprovada pelo carimbo do tempo da assinatura (%1).")
+                         .arg(r.timeStampServer);
+        else if (r.timeProof == TimeProof::DocumentTimeStamp)
+            lines << QStringLiteral("Data comprovada por um carimbo do tempo do documento (%1).")
+                         .arg(r.timeStampServer);
+        if (r.timeProof != TimeProof::None && r.declaredTime.isValid())
+            lines << QStringLiteral("Data declarada pelo assinante: %1.")
+                         .arg(textoDataHora(r.declaredTime));
+        else if (r.timeProof == TimeProof::None && r.declaredTime.isValid())
+            lines << QStringLiteral("Data declarada pelo assinante, sem carimbo do tempo que a "
+                                    "comprove.");
+        if (!r.timeStampProblem.isEmpty())
+            lines << QStringLiteral("Carimbo do tempo da assinatura não aceito: %1.")
+                         .arg(r.timeStampProblem);
+    }
+    if (!r.policyOid.isEmpty())
+        lines << QStringLiteral("Política de assinatura: %1.")
+                     .arg(r.policyName.isEmpty() ? r.policyOid
+                                                 : r.policyName + QStringLiteral(" (") +
+                                                       r.policyOid + QLatin1Char(')'));
     const SignerCertificate& c = r.certificate;
     if (c.holder.isEmpty() && c.issuer.isEmpty()) {
         lines << QStringLiteral("Certificado: não pôde ser lido.");
@@ -357,7 +404,7 @@ int TfrmRelVerificarAssinaturas::imprimir(QPagedPaintDevice* device)
     }
 
     ReportBand summary;
-    summary.height = 54;
+    summary.height = 62;
     summary.keepWithNext = true; // with the verdicts' legend
     const QFont label = sans(9, true);
     const auto total = [&](qreal y, const QString& text, int value, const QColor& color) {
@@ -381,6 +428,12 @@ int TfrmRelVerificarAssinaturas::imprimir(QPagedPaintDevice* device)
                   << reportPicture(QRectF(1, 46, 7, 7), drawSeloAvancada)
                   << reportText(QRectF(10, 46, 170, 7),
                                 QStringLiteral("Utiliza métodos como biometria, token, PIN."),
+                                sans(8, true), kTextGray)
+                  << reportPicture(QRectF(1, 54, 7, 7), drawSeloCarimbo)
+                  << reportText(QRectF(10, 54, 170, 7),
+                                QStringLiteral("Carimbo do tempo: prova que o documento já "
+                                               "existia na hora indicada; não é a assinatura "
+                                               "de uma pessoa."),
                                 sans(8, true), kTextGray);
     report.bands << summary;
 
@@ -392,11 +445,13 @@ int TfrmRelVerificarAssinaturas::imprimir(QPagedPaintDevice* device)
         QStringLiteral("SIM: assinatura íntegra, sem alterações proibidas depois dela, com "
                        "certificado que chega a uma raiz confiável.\n"
                        "NÃO: o documento foi alterado depois da assinatura, a assinatura não "
-                       "confere ou o certificado foi revogado.\n"
+                       "confere ou um carimbo do tempo prova que ela é anterior ao certificado.\n"
                        "INDETERMINADA: nada de errado foi encontrado, mas a assinatura não pôde "
-                       "ser confirmada (raiz não confiável, certificado fora da validade ou "
-                       "revogado sem prova da data, resumo SHA-1 ou MD5, formato não "
-                       "suportado)."),
+                       "ser confirmada (certificado do assinante ausente, raiz não confiável, "
+                       "certificado vencido ou revogado sem carimbo do tempo que prove a data, "
+                       "algoritmos fracos como SHA-1, MD5 ou RSA de 1024 bits, formato não "
+                       "suportado). A data declarada pelo assinante não comprova nada; só um "
+                       "carimbo do tempo comprova."),
         sans(7, false), kTextGray);
     report.bands << legenda;
 

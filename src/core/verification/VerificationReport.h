@@ -16,7 +16,8 @@ class QPagedPaintDevice;
 // "SIM" for true, "NÃO" for false (the "Assinado" and "Valido" texts).
 QString textoSimNao(bool valor);
 
-// "Avançada" for the type "A", "Qualificada" for any other.
+// "Avançada" for the type "A", "Carimbo do tempo do documento" for "T", "Qualificada" for any
+// other.
 QString textoTipoAssinatura(const QString& tipo);
 
 // The verdict as the "É VÁLIDA ?" column shows it: "SIM", "NÃO" or "INDETERMINADA".
@@ -30,11 +31,14 @@ QString textoCpfCnpj(const QString& digitos);
 // line, and "nome declarado: X" when the signature dictionary's /Name says something else.
 QString textoAssinador(const SignatureResult& r);
 
-// The lines under a signature: the certificate (issuer, trusted or not and why, or "confiança
-// não avaliada" for a signature that failed before trust was judged, validity, revocation),
-// whether the signature covers the whole file or what was added after it (left out for a
-// failed signature that says neither), and "Certificação (P=n)" for a certification
-// signature.
+// The lines under a signature: a document time-stamp's server and time; for a verdict other
+// than valid, the check that failed and what would settle it; what proves the signature's time
+// (a time-stamp and its server) and the time the signer declared, said to be only a claim; why
+// the signature's own time-stamp was not accepted; the signature policy (name and OID); the
+// certificate (issuer, trusted or not and why, or "confiança não avaliada" for a signature
+// that failed before trust was judged, validity, revocation), whether the signature covers
+// the whole file or what was added after it (left out for a failed signature that says
+// neither), and "Certificação (P=n)" for a certification signature.
 QStringList linhasDetalheAssinatura(const SignatureResult& r);
 
 // The colour of the next file band: medium gray (160, 160, 164) after silver (192, 192, 192),
