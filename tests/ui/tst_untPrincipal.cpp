@@ -242,11 +242,12 @@ TEST_F(Principal, FirstStartAppliesBuiltInSettings)
     EXPECT_EQ(ctl<QTabWidget>("pgcntrlPrincipal")->currentIndex(), 0);
     EXPECT_FALSE(ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->isChecked());
     EXPECT_FALSE(ctl<QGroupBox>("grpbxPosicionamentoAssinatura")->isEnabled());
-    EXPECT_TRUE(ctl<QRadioButton>("rdbtnPrimeiraPagina")->isChecked());
-    EXPECT_EQ(ctl<QComboBox>("cmbxPosicaoVertical")->currentText(), QString("Topo"));
-    EXPECT_EQ(ctl<QComboBox>("cmbxPosicaoHorizontal")->currentText(), QString("Esquerda"));
-    EXPECT_EQ(ctl<QSpinBox>("nmbrOpacidade")->value(), 0);
-    EXPECT_EQ(ctl<QComboBox>("cmbxFonte")->currentText(), QString("Pequena"));
+    // The stamp's place and look are zolvane-cli's: last page, bottom right, image visible.
+    EXPECT_TRUE(ctl<QRadioButton>("rdbtnUltimaPagina")->isChecked());
+    EXPECT_EQ(ctl<QComboBox>("cmbxPosicaoVertical")->currentText(), QString("Rodapé"));
+    EXPECT_EQ(ctl<QComboBox>("cmbxPosicaoHorizontal")->currentText(), QString("Direita"));
+    EXPECT_EQ(ctl<QSpinBox>("nmbrOpacidade")->value(), 85);
+    EXPECT_EQ(ctl<QComboBox>("cmbxFonte")->currentText(), QString("Média"));
     EXPECT_EQ(ctl<QComboBox>("cmbxPosicaoCarimbo")->currentText(), QString("Esquerda"));
     EXPECT_TRUE(dialogs.shown.empty());
 }
