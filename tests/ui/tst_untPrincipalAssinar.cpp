@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
@@ -271,7 +272,13 @@ TEST_F(AbaAssinar, SignsFromTheWindowWithThePinDialog)
     const auto pin = std::find_if(dialogs.shown.begin(), dialogs.shown.end(),
                                   [](const auto& s) { return s.kind == "secret"; });
     EXPECT_EQ(pin->title, "Zolvane - Token");
-    EXPECT_EQ(pin->text, "Informe o PIN do Token:");
+    // The question names the certificate the PIN unlocks (a fresh token: no warning).
+    const QString data = "dd/MM/yyyy";
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(pin->text, "Certificado: JOÃO DA SILVA\nEmitido por: AC Zolvane Testes\nVálido de " +
+                             agora.addDays(-1).toLocalTime().toString(data) + " a " +
+                             agora.addDays(365).toLocalTime().toString(data) +
+                             "\n\nInforme o PIN do Token:");
     EXPECT_EQ(dialogs.messages(),
               QStringList{"Processamento concluído.\nSempre verifique os arquivos gerados antes "
                           "de utilizá-los!\nO(s) Arquivo(s) assinado(s) foram gerados no "

@@ -28,7 +28,8 @@
 namespace {
 
 // The windows' PIN prompt: a modal password dialog "Zolvane - Token" / "Informe o PIN do
-// Token:" through the window's dialog interface, above the progress window. Cancelling ends the
+// Token:" through the window's dialog interface, above the progress window, naming the
+// certificate the PIN unlocks and warning when the token's counter is low. Cancelling ends the
 // signing with its own message.
 class JanelaPinToken final : public TokenPinPrompt
 {
@@ -36,11 +37,11 @@ public:
     TabHost* host = nullptr;
     QPointer<QWidget> vivo; // the tab: the host lives while it does
 
-    bool askPin(const QString&, SecretBytes& pin) override
+    bool askPin(const PinQuestion& question, SecretBytes& pin) override
     {
         std::optional<QString> texto = Dialogs::instance().secret(
             vivo && host ? host->parentForJobDialogs() : nullptr, QStringLiteral("Zolvane - Token"),
-            QStringLiteral("Informe o PIN do Token:"));
+            question.text(QStringLiteral("\n\n")));
         if (!texto)
             return false;
         pin = SecretBytes::fromText(*texto);
