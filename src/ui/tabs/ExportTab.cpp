@@ -95,7 +95,7 @@ void ExportTab::btbtnExportarClick()
 {
     ExportRequest request;
     request.inputFile = edicaoArquivo()->text();
-    request.outDrct = edicaoPasta()->text();
+    request.outDrct = pastaDeSaida();
     request.pdfa = chckbxExportarcomPDFA->isChecked();
     CampoExportar foco = CampoExportar::Arquivo;
     if (const auto r = request.validate(&foco)) {
@@ -104,6 +104,8 @@ void ExportTab::btbtnExportarClick()
             ->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (!pastaDeSaidaExiste())
+        return;
     request.senhas = senhasDoArquivo();
     pedirSenhasDasEntradas(window(), {request.inputFile}, request.senhas);
     // The kind of the first selected button, in this order.

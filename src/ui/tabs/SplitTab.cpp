@@ -169,7 +169,7 @@ void SplitTab::btbtnDividirClick()
 {
     SplitRequest request;
     request.inputFile = edicaoArquivo()->text();
-    request.outDrct = edicaoPasta()->text();
+    request.outDrct = pastaDeSaida();
     request.modo = grpbxDividirTamanhoMaximo->isEnabledTo(this) ? SplitRequest::Modo::Tamanho
                                                                 : SplitRequest::Modo::Paginas;
     // The spin box's text can be blank (no size) or, typed over, no number (size 0).
@@ -186,6 +186,8 @@ void SplitTab::btbtnDividirClick()
         alvo[int(foco)]->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (!pastaDeSaidaExiste())
+        return;
     request.senhas = senhasDoArquivo();
     pedirSenhasDasEntradas(window(), {request.inputFile}, request.senhas);
     request.diretorio = RunFolder::privateFolder();
