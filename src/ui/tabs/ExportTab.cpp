@@ -51,9 +51,10 @@ ExportTab::ExportTab(TabHost& host)
     tipos->addStretch();
     rdbtnPDF->setChecked(true);
 
-    chckbxExportarcomPDFA = named(new QCheckBox(QStringLiteral("Exportar gerando em PDF/A"), this),
+    chckbxExportarcomPDFA = named(new QCheckBox(QStringLiteral("Exportar gerando em PD&F/A"), this),
                                   QStringLiteral("chckbxExportarcomPDFA"));
     chckbxExportarcomPDFA->setChecked(true);
+    registrarAcelerador(chckbxExportarcomPDFA); // Alt+F: far down the tab order
     btbtnExportar = botao(QStringLiteral("Exportar &Arquivo PDF"), QStringLiteral("btbtnExportar"));
     btbtnExportar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 

@@ -103,9 +103,10 @@ SplitTab::SplitTab(TabHost& host)
     modos->addLayout(alternar);
     modos->addWidget(grpbxDividirQuantidadePaginas, 1);
 
-    chckbxDividircomPDFA = named(new QCheckBox(QStringLiteral("Dividir gerando em PDF/A"), this),
+    chckbxDividircomPDFA = named(new QCheckBox(QStringLiteral("Dividir gerando em PD&F/A"), this),
                                  QStringLiteral("chckbxDividircomPDFA"));
     chckbxDividircomPDFA->setChecked(true);
+    registrarAcelerador(chckbxDividircomPDFA); // Alt+F: far down the tab order
     // D is the folder button's, I the about button's, V the preview's, R the mode toggle's.
     btbtnDividir = botao(QStringLiteral("Dividir &Arquivo PDF"), QStringLiteral("btbtnDividir"));
     btbtnDividir->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
