@@ -423,9 +423,20 @@ TEST(Styles, TheMainWindowsOwnColoursStayReadableAsDrawn)
                 QCoreApplication::processEvents();
                 const std::string onde = name.toStdString() + ", aba " + std::to_string(i + 1);
                 QWidget* pagina = abas->currentWidget();
+                // The instruction line reads as text: on a dark style clearly above the
+                // style's disabled text, which it must not be taken for.
+                const QPalette& cores = QApplication::palette();
+                const double desligado =
+                    Styles::contrastRatio(cores.color(QPalette::Disabled, QPalette::WindowText),
+                                          cores.color(QPalette::Window));
+                const bool escuro = cores.color(QPalette::Window).lightness() < 128;
                 for (QLabel* l : pagina->findChildren<QLabel*>()) {
                     if (l->objectName().startsWith("stctxtDescricao")) {
-                        EXPECT_GE(contrasteVisto(l, l->contentsRect()), 4.5) << onde;
+                        const double visto = contrasteVisto(l, l->contentsRect());
+                        EXPECT_GE(visto, 4.5) << onde;
+                        if (escuro) {
+                            EXPECT_GE(visto, 1.5 * desligado) << onde;
+                        }
                     }
                 }
                 for (QGroupBox* g : pagina->findChildren<QGroupBox*>()) {

@@ -87,7 +87,15 @@ void refreshTextColor(QWidget* widget)
 {
     const QColor wanted = widget->property(kTextColorProperty).value<QColor>();
     const QColor background = widget->palette().color(widget->backgroundRole());
-    const QColor readable = readableOn(wanted, background, kDrawnTextContrast);
+    // A design colour that does not work on this background (black on a dark style) is moved
+    // well towards the style's own text: moved only to the floor it would come out as grey as
+    // the style's disabled text, and an instruction would look switched off.
+    double minimum = kDrawnTextContrast;
+    if (contrastRatio(wanted, background) < minimum) {
+        const QColor styleText = QApplication::palette().color(widget->foregroundRole());
+        minimum = std::max(minimum, kMovedTextShare * contrastRatio(styleText, background));
+    }
+    const QColor readable = readableOn(wanted, background, minimum);
     if (widget->palette().color(widget->foregroundRole()) == readable)
         return;
     QPalette p = widget->palette();
