@@ -121,7 +121,7 @@ double ms(const QElapsedTimer& t)
 class PinPrompt final : public TokenPinPrompt
 {
 public:
-    bool askPin(const QString&, SecretBytes& pin) override
+    bool askPin(const PinQuestion&, SecretBytes& pin) override
     {
         pin = SecretBytes::fromText(QString::fromLatin1(kPin));
         return true;

@@ -19,6 +19,7 @@ upstream=${version%-*}
 [ -z "$want" ] || [ "$upstream" = "$want" ] || fail "versão do pacote $upstream, esperada $want"
 
 for f in usr/bin/zolvane usr/bin/zolvane-cli usr/share/doc/zolvane/copyright \
+    usr/share/doc/zolvane/README.md \
     usr/share/doc/zolvane/changelog.Debian.gz usr/share/man/man1/zolvane.1.gz \
     usr/share/man/man1/zolvane-cli.1.gz usr/share/bash-completion/completions/zolvane-cli; do
     [ -f "$root/$f" ] || fail "falta /$f"

@@ -20,10 +20,12 @@ namespace {
 class CliPinPrompt final : public TokenPinPrompt
 {
 public:
-    bool askPin(const QString&, SecretBytes& pin) override
+    // On a terminal the question says what the PIN unlocks and what the token says of its
+    // counter; a PIN read from a pipe is read without a word.
+    bool askPin(const PinQuestion& question, SecretBytes& pin) override
     {
         QByteArray bytes;
-        const bool ok = readSecret(QStringLiteral("Informe o PIN do Token:"), bytes);
+        const bool ok = readSecret(question.text(QStringLiteral("\n")), bytes);
         pin = SecretBytes::takeUtf8(bytes);
         return ok;
     }

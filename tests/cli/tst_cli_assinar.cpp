@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "TestToken.h"
+#include "core/signing/StampOptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,10 +77,11 @@ TEST(CliAssinar, SignsWithAStampIntoAFolder)
     // The last page, at the top; "grande" is 648 points wide, shrunk to the A4 page's 595.
     const auto [page, rect] = signatureWidget(saida + "/contrato-Assinado.pdf");
     EXPECT_EQ(page, 3);
-    EXPECT_NEAR(rect.left(), 0, 0.01);
-    EXPECT_NEAR(rect.right(), 595, 0.01);
-    EXPECT_NEAR(rect.bottom(), 842, 0.01);
-    EXPECT_NEAR(rect.top(), 842 - 72 * 595.0 / 648, 0.01);
+    const double m = StampOptions::kMarginPoints; // 10 mm from the edges
+    EXPECT_NEAR(rect.left(), m, 0.01);
+    EXPECT_NEAR(rect.right(), 595 - m, 0.01);
+    EXPECT_NEAR(rect.bottom(), 842 - m, 0.01);
+    EXPECT_NEAR(rect.top(), 842 - m - 72 * (595 - 2 * m) / 648, 0.01);
 }
 
 TEST(CliAssinar, PinAndTokenFailuresEndWithStatusOne)

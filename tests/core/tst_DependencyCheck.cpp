@@ -13,7 +13,7 @@ TEST(DependencyCheck, RowsTextsAndProgressInOrder)
     EXPECT_EQ(rows[0].baseName, QString("libgs"));
     EXPECT_EQ(rows[1].baseName, QString("viewjpeg.ps"));
     EXPECT_EQ(rows[3].baseName, QString("libqpdf"));
-    EXPECT_EQ(rows[0].statusText(), QString("Verificando existência \"libgs\".."));
+    EXPECT_EQ(rows[0].statusText(), QString("Verificando existência \"libgs\"..."));
     EXPECT_EQ(rows[1].missingMessage(),
               QString("Dependência \"viewjpeg.ps\" não encontrada! O aplicativo será encerrado!"));
     const int progress[] = {30, 45, 60, 70};

@@ -2,6 +2,7 @@
 
 #include "Fixtures.h"
 #include "core/settings/SettingsStore.h"
+#include "core/signing/StampOptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,10 +42,18 @@ TEST(SettingsStore, FirstStartUsesBuiltInValues)
     SettingsStore::load(d, dir.filePath("config.ini"));
     RecordingTarget t;
     EXPECT_FALSE(SettingsStore::apply(d, t).has_value());
-    const QStringList expected = {"pasta:",     "aba:0",           "carimbo:nao", "ultima:nao",
-                                  "vertical:0", "horizontal:0",    "opacidade:0", "tamanho:0",
-                                  "lado:0",     "estilo:Windows10"};
+    // The stamp's values are zolvane-cli's defaults: the image shows (85 %), not 0 %.
+    const QStringList expected = {"pasta:",     "aba:0",      "carimbo:nao",     "ultima:nao",
+                                  "ultima:sim", "vertical:1", "horizontal:2",    "opacidade:85",
+                                  "tamanho:1",  "lado:0",     "estilo:Windows10"};
     EXPECT_EQ(t.log, expected);
+    const StampOptions cli;
+    EXPECT_EQ(d.opacidade.toInt(), cli.opacityPercent);
+    EXPECT_EQ(d.posicaovertical.toInt(), int(cli.vertical));
+    EXPECT_EQ(d.posicaohorizontal.toInt(), int(cli.horizontal));
+    EXPECT_EQ(d.fonte.toInt() + 1, int(cli.size));
+    EXPECT_EQ(d.posicaocarimbo.toInt(), int(cli.imageSide));
+    EXPECT_EQ(d.paginaassinatura == "1", cli.page == StampPage::Last);
     EXPECT_EQ(d.relatoriopreview, QString("0"));
     EXPECT_TRUE(d.avisotipotoken.isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "core/pdf/PdfRevisions.h"
 #include "core/signing/SigningDocument.h"
 #include "core/signing/StampFont.h"
+#include "core/signing/StampOptions.h"
 #include "core/token/TokenCertificate.h"
 
 #include <QColor>
@@ -306,8 +307,8 @@ Widget lastWidget(QPDF& pdf, const QString& path)
 }
 
 // The stamp as poppler renders the page at 50 dpi for the reader: the box of dark or green
-// pixels in the strip along the chosen edge (the 432-point stamp's side of the page, 90 points
-// deep), and where its green pixels are.
+// pixels in the strip along the chosen edge (the 432-point stamp's side of the page and its
+// margin, 120 points deep), and where its green pixels are.
 struct StampSeen
 {
     QSize pageSize;
@@ -324,7 +325,7 @@ StampSeen stampAsRendered(const QString& pdf, bool bottomRight, const QString& s
     if (img.isNull())
         return seen;
     seen.pageSize = img.size();
-    const int strip = 90 * 50 / 72, span = 442 * 50 / 72;
+    const int strip = 120 * 50 / 72, span = 472 * 50 / 72;
     const int y0 = bottomRight ? img.height() - strip : 0;
     const int x0 = bottomRight ? img.width() - span : 0;
     double gx = 0;
@@ -354,6 +355,7 @@ TEST(SigningDocument, WidgetPlacementPageAndSize)
     QTemporaryDir dir;
     const QString in = dir.filePath("a.pdf");
     makePdf(in, 3);
+    const double m = StampOptions::kMarginPoints;
     const struct
     {
         StampPage choice;
@@ -363,11 +365,14 @@ TEST(SigningDocument, WidgetPlacementPageAndSize)
         StampSize size;
         QRectF rect;
     } cases[] = {
-        {First, 1, Top, Left, Small, QRectF(QPointF(0, 770), QPointF(216, 842))},
-        {Last, 3, Bottom, Middle, Medium, QRectF(QPointF(81.5, 0), QPointF(513.5, 72))},
-        {Last, 3, Bottom, Right, Small, QRectF(QPointF(379, 0), QPointF(595, 72))},
+        // 10 mm (28.35 points) from the page's edges, where printers print.
+        {First, 1, Top, Left, Small, QRectF(QPointF(m, 842 - m - 72), QPointF(m + 216, 842 - m))},
+        {Last, 3, Bottom, Middle, Medium, QRectF(QPointF(81.5, m), QPointF(513.5, m + 72))},
+        {Last, 3, Bottom, Right, Small,
+         QRectF(QPointF(595 - m - 216, m), QPointF(595 - m, m + 72))},
+        // Too wide for A4 between the margins: shrunk to fit them.
         {First, 1, Top, Right, Large,
-         QRectF(QPointF(0, 842 - 72 * 595.0 / 648), QPointF(595, 842))},
+         QRectF(QPointF(m, 842 - m - 72 * (595 - 2 * m) / 648), QPointF(595 - m, 842 - m))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rect.left());
@@ -424,14 +429,17 @@ TEST(SigningDocument, StampStandsUprightOnRotatedAndCroppedPages)
             EXPECT_EQ(seen.pageSize, sideways ? QSize(585, 414) : QSize(414, 585));
             ASSERT_FALSE(seen.ink.isEmpty()) << "the stamp shows";
             EXPECT_GT(seen.ink.width(), 4 * seen.ink.height()) << "upright";
+            // 10 mm from the edges the reader sees (about 20 pixels at 50 dpi), where a
+            // printer prints.
+            const int margin = qRound(StampOptions::kMarginPoints * 50 / 72);
             if (bottomRight) {
-                // The box ends at the page's right edge; its image (left) starts 432 points
-                // before it, and the text may end short of the edge.
-                EXPECT_NEAR(seen.ink.left(), seen.pageSize.width() - 432 * 50 / 72, 4);
-                EXPECT_GE(seen.ink.bottom(), seen.pageSize.height() - 4);
+                // The box ends at the margin before the page's right edge; its image (left)
+                // starts 432 points before that, and the text may end short of the box.
+                EXPECT_NEAR(seen.ink.left(), seen.pageSize.width() - margin - 432 * 50 / 72, 4);
+                EXPECT_NEAR(seen.ink.bottom(), seen.pageSize.height() - margin, 4);
             } else {
-                EXPECT_LE(seen.ink.left(), 3);
-                EXPECT_LE(seen.ink.top(), 3);
+                EXPECT_NEAR(seen.ink.left(), margin, 4);
+                EXPECT_NEAR(seen.ink.top(), margin, 4);
             }
             EXPECT_LT(seen.greenCentreX, seen.ink.left() + seen.ink.width() / 5)
                 << "the image at the left of the text, as asked";
@@ -451,8 +459,8 @@ TEST(SigningDocument, StampStandsUprightOnRotatedAndCroppedPages)
     ASSERT_TRUE(sign(s, cropped, out, stampOptions(First, Bottom, Right, Small)));
     QPDF pdf;
     Widget w = lastWidget(pdf, out);
-    EXPECT_NEAR(w.rect.right(), 545, 0.01);
-    EXPECT_NEAR(w.rect.top(), 60, 0.01);
+    EXPECT_NEAR(w.rect.right(), 545 - StampOptions::kMarginPoints, 0.01);
+    EXPECT_NEAR(w.rect.top(), 60 + StampOptions::kMarginPoints, 0.01);
 }
 
 TEST(SigningDocument, JpegStampIsEmbeddedAsItIsWithItsOpacity)

@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 #include "core/signing/StampAppearance.h"
 #include "core/signing/StampFont.h"
+#include "core/signing/StampOptions.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -94,6 +95,55 @@ TEST(StampPlacement, RotatedPagesAndCropBoxes)
     const QRectF crop(QPointF(100, 100), QPointF(700, 742));
     expectRect(placeStamp(kA4, crop, 0, 216, 72, Bottom, Right).rect, 379, 100, 595, 172);
     expectRect(placeStamp(kA4, crop, 0, 216, 72, Top, Left).rect, 100, 670, 316, 742);
+}
+
+// With the signer's margin, every position on every rotation, with and without a crop box,
+// and for the small and the large stamp: the /Rect lies inside the visible area less 10 mm on
+// every side, and touches that margin at the edges it was placed against.
+TEST(StampPlacement, TheMarginHoldsForEveryPositionAndRotation)
+{
+    const double m = StampOptions::kMarginPoints;
+    EXPECT_NEAR(m, 28.35, 0.01);
+    const QRectF crop(QPointF(40, 30), QPointF(560, 800));
+    for (const int rotate : {0, 90, 180, 270}) {
+        for (const QRectF& visible : {kA4, crop}) {
+            for (const double width : {216.0, 648.0}) {
+                for (const StampVertical y : {Top, Bottom}) {
+                    for (const StampHorizontal x : {Left, Middle, Right}) {
+                        SCOPED_TRACE(QStringLiteral("rotate %1, crop %2, width %3, y %4, x %5")
+                                         .arg(rotate)
+                                         .arg(visible != kA4)
+                                         .arg(width)
+                                         .arg(int(y))
+                                         .arg(int(x))
+                                         .toStdString());
+                        const QRectF r = placeStamp(kA4, visible == kA4 ? QRectF() : visible,
+                                                    rotate, width, 72, y, x, m, m)
+                                             .rect;
+                        const double gaps[] = {r.left() - visible.left(),
+                                               visible.right() - r.right(), r.top() - visible.top(),
+                                               visible.bottom() - r.bottom()};
+                        int atMargin = 0;
+                        for (const double gap : gaps) {
+                            EXPECT_GE(gap, m - 1e-6);
+                            atMargin += std::abs(gap - m) < 1e-6;
+                        }
+                        // A corner touches two margins, the middle of an edge one (two when
+                        // the stamp fills the width).
+                        EXPECT_GE(atMargin, x == Middle ? 1 : 2);
+                        EXPECT_GT(r.width() * r.height(), 0);
+                    }
+                }
+            }
+        }
+    }
+    // A page smaller than its margins: they shrink to a quarter of each side, the box with them.
+    const QRectF tiny(QPointF(0, 0), QPointF(60, 40));
+    const QRectF r = placeStamp(tiny, QRectF(), 0, 216, 72, Bottom, Right, m, m).rect;
+    EXPECT_GE(r.left(), 15 - 1e-6);
+    EXPECT_NEAR(r.right(), 45, 1e-6);
+    EXPECT_NEAR(r.top(), 10, 1e-6);
+    EXPECT_LE(r.bottom(), 30 + 1e-6);
 }
 
 TEST(StampText, WinAnsiBytesWidthsAndPlaceholders)

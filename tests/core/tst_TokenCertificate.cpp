@@ -6,6 +6,7 @@
 #include "core/token/Pkcs11Modules.h"
 #include "core/token/TokenCertificate.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,54 @@ TEST(TokenCertificate, FailuresOfTheTokenAndThePin)
     Pkcs11Session missing("/nao/existe/modulo.so");
     TokenCertificate nothing(missing, nullptr);
     EXPECT_EQ(nothing.loadFromSmartcard(QString()), TokenStatus::NoModule);
+}
+
+// The prompt is told what the PIN unlocks and what the token says of its counter, read afresh
+// before each question. SoftHSM2 (2.6) sets CKF_USER_PIN_COUNT_LOW after a wrong PIN and
+// clears it after a right one; it never sets the final-try or locked flags (it does not block).
+TEST(TokenCertificate, ThePromptNamesTheCertificateAndWarnsAfterAWrongPin)
+{
+    TestToken token;
+    ASSERT_TRUE(token.ok()) << token.error().toStdString();
+    const IssuedCertificate cert = token.addCertificate();
+
+    Pkcs11Session session(TestToken::modulePath());
+    ScriptedPinPrompt wrong("999999");
+    TokenCertificate first(session, &wrong);
+    EXPECT_EQ(first.loadFromSmartcard(cert.serialHex), TokenStatus::WrongPin);
+    ASSERT_EQ(wrong.questions.size(), 1u);
+    const PinQuestion& q = wrong.questions[0];
+    EXPECT_EQ(q.warning, PinWarning::None);
+    EXPECT_EQ(q.tokenLabel, token.label());
+    EXPECT_EQ(q.holder, QString("JOÃO DA SILVA"));
+    EXPECT_EQ(q.issuer, QString("AC Zolvane Testes"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_NEAR(q.notBefore.secsTo(now), 86400, 120);
+    EXPECT_NEAR(now.secsTo(q.notAfter), 365 * 86400, 120);
+    EXPECT_TRUE(q.certificateText().startsWith(
+        "Certificado: JOÃO DA SILVA\nEmitido por: AC Zolvane Testes\nVálido de "));
+
+    // The same session asks again: the counter moved since libp11 listed the slots.
+    EXPECT_TRUE(session.pinFlags(session.tokenSlots().front()).countLow);
+    ScriptedPinPrompt right;
+    TokenCertificate second(session, &right);
+    EXPECT_EQ(second.loadFromSmartcard(cert.serialHex), TokenStatus::Ok);
+    ASSERT_EQ(right.questions.size(), 1u);
+    EXPECT_EQ(right.questions[0].warning, PinWarning::CountLow);
+    EXPECT_FALSE(session.pinFlags(session.tokenSlots().front()).countLow);
+
+    // After the right PIN the token forgets the wrong one: a new session asks without warning.
+    Pkcs11Session again(TestToken::modulePath());
+    ScriptedPinPrompt calm;
+    TokenCertificate third(again, &calm);
+    EXPECT_EQ(third.loadFromSmartcard(cert.serialHex), TokenStatus::Ok);
+    ASSERT_EQ(calm.questions.size(), 1u);
+    EXPECT_EQ(calm.questions[0].warning, PinWarning::None);
+
+    EXPECT_EQ(pinWarningText(PinWarning::FinalTry),
+              "Atenção: última tentativa antes de bloquear o token");
+    EXPECT_FALSE(pinWarningText(PinWarning::CountLow).isEmpty());
+    EXPECT_TRUE(pinWarningText(PinWarning::None).isEmpty());
 }
 
 TEST(TokenCertificate, OnlyExpiredCertificatesAreRefused)

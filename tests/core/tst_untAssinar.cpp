@@ -433,7 +433,7 @@ TEST(TAssinar, ACancelDuringThePinQuestionIsACancelNotAFailure)
     struct CancellingPrompt : TokenPinPrompt
     {
         Job* job = nullptr;
-        bool askPin(const QString&, SecretBytes&) override
+        bool askPin(const PinQuestion&, SecretBytes&) override
         {
             job->cancelar();
             return false;

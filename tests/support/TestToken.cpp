@@ -310,10 +310,11 @@ QStringList pdfsigVerdicts(const QString& path)
     return out;
 }
 
-bool ScriptedPinPrompt::askPin(const QString& tokenLabel, SecretBytes& pin)
+bool ScriptedPinPrompt::askPin(const PinQuestion& question, SecretBytes& pin)
 {
     ++asked;
-    lastLabel = tokenLabel;
+    lastLabel = question.tokenLabel;
+    questions.push_back(question);
     if (cancel_)
         return false;
     QByteArray copy = pin_;

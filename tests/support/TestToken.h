@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 namespace fixtures {
 
@@ -97,10 +98,11 @@ public:
         : pin_(std::move(pin)), cancel_(cancel)
     {
     }
-    bool askPin(const QString& tokenLabel, SecretBytes& pin) override;
+    bool askPin(const PinQuestion& question, SecretBytes& pin) override;
 
     int asked = 0;
     QString lastLabel;
+    std::vector<PinQuestion> questions; // every question, in order
 
 private:
     QByteArray pin_;

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
@@ -124,6 +125,53 @@ TEST_F(LabelFit, EveryCaptionFitsOnEveryTab)
     EXPECT_GE(w->height(), 584);
     if (escala == 1.0) {
         EXPECT_EQ(w->size(), QSize(1075, 584));
+    }
+}
+
+// A laptop at 1366 x 768 with a 40-pixel desktop panel and a title bar: the window fits, and
+// every control of every tab can be scrolled into view inside it. Run at 125 % text too, where
+// the arrangement is larger than that screen.
+TEST_F(LabelFit, EverythingReachableOnALaptopScreenWithAPanel)
+{
+    criar();
+    const double escala = escalaDoTexto();
+    if (escala != 1.0)
+        escalarFontes(w.get(), escala);
+    mostrar();
+    QCoreApplication::processEvents();
+    const QSize tela(1366, 768 - 40 - 30);
+    EXPECT_LE(w->minimumWidth(), tela.width());
+    EXPECT_LE(w->minimumHeight(), tela.height());
+    w->resize(tela);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->size(), tela);
+
+    auto* rolagem = w->findChild<QScrollArea*>("rolagemPrincipal");
+    ASSERT_NE(rolagem, nullptr);
+    auto* abas = ctl<QTabWidget>("pgcntrlPrincipal");
+    const QRect janela = w->rect();
+    for (int i = 0; i < abas->count(); ++i) {
+        abas->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(abas->tabText(i).toStdString());
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(w.get()) || !rolagem->widget()->isAncestorOf(c) ||
+                c->objectName().isEmpty() || c->width() > janela.width())
+                continue;
+            rolagem->ensureWidgetVisible(c, 0, 0);
+            QCoreApplication::processEvents();
+            const QRect onde(c->mapTo(w.get(), QPoint(0, 0)), c->size());
+            EXPECT_TRUE(janela.contains(onde))
+                << c->objectName().toStdString() << " at " << onde.x() << "," << onde.y() << " "
+                << onde.width() << "x" << onde.height();
+        }
+    }
+    if (escala != 1.0) {
+        // The arrangement needs more than the screen: the scroll area is what makes it fit.
+        const QSize arranjo = rolagem->widget()->minimumSizeHint();
+        EXPECT_TRUE(arranjo.width() > tela.width() || arranjo.height() > tela.height() ||
+                    arranjo.width() > 1075 || arranjo.height() > 584)
+            << arranjo.width() << "x" << arranjo.height();
     }
 }
 

@@ -197,11 +197,13 @@ QStringList teclasRepetidas(TfrmPrincipal& w, int index)
             anotar(l->text());
     }
     QStringList repetidas;
-    for (const auto& [tecla, legendas] : donos)
+    for (auto& [tecla, legendas] : donos) {
+        legendas.sort(); // in a fixed order, whatever the order of the widgets' tree
         if (legendas.size() > 1)
             repetidas << QStringLiteral("aba %1, Alt+%2: %3")
                              .arg(index + 1)
                              .arg(QKeySequence(tecla).toString(), legendas.join(" / "));
+    }
     return repetidas;
 }
 
@@ -249,6 +251,10 @@ TEST_F(Principal, AltLetterPressesTheControlOfThatLetter)
         {5, Qt::Key_P, "btbtnVerificarAssinados"},
         {6, Qt::Key_O, "btbtnSalvarPDFJPG"},
         {6, Qt::Key_B, "spdbtnSubirJPG"},
+        // The PDF/A boxes, far down the tab order, answer to Alt+F.
+        {0, Qt::Key_F, "chckbxUnircomPDFA"},
+        {1, Qt::Key_F, "chckbxDividircomPDFA"},
+        {3, Qt::Key_F, "chckbxCompactarcomPDFA"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.button);

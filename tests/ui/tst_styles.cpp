@@ -11,11 +11,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaEnum>
+#include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -287,7 +292,9 @@ TEST(Styles, EveryOfferedStyleAppliesToTheWholeProgram)
         if (name == Styles::systemStyleName())
             continue;
         const QPalette& stored = *Styles::storedPalette(name);
-        EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+        auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+        ASSERT_NE(proxy, nullptr) << name.toStdString();
+        EXPECT_EQ(proxy->baseStyle()->name(), QStringLiteral("fusion"));
         for (const auto role : Styles::requiredRoles()) {
             EXPECT_EQ(QApplication::palette().color(role), stored.color(role))
                 << name.toStdString() << " " << roleName(role).toStdString();
@@ -404,6 +411,52 @@ TEST(Styles, StartUpStyleThenTheStyleOfTheSettings)
     }
 }
 
+// The shapes that tell a control from the window: the ring of an unchecked radio button, the
+// box of an unchecked check box and the frame of an empty text field stand out from the
+// window by 3:1 in every dark style, as drawn.
+TEST(Styles, EmptyControlsKeepTheirShapeOnDarkStyles)
+{
+    ScriptedDialogs dialogs;
+    QWidget window;
+    auto* radio = new QRadioButton(QStringLiteral("Na Primeira Página"), &window);
+    auto* check = new QCheckBox(QStringLiteral("Exibir a senha"), &window);
+    auto* field = new QLineEdit(&window);
+    radio->move(10, 10);
+    check->move(10, 40);
+    field->setGeometry(10, 70, 160, 24);
+    window.resize(220, 110);
+    window.show();
+    const auto indicador = [](QAbstractButton* b, QStyle::SubElement element) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        return b->style()->subElementRect(element, &opt, b);
+    };
+    int escuros = 0;
+    for (const QString& name : Styles::styleNames()) {
+        ASSERT_TRUE(Styles::apply(name));
+        QCoreApplication::processEvents();
+        const QColor fundo = window.palette().color(QPalette::Window);
+        if (fundo.lightness() >= 128)
+            continue;
+        ++escuros;
+        const std::string onde = name.toStdString();
+        // Against the window itself: the shape's own pixels, the window's colour around it.
+        const auto contraste = [&](QWidget* w, const QRect& area) {
+            const QImage image = w->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+            double maior = 1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    maior = std::max(maior, Styles::contrastRatio(image.pixelColor(x, y), fundo));
+            return maior;
+        };
+        EXPECT_GE(contraste(radio, indicador(radio, QStyle::SE_RadioButtonIndicator)), 3.0) << onde;
+        EXPECT_GE(contraste(check, indicador(check, QStyle::SE_CheckBoxIndicator)), 3.0) << onde;
+        EXPECT_GE(contraste(field, QRect(0, 0, 6, field->height())), 3.0) << onde;
+    }
+    EXPECT_GE(escuros, 5);
+    ASSERT_TRUE(Styles::apply(QStringLiteral("Windows10")));
+}
+
 // The main window's texts and icons in their own colours (the instruction line of each tab,
 // the tab captions, the group captions, the exit button's icon), measured on the window as
 // drawn, in every style: 4.5:1 for texts, 3:1 for the icon.
@@ -423,9 +476,20 @@ TEST(Styles, TheMainWindowsOwnColoursStayReadableAsDrawn)
                 QCoreApplication::processEvents();
                 const std::string onde = name.toStdString() + ", aba " + std::to_string(i + 1);
                 QWidget* pagina = abas->currentWidget();
+                // The instruction line reads as text: on a dark style clearly above the
+                // style's disabled text, which it must not be taken for.
+                const QPalette& cores = QApplication::palette();
+                const double desligado =
+                    Styles::contrastRatio(cores.color(QPalette::Disabled, QPalette::WindowText),
+                                          cores.color(QPalette::Window));
+                const bool escuro = cores.color(QPalette::Window).lightness() < 128;
                 for (QLabel* l : pagina->findChildren<QLabel*>()) {
                     if (l->objectName().startsWith("stctxtDescricao")) {
-                        EXPECT_GE(contrasteVisto(l, l->contentsRect()), 4.5) << onde;
+                        const double visto = contrasteVisto(l, l->contentsRect());
+                        EXPECT_GE(visto, 4.5) << onde;
+                        if (escuro) {
+                            EXPECT_GE(visto, 1.5 * desligado) << onde;
+                        }
                     }
                 }
                 for (QGroupBox* g : pagina->findChildren<QGroupBox*>()) {

@@ -370,6 +370,67 @@ TEST_F(TabDividirTest, ExportKindButtonsAndStart)
     EXPECT_FALSE(ctl<QCheckBox>("chckbxExportarcomPDFA")->isEnabled());
 }
 
+// The output folder takes a typed path: a folder that does not exist, or a path that is not
+// absolute, is refused before any work with the folder named; one typed without its trailing
+// separator gets the outputs inside it.
+TEST_F(TabDividirTest, TypedOutputFolder)
+{
+    const QString digitada = dir.path() + "/digitada";
+    QDir().mkpath(digitada);
+    const struct
+    {
+        int tab;
+        const char* file;
+        const char* folder;
+        const char* start;
+    } tabs[] = {{1, "edtArquivoDividir", "edtDiretorioDividir", "btbtnDividir"},
+                {2, "edtArquivoExportar", "edtDiretorioExportar", "btbtnExportar"}};
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.folder);
+        ctl<QTabWidget>("pgcntrlPrincipal")->setCurrentIndex(t.tab);
+        ctl<QLineEdit>(t.file)->setText(path("Doze.pdf"));
+        if (t.tab == 1) { // every 5 pages: every other field of the split is valid
+            ctl<QPushButton>("btbtnAlternarTipoDividir")->click();
+            escolherRegra(kCadaNPaginas);
+            ctl<QComboBox>("cmbxPaginas")->setCurrentIndex(4);
+        }
+        QLineEdit* pasta = ctl<QLineEdit>(t.folder);
+        EXPECT_FALSE(pasta->isReadOnly());
+        pasta->clear();
+        pasta->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(pasta, dir.path() + "/nao-existe");
+        EXPECT_EQ(pasta->text(), dir.path() + "/nao-existe");
+        const struct
+        {
+            QString typed, message;
+        } refused[] = {
+            {dir.path() + "/nao-existe",
+             "O diretório (pasta) informado não existe: " + dir.path() + "/nao-existe/"},
+            {"saida", "Informe o caminho completo do diretório (pasta) de destino, começando por "
+                      "\"/\": saida/"},
+            {path("Doze.pdf"),
+             "O diretório (pasta) informado não existe: " + path("Doze.pdf") + "/"},
+        };
+        for (const auto& r : refused) {
+            dialogs.shown.clear();
+            pasta->setText(r.typed);
+            clicar(ctl<QPushButton>(t.start));
+            EXPECT_EQ(dialogs.messages(), QStringList{r.message});
+            EXPECT_EQ(QApplication::focusWidget(), pasta);
+            EXPECT_FALSE(JobRunner::isBusy());
+        }
+        EXPECT_TRUE(QDir(digitada).isEmpty());
+    }
+
+    // Typed without the separator, with blanks around it: the outputs go inside the folder.
+    dialogs.shown.clear();
+    ctl<QLineEdit>("edtDiretorioExportar")->setText(" " + digitada + " ");
+    ctl<QRadioButton>("rdbtnTXT")->click();
+    clicar(ctl<QPushButton>("btbtnExportar"));
+    EXPECT_EQ(dialogs.messages(), QStringList{kCompleto + digitada + "/"});
+    EXPECT_EQ(QDir(digitada).entryList({"Doze-Pagina*.txt"}, QDir::Files).size(), 12);
+}
+
 TEST_F(TabDividirTest, EditHandlers)
 {
     const struct

@@ -124,10 +124,16 @@ TEST_F(TabOtimizarTest, PasswordFieldTakesFifteenHiddenCharacters)
     QTest::keyClicks(senha, " abcdefghijklmnopq");
     EXPECT_EQ(senha->text(), QString(" abcdefghijklmn"));
     EXPECT_FALSE(ctl<QCheckBox>("chckbxExibirSenha")->isChecked());
+    // "Exibir a senha" shows and hides both fields.
+    QLineEdit* confirmacao = ctl<QLineEdit>("mskdtConfirmarSenha");
+    EXPECT_EQ(confirmacao->maxLength(), 15);
+    EXPECT_EQ(confirmacao->echoMode(), QLineEdit::Password);
     ctl<QCheckBox>("chckbxExibirSenha")->click();
     EXPECT_EQ(senha->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(confirmacao->echoMode(), QLineEdit::Normal);
     ctl<QCheckBox>("chckbxExibirSenha")->click();
     EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(confirmacao->echoMode(), QLineEdit::Password);
     EXPECT_EQ(senha->text(), QString(" abcdefghijklmn"));
 }
 
@@ -196,8 +202,25 @@ TEST_F(TabOtimizarTest, ProtectValidationOrderAndRun)
               QStringList{"Informe a senha a ser atribuída aos arquivos PDFs selecionados !"});
     EXPECT_EQ(foco(), ctl<QLineEdit>("mskdtSenha"));
 
-    dialogs.shown.clear();
+    // The confirmation must repeat the password exactly: an empty one, a typo and a missing
+    // leading blank are refused before any locked file is asked about or any job starts.
     ctl<QLineEdit>("mskdtSenha")->setText(" segredo");
+    for (const char* confirmacao : {"", " segredp", "segredo"}) {
+        SCOPED_TRACE(confirmacao);
+        dialogs.shown.clear();
+        ctl<QLineEdit>("mskdtConfirmarSenha")->setText(confirmacao);
+        ctl<QPushButton>("btbtnProteger")->click();
+        EXPECT_EQ(dialogs.messages(),
+                  QStringList{"As senhas informadas não conferem. Digite a mesma senha nos dois "
+                              "campos."});
+        EXPECT_EQ(dialogs.shown.back().title, QString("Aviso"));
+        EXPECT_EQ(foco(), ctl<QLineEdit>("mskdtConfirmarSenha"));
+        EXPECT_FALSE(JobRunner::isBusy());
+        EXPECT_FALSE(QFileInfo::exists(path("a-Protegido.pdf")));
+    }
+
+    dialogs.shown.clear();
+    ctl<QLineEdit>("mskdtConfirmarSenha")->setText(" segredo");
     // The locked file's password is asked for once the new password passes; Cancelar leaves
     // that file out of the run.
     dialogs.secretAnswers = {std::nullopt};

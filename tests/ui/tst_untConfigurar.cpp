@@ -55,6 +55,9 @@ class ConfigurarTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // "Sim" writes config.ini: into a folder of the test's own.
+        ASSERT_TRUE(home.isValid());
+        qputenv("ZOLVANE_HOME", home.path().toUtf8());
         dadosConfiguracao() = TDadosConfiguracao{};
         ASSERT_TRUE(Styles::apply(QStringLiteral("Windows10")));
     }
@@ -66,6 +69,7 @@ protected:
         }
         setAvisoTokenPresenter(nullptr);
         dadosConfiguracao() = TDadosConfiguracao{};
+        qunsetenv("ZOLVANE_HOME");
     }
 
     // Opens the window the way "&Configurações" does.
@@ -83,6 +87,7 @@ protected:
         return janela.isNull();
     }
 
+    QTemporaryDir home;
     ScriptedDialogs dialogs;
     RecordingTarget target;
     QPointer<TfrmConfigurar> janela;
@@ -294,10 +299,37 @@ TEST_F(ConfigurarTest, ACheckedFolderGroupWithoutAFolderRefusesTheClosing)
     EXPECT_FALSE(fechar());
     EXPECT_EQ(dialogs.messages().size(), 2);
 
-    // Unchecked: the window closes (No: nothing kept).
+    // Unchecked: the window closes; the folder is blank as it was, so nothing is asked.
     w.chckbxPastaPadrao->click();
-    dialogs.answers = {false};
     EXPECT_TRUE(fechar());
+    EXPECT_EQ(dialogs.count("question"), 0);
+}
+
+// The question comes only when one of the five settings differs from what the window showed
+// when it opened: a change undone by hand, or a flag normalised on opening, asks nothing.
+TEST_F(ConfigurarTest, ClosingAsksOnlyWhenSomethingChanged)
+{
+    dadosConfiguracao().relatoriopreview = QStringLiteral("1"); // shown as "-1"
+    dadosConfiguracao().avisotipotoken = QStringLiteral("0");
+    auto& w = abrir();
+    w.chckbxTipoDoToken->click();
+    w.chckbxTipoDoToken->click();
+    w.cmbxAparencia->setCurrentText(QStringLiteral("Carbon"));
+    w.cmbxAparencia->setCurrentText(QStringLiteral("Windows10"));
+    EXPECT_TRUE(fechar());
+    EXPECT_EQ(dialogs.count("question"), 0);
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::configFile()));
+
+    // One real change: asked, and "Sim" writes the file.
+    auto& again = abrir();
+    again.chckbxTipoDoToken->click();
+    dialogs.answers = {true};
+    EXPECT_TRUE(fechar());
+    EXPECT_EQ(dialogs.count("question"), 1);
+    TDadosConfiguracao lido;
+    SettingsStore::load(lido, AppPaths::configFile());
+    EXPECT_EQ(lido.avisotipotoken, QStringLiteral("-1"));
+    EXPECT_EQ(lido.relatoriopreview, QStringLiteral("-1"));
 }
 
 // Checking a flag writes "-1"; unchecking "0"; a blank value stays blank until touched.
@@ -411,8 +443,7 @@ TEST_F(ConfigurarTest, OnlyOneWindowAtATime)
     EXPECT_EQ(janela, kept);
     EXPECT_TRUE(first->isVisible());
 
-    dialogs.answers = {true};
-    EXPECT_TRUE(fechar());
+    EXPECT_TRUE(fechar()); // nothing changed: closes without a question
     TfrmConfigurar* second = &abrir();
     EXPECT_FALSE(janela.isNull());
     EXPECT_TRUE(second->isVisible());

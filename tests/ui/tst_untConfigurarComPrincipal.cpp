@@ -147,6 +147,36 @@ TEST_F(ConfigurarComPrincipalTest, YesHandsTheFolderToTheMainWindow)
     EXPECT_EQ(controle<QLineEdit>(principal.get(), "edtDiretorioExportar")->text(), novo + "/");
 }
 
+// "Sim" writes config.ini there and then: read back from disk while the main window is still
+// open. "Não" leaves the file as it was.
+TEST_F(ConfigurarComPrincipalTest, YesWritesTheSettingsFileAtOnceAndNoLeavesIt)
+{
+    criar();
+    const QString ini = AppPaths::configFile();
+    ASSERT_FALSE(QFileInfo::exists(ini));
+
+    auto& w = configuracoes();
+    w.chckbxGerarArquivoPDF->click();
+    dialogs.answers = {false};
+    w.btbtnFechar->click();
+    ASSERT_EQ(dialogs.count("question"), 1);
+    EXPECT_FALSE(QFileInfo::exists(ini));
+
+    auto& again = configuracoes();
+    again.chckbxGerarArquivoPDF->click();
+    again.cmbxAparencia->setCurrentText(QStringLiteral("Cyan Night"));
+    dialogs.answers = {true};
+    again.btbtnFechar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(principal->findChild<TfrmConfigurar*>(), nullptr);
+    ASSERT_TRUE(principal->isVisible());
+
+    TDadosConfiguracao lido;
+    SettingsStore::load(lido, ini);
+    EXPECT_EQ(lido.relatoriopreview, QStringLiteral("-1"));
+    EXPECT_EQ(lido.aparencia, QStringLiteral("Cyan Night"));
+}
+
 TEST_F(ConfigurarComPrincipalTest, ClosingTheMainWindowWritesTheLiveValues)
 {
     const QString saida = home.path() + QStringLiteral("/saida/");

@@ -141,7 +141,7 @@ TEST_F(Principal, ControlsCaptionsHintsAndInitialStates)
         {ctl<QToolButton>("spdbtnDeletar"), "&Remover", true, false},
         {ctl<QToolButton>("spdbtnVisualizarUnir"), "&Visualizar", true, false},
         {ctl<QLabel>("stctxtlblTotal"), "Nenhum arquivo selecionado", true, false},
-        {ctl<QCheckBox>("chckbxUnircomPDFA"), "Unir gerando em PDF/A", true, false},
+        {ctl<QCheckBox>("chckbxUnircomPDFA"), "Unir gerando em PD&F/A", true, false},
         {ctl<QPushButton>("btbtnSalvarPDF"), "&Unir Arquivos PDFs em...", false, false},
         {ctl<QGroupBox>("grpbxDividirEscolherArquivo"), "Informe o arquivo a ser dividido", true,
          false},
@@ -156,7 +156,7 @@ TEST_F(Principal, ControlsCaptionsHintsAndInitialStates)
          "Informe a quantidade de páginas para cada arquivo gerado ", false, false},
         {ctl<QLabel>("stctxtInformeComoDividir"), "Informe como dividir", false, false},
         {ctl<QLabel>("stxPaginasPorArquivo"), "Páginas por arquivo", false, true},
-        {ctl<QCheckBox>("chckbxDividircomPDFA"), "Dividir gerando em PDF/A", true, false},
+        {ctl<QCheckBox>("chckbxDividircomPDFA"), "Dividir gerando em PD&F/A", true, false},
         {ctl<QPushButton>("btbtnDividir"), "Dividir &Arquivo PDF", true, false},
         {ctl<QToolButton>("spdbtnVisualizarDividir"), "&Visualizar", true, false},
         {ctl<QGroupBox>("grpbxExportarEscolherArquivo"), "Informe o arquivo a ser exportado", true,
@@ -170,13 +170,13 @@ TEST_F(Principal, ControlsCaptionsHintsAndInitialStates)
         {ctl<QRadioButton>("rdbtnPNG"), "Exportar para PNG", true, false},
         {ctl<QRadioButton>("rdbtnTiff"), "Exportar para TIFF", true, false},
         {ctl<QRadioButton>("rdbtnTXT"), "Exportar para TXT", true, false},
-        {ctl<QCheckBox>("chckbxExportarcomPDFA"), "Exportar gerando em PDF/A", true, false},
+        {ctl<QCheckBox>("chckbxExportarcomPDFA"), "Exportar gerando em PD&F/A", true, false},
         {ctl<QPushButton>("btbtnExportar"), "Exportar &Arquivo PDF", true, false},
         {ctl<QPushButton>("btbtnIncluirPDFOtimizar"), "&Escolher Arquivos PDFs", true, false},
         {ctl<QGroupBox>("grpbxConverterBotoesPDFs"), "PDFs", true, false},
         {ctl<QToolButton>("spdbtnDeletarOtimizar"), "&Remover", true, false},
         {ctl<QToolButton>("spdbtnVisualizarConverter"), "&Visualizar", true, false},
-        {ctl<QCheckBox>("chckbxCompactarcomPDFA"), "Compactar gerando em PDF/A", true, false},
+        {ctl<QCheckBox>("chckbxCompactarcomPDFA"), "Compactar gerando em PD&F/A", true, false},
         {ctl<QCheckBox>("chckbxQualidadePDFA"),
          "Forçar redução no tamanho do arquivo (possível perda de qualidade) - Nível :", true,
          false},
@@ -242,11 +242,12 @@ TEST_F(Principal, FirstStartAppliesBuiltInSettings)
     EXPECT_EQ(ctl<QTabWidget>("pgcntrlPrincipal")->currentIndex(), 0);
     EXPECT_FALSE(ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->isChecked());
     EXPECT_FALSE(ctl<QGroupBox>("grpbxPosicionamentoAssinatura")->isEnabled());
-    EXPECT_TRUE(ctl<QRadioButton>("rdbtnPrimeiraPagina")->isChecked());
-    EXPECT_EQ(ctl<QComboBox>("cmbxPosicaoVertical")->currentText(), QString("Topo"));
-    EXPECT_EQ(ctl<QComboBox>("cmbxPosicaoHorizontal")->currentText(), QString("Esquerda"));
-    EXPECT_EQ(ctl<QSpinBox>("nmbrOpacidade")->value(), 0);
-    EXPECT_EQ(ctl<QComboBox>("cmbxFonte")->currentText(), QString("Pequena"));
+    // The stamp's place and look are zolvane-cli's: last page, bottom right, image visible.
+    EXPECT_TRUE(ctl<QRadioButton>("rdbtnUltimaPagina")->isChecked());
+    EXPECT_EQ(ctl<QComboBox>("cmbxPosicaoVertical")->currentText(), QString("Rodapé"));
+    EXPECT_EQ(ctl<QComboBox>("cmbxPosicaoHorizontal")->currentText(), QString("Direita"));
+    EXPECT_EQ(ctl<QSpinBox>("nmbrOpacidade")->value(), 85);
+    EXPECT_EQ(ctl<QComboBox>("cmbxFonte")->currentText(), QString("Média"));
     EXPECT_EQ(ctl<QComboBox>("cmbxPosicaoCarimbo")->currentText(), QString("Esquerda"));
     EXPECT_TRUE(dialogs.shown.empty());
 }

@@ -19,11 +19,13 @@
 #include "ui/tabs/ProtectTab.h"
 #include "ui/tabs/SignTab.h"
 #include "ui/tabs/SplitTab.h"
+#include "ui/tabs/StampPreview.h"
 #include "ui/window/untPrincipal.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
@@ -145,6 +147,34 @@ TEST_F(AbaAssinar, StampControlsWriteTheirKeys)
     EXPECT_EQ(d.opacidade, "40");
 }
 
+// The preview shows the chosen page of the selected file as the reader sees it (a page turned
+// by /Rotate lies on its side) and the stamp where the signer puts it, inside the margin.
+TEST_F(AbaAssinar, ThePreviewFollowsThePageAndThePlace)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath("base.pdf"), pdf = dir.filePath("deitada.pdf");
+    makePdf(base, 2);
+    ASSERT_EQ(runTool("qpdf", {base, pdf, "--rotate=+90:2"}).exitCode, 0);
+    auto* previa = w->findChild<StampPreview*>("previaCarimbo");
+    ASSERT_NE(previa, nullptr);
+    EXPECT_EQ(previa->pageSize(), QSizeF(595, 842)); // no file: A4
+
+    ctl<QListWidget>("lstbxArquivosAssinar")->addItem(pdf);
+    ctl<QRadioButton>("rdbtnUltimaPagina")->setChecked(true);
+    EXPECT_EQ(previa->pageSize(), QSizeF(842, 595));
+    ctl<QRadioButton>("rdbtnPrimeiraPagina")->setChecked(true);
+    EXPECT_EQ(previa->pageSize(), QSizeF(595, 842));
+
+    const double m = StampOptions::kMarginPoints;
+    ctl<QComboBox>("cmbxPosicaoVertical")->setCurrentIndex(0);   // "Topo"
+    ctl<QComboBox>("cmbxPosicaoHorizontal")->setCurrentIndex(0); // "Esquerda"
+    ctl<QComboBox>("cmbxFonte")->setCurrentIndex(0);             // "Pequena"
+    EXPECT_EQ(previa->stampRect(), QRectF(m, 842 - m - 72, 216, 72));
+    ctl<QComboBox>("cmbxPosicaoVertical")->setCurrentIndex(1);   // "Rodapé"
+    ctl<QComboBox>("cmbxPosicaoHorizontal")->setCurrentIndex(2); // "Direita"
+    EXPECT_EQ(previa->stampRect(), QRectF(595 - m - 216, m, 216, 72));
+}
+
 TEST_F(AbaAssinar, GroupFollowsTheBoxAlsoAfterAJob)
 {
     EXPECT_TRUE(ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->isChecked())
@@ -242,7 +272,13 @@ TEST_F(AbaAssinar, SignsFromTheWindowWithThePinDialog)
     const auto pin = std::find_if(dialogs.shown.begin(), dialogs.shown.end(),
                                   [](const auto& s) { return s.kind == "secret"; });
     EXPECT_EQ(pin->title, "Zolvane - Token");
-    EXPECT_EQ(pin->text, "Informe o PIN do Token:");
+    // The question names the certificate the PIN unlocks (a fresh token: no warning).
+    const QString data = "dd/MM/yyyy";
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(pin->text, "Certificado: JOÃO DA SILVA\nEmitido por: AC Zolvane Testes\nVálido de " +
+                             agora.addDays(-1).toLocalTime().toString(data) + " a " +
+                             agora.addDays(365).toLocalTime().toString(data) +
+                             "\n\nInforme o PIN do Token:");
     EXPECT_EQ(dialogs.messages(),
               QStringList{"Processamento concluído.\nSempre verifique os arquivos gerados antes "
                           "de utilizá-los!\nO(s) Arquivo(s) assinado(s) foram gerados no "

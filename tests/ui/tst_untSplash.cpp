@@ -70,7 +70,7 @@ TEST(Splash, OneMessagePerMissingDependency)
         EXPECT_EQ(splash.FormActivate(), c.missing.isEmpty());
         EXPECT_EQ(dialogs.messages, c.expectedMessages);
         EXPECT_EQ(splash.prgsbrProgresso->value(), 95);
-        EXPECT_EQ(splash.lblMensagem->text(), QString("Verificando existência \"libqpdf\".."));
+        EXPECT_EQ(splash.lblMensagem->text(), QString("Verificando existência \"libqpdf\"..."));
         // The check runs once.
         splash.FormActivate();
         EXPECT_EQ(dialogs.messages.size(), c.expectedMessages.size());

@@ -109,12 +109,12 @@ class HostThreadPinPrompt final : public TokenPinPrompt
 public:
     HostThreadPinPrompt(JobUi& ui, TokenPinPrompt* inner) : ui_(ui), inner_(inner) {}
 
-    bool askPin(const QString& tokenLabel, SecretBytes& pin) override
+    bool askPin(const PinQuestion& question, SecretBytes& pin) override
     {
         if (!inner_)
             return false;
         bool answered = false;
-        ui_.onHostThread([&] { answered = inner_->askPin(tokenLabel, pin); });
+        ui_.onHostThread([&] { answered = inner_->askPin(question, pin); });
         return answered;
     }
 

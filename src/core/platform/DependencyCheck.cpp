@@ -32,7 +32,7 @@ QString baseNameOfModule(const QString& path)
 
 QString DependencyRow::statusText() const
 {
-    return QStringLiteral("Verificando existência \"") + baseName + QStringLiteral("\"..");
+    return QStringLiteral("Verificando existência \"") + baseName + QStringLiteral("\"...");
 }
 
 QString DependencyRow::missingMessage() const

@@ -10,11 +10,14 @@ struct TDadosConfiguracao
     QString aparencia = QStringLiteral("Windows10");
     QString abapadrao = QStringLiteral("0");
     QString exibircarimbo = QStringLiteral("0");
-    QString paginaassinatura = QStringLiteral("0");
-    QString posicaovertical = QStringLiteral("0");
-    QString posicaohorizontal = QStringLiteral("0");
-    QString opacidade = QStringLiteral("0");
-    QString fonte = QStringLiteral("0");
+    // The stamp's first-start values are those of zolvane-cli assinar (StampOptions): last
+    // page, "Rodapé", "Direita", opacity 85 % (0 would make the image invisible), "Média",
+    // image on the left.
+    QString paginaassinatura = QStringLiteral("1");
+    QString posicaovertical = QStringLiteral("1");
+    QString posicaohorizontal = QStringLiteral("2");
+    QString opacidade = QStringLiteral("85");
+    QString fonte = QStringLiteral("1");
     QString posicaocarimbo = QStringLiteral("0");
     QString relatoriopreview = QStringLiteral("0");
     QString avisotipotoken;

@@ -72,23 +72,38 @@ QString freeFieldName(QPDF& pdf)
     }
 }
 
+// A page's boxes and turn, as the stamp's placement reads them.
+struct PageBoxes
+{
+    QRectF media, crop; // crop empty: the same as the media box
+    int rotate = 0;
+};
+
+PageBoxes pageBoxes(QPDFObjectHandle page)
+{
+    QPDFPageObjectHelper ph(page);
+    PageBoxes out;
+    out.media = pdfRect(ph.getMediaBox());
+    const QRectF crop = pdfRect(ph.getCropBox());
+    out.crop = sameRect(crop, out.media) ? QRectF() : crop;
+    auto rot = ph.getAttribute("/Rotate", false);
+    out.rotate = rot.isNumber() ? int(std::lround(rot.getNumericValue())) : 0;
+    return out;
+}
+
 // The stamp's place on the page and its drawing. False (and `error` set) when the page has
 // no usable media box.
 bool planStamp(const SignatureRequest& request, SignaturePlan& plan, QString& error)
 {
     const StampOptions& stamp = *request.stamp;
-    QPDFPageObjectHelper ph(plan.page);
-    const QRectF media = pdfRect(ph.getMediaBox());
-    const QRectF crop = pdfRect(ph.getCropBox());
+    const auto [media, crop, rotate] = pageBoxes(plan.page);
     if (media.isEmpty()) {
         error = QStringLiteral("the page has no usable media box");
         return false;
     }
-    auto rot = ph.getAttribute("/Rotate", false);
-    const int rotate = rot.isNumber() ? int(std::lround(rot.getNumericValue())) : 0;
     const StampPlacement place =
-        placeStamp(media, sameRect(crop, media) ? QRectF() : crop, rotate, plan.boxWidth,
-                   plan.boxHeight, stamp.vertical, stamp.horizontal);
+        placeStamp(media, crop, rotate, plan.boxWidth, plan.boxHeight, stamp.vertical,
+                   stamp.horizontal, StampOptions::kMarginPoints, StampOptions::kMarginPoints);
     plan.rect = place.rect;
     plan.matrix = place.matrix;
 
@@ -168,6 +183,28 @@ std::unique_ptr<OpenedPdf> openPdfForSigning(const QString& path, QString& error
         return nullptr;
     }
     return opened;
+}
+
+std::optional<QSizeF> displayedPageSize(const QString& path, StampPage page)
+{
+    QString error;
+    const std::unique_ptr<OpenedPdf> opened = openPdfForSigning(path, error);
+    if (!opened || opened->pages.empty())
+        return std::nullopt;
+    try {
+        const QPDFObjGen og =
+            page == StampPage::First ? opened->pages.front() : opened->pages.back();
+        const auto [media, crop, rotate] = pageBoxes(opened->pdf.getObject(og));
+        if (media.isEmpty())
+            return std::nullopt;
+        QRectF visible = crop.isEmpty() ? media : crop.intersected(media);
+        if (visible.isEmpty())
+            visible = media;
+        const int r = ((rotate % 360) + 360) % 360 / 90 * 90;
+        return r == 90 || r == 270 ? visible.size().transposed() : visible.size();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 bool hasSignatures(QPDF& pdf)

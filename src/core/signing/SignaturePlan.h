@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <qpdf/QPDF.hh>
@@ -38,6 +39,11 @@ struct OpenedPdf
 // else with qpdf's repair and its walk of every page. Nothing (and `error` set) when it does
 // not open. Throws nothing.
 std::unique_ptr<OpenedPdf> openPdfForSigning(const QString& path, QString& error);
+
+// The size, in points, of the stamp's page of `path` (the first or the last) as a reader sees
+// it: its crop box clipped to its media box, turned by its /Rotate. Nothing when the file does
+// not open (locked, damaged) or the page has no usable media box. Throws nothing.
+std::optional<QSizeF> displayedPageSize(const QString& path, StampPage page);
 
 // True when the document's form holds a signature field with a value (a signed document).
 bool hasSignatures(QPDF& pdf);

@@ -160,13 +160,13 @@ StampPlacement placeStamp(const QRectF& mediaBox, const QRectF& cropBox, int rot
     const double dispW = sideways ? visible.height() : visible.width();
     const double dispH = sideways ? visible.width() : visible.height();
 
-    marginX = std::max(0.0, marginX);
-    marginY = std::max(0.0, marginY);
+    marginX = std::clamp(marginX, 0.0, dispW / 4);
+    marginY = std::clamp(marginY, 0.0, dispH / 4);
     double scale = 1.0;
     if (width > 0 && width + 2 * marginX > dispW)
         scale = std::min(scale, std::max(dispW - 2 * marginX, 1.0) / width);
-    if (height > 0 && height + marginY > dispH)
-        scale = std::min(scale, std::max(dispH - marginY, 1.0) / height);
+    if (height > 0 && height + 2 * marginY > dispH)
+        scale = std::min(scale, std::max(dispH - 2 * marginY, 1.0) / height);
     const double w = width * scale, h = height * scale;
     out.scale = scale;
 

@@ -63,7 +63,9 @@ struct StampPlacement
 // `cropBox` (empty: the media box) and /Rotate `rotate` (any multiple of 90, negative too) so
 // that, as the reader sees the page, the box stands upright against the edge `vertical` at
 // `marginY` and at `horizontal` with `marginX`. The visible area is the crop box clipped to the
-// media box. A box larger than the visible area is shrunk, keeping its proportions, to fit.
+// media box. A box larger than the visible area less its margins (on both sides) is shrunk,
+// keeping its proportions, to fit; on a page so small that the margins would leave less than
+// half of it, each margin shrinks to a quarter of the page's side.
 StampPlacement placeStamp(const QRectF& mediaBox, const QRectF& cropBox, int rotate, double width,
                           double height, StampVertical vertical, StampHorizontal horizontal,
                           double marginX = 0, double marginY = 0);

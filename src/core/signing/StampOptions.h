@@ -59,6 +59,9 @@ struct StampOptions
     QStringList lines = defaultStampLines();
 
     static constexpr int kHeight = 72;
+    // The stamp keeps this far (10 mm, in points) from the edges of the page's visible area:
+    // office printers leave a border unprinted, and a stamp flush with the edge loses its text.
+    static constexpr double kMarginPoints = 10 * 72 / 25.4;
 
     // The stamp's width in points: 216, 432 or 648.
     int width() const { return 216 * int(size); }

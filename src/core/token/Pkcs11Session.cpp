@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
+
+#include <p11-kit/pkcs11.h>
 
 #include <openssl/err.h>
 #include <openssl/ui.h>
@@ -97,7 +100,7 @@ struct Pkcs11Session::UiMethod
         if (!self || !self->uiPrompt_)
             return 0;
         SecretBytes pin;
-        if (!self->uiPrompt_->askPin(QString(), pin))
+        if (!self->uiPrompt_->askPin(PinQuestion{}, pin))
             return -1;
         return UI_set_result(ui, uis, pin.c_str()) == 0 ? 1 : 0;
     }
@@ -204,7 +207,33 @@ TokenStatus Pkcs11Session::refresh()
     return anyLoaded ? TokenStatus::NoToken : TokenStatus::NoModule;
 }
 
-TokenStatus Pkcs11Session::login(PKCS11_SLOT* slot, TokenPinPrompt* prompt)
+Pkcs11Session::PinFlags Pkcs11Session::pinFlags(PKCS11_SLOT* slot) const
+{
+    PinFlags out;
+    if (!slot || !slot->token)
+        return out;
+    out.countLow = slot->token->userPinCountLow;
+    out.finalTry = slot->token->userPinFinalTry;
+    out.locked = slot->token->userPinLocked;
+    if (!ctx_ || loadedPath_.isEmpty())
+        return out;
+    // libp11 reads the flags once, when it lists the slots; the counter moves with every
+    // login. The module is loaded already: this finds the same instance, initialised.
+    QLibrary module(loadedPath_);
+    auto getList = reinterpret_cast<CK_C_GetFunctionList>(module.resolve("C_GetFunctionList"));
+    CK_FUNCTION_LIST_PTR functions = nullptr;
+    if (!getList || getList(&functions) != CKR_OK || !functions || !functions->C_GetTokenInfo)
+        return out;
+    CK_TOKEN_INFO info{};
+    if (functions->C_GetTokenInfo(PKCS11_get_slotid_from_slot(slot), &info) != CKR_OK)
+        return out;
+    out.countLow = info.flags & CKF_USER_PIN_COUNT_LOW;
+    out.finalTry = info.flags & CKF_USER_PIN_FINAL_TRY;
+    out.locked = info.flags & CKF_USER_PIN_LOCKED;
+    return out;
+}
+
+TokenStatus Pkcs11Session::login(PKCS11_SLOT* slot, TokenPinPrompt* prompt, PinQuestion question)
 {
     if (!ctx_ || !slot || !slot->token)
         return TokenStatus::NoToken;
@@ -215,7 +244,8 @@ TokenStatus Pkcs11Session::login(PKCS11_SLOT* slot, TokenPinPrompt* prompt)
     if (PKCS11_is_logged_in(slot, 0, &loggedIn) == 0 && loggedIn)
         return TokenStatus::Ok;
     ERR_clear_error();
-    if (slot->token->userPinLocked)
+    const PinFlags flags = pinFlags(slot);
+    if (flags.locked)
         return TokenStatus::PinLocked;
     int rc;
     if (slot->token->secureLogin) {
@@ -223,8 +253,12 @@ TokenStatus Pkcs11Session::login(PKCS11_SLOT* slot, TokenPinPrompt* prompt)
     } else {
         if (!prompt)
             return TokenStatus::PinCancelled;
+        question.tokenLabel = QString::fromUtf8(slot->token->label).trimmed();
+        question.warning = flags.finalTry   ? PinWarning::FinalTry
+                           : flags.countLow ? PinWarning::CountLow
+                                            : PinWarning::None;
         SecretBytes pin;
-        if (!prompt->askPin(QString::fromUtf8(slot->token->label).trimmed(), pin))
+        if (!prompt->askPin(question, pin))
             return TokenStatus::PinCancelled;
         rc = PKCS11_login(slot, 0, pin.c_str());
     }

@@ -55,8 +55,22 @@ public:
 
     // Logs in to the token of `slot` unless it is logged in already: with the PIN pad when
     // the token has one, else with the PIN that `prompt` gives (wiped right after the login).
-    // Tokens that need no login succeed at once.
-    TokenStatus login(PKCS11_SLOT* slot, TokenPinPrompt* prompt);
+    // Tokens that need no login succeed at once. The token's PIN flags are read afresh first:
+    // a blocked PIN is PinLocked without a question; a low counter or a last try is told to
+    // the prompt. `question` carries the certificate the PIN unlocks; the token's label and
+    // the warning are filled in here.
+    TokenStatus login(PKCS11_SLOT* slot, TokenPinPrompt* prompt, PinQuestion question = {});
+
+    // The token's user-PIN flags as it reports them now.
+    struct PinFlags
+    {
+        bool countLow = false;
+        bool finalTry = false;
+        bool locked = false;
+    };
+    // Read with C_GetTokenInfo from the loaded module; the flags seen when the slots were
+    // listed when the module does not answer.
+    PinFlags pinFlags(PKCS11_SLOT* slot) const;
 
     // The module in use ("" before a successful refresh).
     QString modulePath() const { return loadedPath_; }

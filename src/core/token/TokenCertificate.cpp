@@ -3,6 +3,8 @@
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
+#include <QTimeZone>
+
 #include <cstring>
 
 namespace {
@@ -131,11 +133,11 @@ QString certificateSerialHex(const X509* cert)
     return negative ? QLatin1Char('-') + s : s;
 }
 
-QString certificateCommonName(const X509* cert)
+namespace {
+
+// The common name in `name` (UTF-8 decoded); the whole name when it has none.
+QString commonNameOf(const X509_NAME* name)
 {
-    if (!cert)
-        return {};
-    const X509_NAME* name = X509_get_subject_name(cert);
     const int idx = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
     if (idx >= 0) {
         const ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, idx));
@@ -150,6 +152,34 @@ QString certificateCommonName(const X509* cert)
     char buf[512];
     X509_NAME_oneline(name, buf, sizeof buf);
     return QString::fromUtf8(buf);
+}
+
+QDateTime utcTime(const ASN1_TIME* time)
+{
+    struct tm t = {};
+    if (!time || ASN1_TIME_to_tm(time, &t) != 1)
+        return {};
+    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
+                     QTime(t.tm_hour, t.tm_min, t.tm_sec), QTimeZone::utc());
+}
+
+} // namespace
+
+QString certificateCommonName(const X509* cert)
+{
+    return cert ? commonNameOf(X509_get_subject_name(cert)) : QString();
+}
+
+PinQuestion pinQuestionFor(const X509* cert)
+{
+    PinQuestion q;
+    if (!cert)
+        return q;
+    q.holder = certificateCommonName(cert);
+    q.issuer = commonNameOf(X509_get_issuer_name(cert));
+    q.notBefore = utcTime(X509_get0_notBefore(cert));
+    q.notAfter = utcTime(X509_get0_notAfter(cert));
+    return q;
 }
 
 TokenCertificate::TokenCertificate(Pkcs11Session& session, TokenPinPrompt* prompt)
@@ -254,7 +284,7 @@ TokenStatus TokenCertificate::loadFromSmartcard(const QString& selector)
     }
 
     if (!selector.trimmed().isEmpty()) {
-        const TokenStatus login = session_.login(token.slot, prompt_);
+        const TokenStatus login = session_.login(token.slot, prompt_, pinQuestionFor(cert.get()));
         if (login != TokenStatus::Ok)
             return login;
         PKCS11_KEY* key = PKCS11_find_key(p11cert);

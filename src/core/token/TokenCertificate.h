@@ -39,6 +39,9 @@ QString certificateSerialHex(const X509* cert);
 // The common name of the subject of `cert` (UTF-8 decoded); the whole subject when it has none.
 QString certificateCommonName(const X509* cert);
 
+// What the PIN prompt shows of `cert`: holder and issuer (common names), validity.
+PinQuestion pinQuestionFor(const X509* cert);
+
 class TokenCertificate
 {
 public:

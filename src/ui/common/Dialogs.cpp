@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <algorithm>
 
 QString Dialogs::caseInsensitiveFilter(const QString& filter)
 {
@@ -103,6 +106,14 @@ public:
         dialog.setWindowTitle(title);
         dialog.setLabelText(label);
         dialog.setTextEchoMode(QLineEdit::Password);
+        // Wide enough for the whole title beside the title bar's buttons (window managers cut
+        // a title that does not fit), and for the label's longest line.
+        QFont titleFont = dialog.font();
+        titleFont.setBold(true);
+        int width = QFontMetrics(titleFont).horizontalAdvance(title) + 160;
+        for (const QString& line : label.split(QLatin1Char('\n')))
+            width = std::max(width, dialog.fontMetrics().horizontalAdvance(line) + 60);
+        dialog.setMinimumWidth(std::max(width, 360));
         comeForward(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;

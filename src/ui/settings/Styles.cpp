@@ -11,8 +11,11 @@
 #include <QJsonObject>
 #include <QMetaEnum>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -40,6 +43,48 @@ struct SystemLook
     QString key;
     QPalette palette;
 };
+
+// Fusion as the stored styles use it, with the outlines that carry a control's shape made
+// readable on a dark palette: Fusion draws the ring of a radio button, the box of a check box
+// and the frame of a text field in the window colour made darker, which on a dark window is
+// nearly the window itself (an empty field or an unchecked button all but disappears). On a
+// dark palette they get a ring of 3.5:1 against the window (3:1 once smoothed).
+class ReadableFusion : public QProxyStyle
+{
+public:
+    ReadableFusion() : QProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorRadioButton && element != PE_IndicatorCheckBox &&
+            element != PE_FrameLineEdit)
+            return;
+        const QColor window = option->palette.color(QPalette::Window);
+        if (window.lightness() >= 128)
+            return;
+        const bool enabled = option->state & State_Enabled;
+        // A small circle is all smoothed edge: its ring starts darker to come out at 3:1.
+        const bool radio = element == PE_IndicatorRadioButton;
+        const QColor ring = readableOn(window, window, !enabled ? 1.8 : radio ? 4.5 : 3.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ring, 1));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (radio)
+            painter->drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        else
+            painter->drawRoundedRect(r, 2, 2);
+        painter->restore();
+    }
+};
+
+bool isOurFusion(const QStyle* style)
+{
+    return dynamic_cast<const ReadableFusion*>(style) != nullptr;
+}
 
 const SystemLook& systemLook()
 {
@@ -87,7 +132,15 @@ void refreshTextColor(QWidget* widget)
 {
     const QColor wanted = widget->property(kTextColorProperty).value<QColor>();
     const QColor background = widget->palette().color(widget->backgroundRole());
-    const QColor readable = readableOn(wanted, background, kDrawnTextContrast);
+    // A design colour that does not work on this background (black on a dark style) is moved
+    // well towards the style's own text: moved only to the floor it would come out as grey as
+    // the style's disabled text, and an instruction would look switched off.
+    double minimum = kDrawnTextContrast;
+    if (contrastRatio(wanted, background) < minimum) {
+        const QColor styleText = QApplication::palette().color(widget->foregroundRole());
+        minimum = std::max(minimum, kMovedTextShare * contrastRatio(styleText, background));
+    }
+    const QColor readable = readableOn(wanted, background, minimum);
     if (widget->palette().color(widget->foregroundRole()) == readable)
         return;
     QPalette p = widget->palette();
@@ -339,8 +392,13 @@ bool apply(const QString& name, QWidget* messageParent)
     }
     const bool own = canonical == systemStyleName();
     const QString key = own ? system.key : QStringLiteral("fusion");
-    if (QApplication::style()->name().compare(key, Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(key);
+    if (own) {
+        if (isOurFusion(QApplication::style()) ||
+            QApplication::style()->name().compare(key, Qt::CaseInsensitive) != 0)
+            QApplication::setStyle(key);
+    } else if (!isOurFusion(QApplication::style())) {
+        QApplication::setStyle(new ReadableFusion);
+    }
     const QPalette palette = own ? system.palette : *storedPalette(canonical);
     QApplication::setPalette(palette);
     QToolTip::setPalette(palette);

@@ -68,9 +68,14 @@ QColor readableOn(const QColor& wanted, const QColor& background, double minimum
 // floor, since the anti-aliased edges of small glyphs come out fainter than the colour itself.
 inline constexpr double kDrawnTextContrast = 5.0;
 
+// A design colour that has to be moved is moved to at least this share of the contrast of the
+// style's own text, so that it reads as text, not as the style's (greyer) disabled text.
+inline constexpr double kMovedTextShare = 0.6;
+
 // Gives `widget` the text colour `wanted` (a colour of the window's design: a red warning, a
 // black title) through its palette, moved by readableOn() as far as the background of the
-// current style needs (to kDrawnTextContrast), and keeps it so whenever the style changes. Use it
+// current style needs (to kDrawnTextContrast, or kMovedTextShare of the style's own text's
+// contrast when it has to move), and keeps it so whenever the style changes. Use it
 // instead of a style sheet colour, which would stay fixed on a dark style's background.
 void setTextColor(QWidget* widget, const QColor& wanted);
 

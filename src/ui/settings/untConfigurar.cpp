@@ -212,8 +212,7 @@ void TfrmConfigurar::FormCreate()
 {
     TDadosConfiguracao& dados = dadosConfiguracao();
     // The snapshot that No on closing, and re-checking a group, put back.
-    snapshot = {dados.caminhoarquivos, dados.caminhocarimboassinatura, dados.relatoriopreview,
-                dados.avisotipotoken, dados.aparencia};
+    snapshot = lerCinco(dados);
 
     // The reactions are connected after creation; here they run by hand where checking a box
     // runs its click reaction. First everything off.
@@ -253,6 +252,16 @@ void TfrmConfigurar::FormCreate()
     // The style list, then the style the settings name.
     preencherEstilos();
     Styles::apply(dados.aparencia, this);
+
+    // The values as the window shows them once open (a flag read as "1" now reads "-1"):
+    // closing asks only when one of them differs.
+    aberto = lerCinco(dados);
+}
+
+TfrmConfigurar::Snapshot TfrmConfigurar::lerCinco(const TDadosConfiguracao& dados)
+{
+    return {dados.caminhoarquivos, dados.caminhocarimboassinatura, dados.relatoriopreview,
+            dados.avisotipotoken, dados.aparencia};
 }
 
 void TfrmConfigurar::preencherEstilos()
@@ -422,9 +431,18 @@ bool TfrmConfigurar::FormCloseQuery()
         return false;
     }
     TDadosConfiguracao& dados = dadosConfiguracao();
+    // Nothing changed since the window opened: nothing to keep or undo, no question.
+    if (lerCinco(dados) == aberto)
+        return true;
     if (dialogs.questionYesDefault(this, QStringLiteral("Confirmação"),
                                    QStringLiteral(" Salvar as configurações ? "))) {
         principal.setDefaultFolder(dados.caminhoarquivos);
+        // Kept means written now: a crash later in the session must not lose them.
+        const QString ini = AppPaths::configFile();
+        if (!SettingsStore::save(dados, ini))
+            dialogs.message(this, kAviso,
+                            QStringLiteral("Não foi possível gravar as configurações em ") + ini +
+                                QStringLiteral(". Elas valem até o aplicativo ser fechado."));
     } else {
         dados.caminhoarquivos = snapshot.caminhoarquivos;
         dados.caminhocarimboassinatura = snapshot.caminhocarimboassinatura;

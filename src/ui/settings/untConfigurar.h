@@ -1,8 +1,8 @@
 #pragma once
 // The settings window: the style, the default folder, the stamp image, how the verification
 // report is delivered and whether the token-model warning is shown. Each change goes into the
-// settings record at once; closing asks whether to keep them (No puts back what was there when
-// the window opened). It never writes "config.ini" itself.
+// settings record at once; closing asks whether to keep them when one of them changed: Yes
+// writes "config.ini" at once, No puts back what was there when the window opened.
 // It also keeps the user's trusted root certificates (files in the configuration folder, see
 // TrustedRoots): adding or removing one takes effect at once and is not undone by No, since
 // it is no setting of "config.ini".
@@ -89,7 +89,9 @@ private:
         QString relatoriopreview;
         QString avisotipotoken;
         QString aparencia;
+        bool operator==(const Snapshot&) const = default;
     };
+    static Snapshot lerCinco(const TDadosConfiguracao& dados);
 
     void FormCreate();
     void preencherEstilos();
@@ -98,5 +100,6 @@ private:
 
     SettingsStore::Target& principal;
     Snapshot snapshot;
+    Snapshot aberto;
     bool fechandoPeloUsuario = false;
 };

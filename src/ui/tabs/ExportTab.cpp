@@ -51,9 +51,10 @@ ExportTab::ExportTab(TabHost& host)
     tipos->addStretch();
     rdbtnPDF->setChecked(true);
 
-    chckbxExportarcomPDFA = named(new QCheckBox(QStringLiteral("Exportar gerando em PDF/A"), this),
+    chckbxExportarcomPDFA = named(new QCheckBox(QStringLiteral("Exportar gerando em PD&F/A"), this),
                                   QStringLiteral("chckbxExportarcomPDFA"));
     chckbxExportarcomPDFA->setChecked(true);
+    registrarAcelerador(chckbxExportarcomPDFA); // Alt+F: far down the tab order
     btbtnExportar = botao(QStringLiteral("Exportar &Arquivo PDF"), QStringLiteral("btbtnExportar"));
     btbtnExportar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 
@@ -95,7 +96,7 @@ void ExportTab::btbtnExportarClick()
 {
     ExportRequest request;
     request.inputFile = edicaoArquivo()->text();
-    request.outDrct = edicaoPasta()->text();
+    request.outDrct = pastaDeSaida();
     request.pdfa = chckbxExportarcomPDFA->isChecked();
     CampoExportar foco = CampoExportar::Arquivo;
     if (const auto r = request.validate(&foco)) {
@@ -104,6 +105,8 @@ void ExportTab::btbtnExportarClick()
             ->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (!pastaDeSaidaExiste())
+        return;
     request.senhas = senhasDoArquivo();
     pedirSenhasDasEntradas(window(), {request.inputFile}, request.senhas);
     // The kind of the first selected button, in this order.

@@ -310,6 +310,10 @@ void FileListPanel::lstbxArquivosEnter()
 
 void FileListPanel::lstbxArquivosExit()
 {
+    // A list that loses the focus because its tab was left (the focus moves on only once the
+    // new tab is shown) is no longer the current one.
+    if (!list_->isVisible())
+        return;
     if (tab_ == ListTab::Otimizar || tab_ == ListTab::Proteger || tab_ == ListTab::Assinar)
         host_.setListaAtual(list_);
 }

@@ -18,9 +18,10 @@
 
 MergeTab::MergeTab(TabHost& host) : ListTabPage(host, ListTab::Unir)
 {
-    chckbxUnircomPDFA = named(new QCheckBox(QStringLiteral("Unir gerando em PDF/A"), this),
+    chckbxUnircomPDFA = named(new QCheckBox(QStringLiteral("Unir gerando em PD&F/A"), this),
                               QStringLiteral("chckbxUnircomPDFA"));
     chckbxUnircomPDFA->setChecked(true);
+    registrarAcelerador(chckbxUnircomPDFA); // Alt+F: far down the tab order
     edtArquivofinal = named(linhaDeSaida(this), QStringLiteral("edtArquivofinal"));
     btbtnSalvarPDF =
         botao(QStringLiteral("&Unir Arquivos PDFs em..."), QStringLiteral("btbtnSalvarPDF"));

@@ -16,9 +16,10 @@
 OptimizeTab::OptimizeTab(TabHost& host) : ListTabPage(host, ListTab::Otimizar)
 {
     chckbxCompactarcomPDFA =
-        named(new QCheckBox(QStringLiteral("Compactar gerando em PDF/A"), this),
+        named(new QCheckBox(QStringLiteral("Compactar gerando em PD&F/A"), this),
               QStringLiteral("chckbxCompactarcomPDFA"));
     chckbxCompactarcomPDFA->setChecked(true);
+    registrarAcelerador(chckbxCompactarcomPDFA); // Alt+F: far down the tab order
     reducao_ = criarOpcoesDeReducao(this, "chckbxQualidadePDFA", "cmbxNivelReducaoCompactar");
     // C opens the settings on every tab.
     btbtnOtimizar =

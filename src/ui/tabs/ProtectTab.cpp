@@ -8,8 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -28,10 +29,23 @@ ProtectTab::ProtectTab(TabHost& host) : ListTabPage(host, ListTab::Proteger)
     mskdtSenha->setMinimumWidth(180);
     chckbxExibirSenha = named(new QCheckBox(QStringLiteral("Exibir a senha"), grpbxProtegerSenha),
                               QStringLiteral("chckbxExibirSenha"));
-    auto* senha = new QHBoxLayout(grpbxProtegerSenha);
+    // The same password typed twice: one typo must not lock the user out of the document.
+    mskdtConfirmarSenha =
+        named(new QLineEdit(grpbxProtegerSenha), QStringLiteral("mskdtConfirmarSenha"));
+    mskdtConfirmarSenha->setMaxLength(kSenhaMaxCaracteres);
+    mskdtConfirmarSenha->setEchoMode(QLineEdit::Password);
+    mskdtConfirmarSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    mskdtConfirmarSenha->setMinimumWidth(180);
+    lblConfirmarSenha = named(new QLabel(QStringLiteral("Confirme a senha"), grpbxProtegerSenha),
+                              QStringLiteral("lblConfirmarSenha"));
+    lblConfirmarSenha->setBuddy(mskdtConfirmarSenha);
+    auto* senha = new QGridLayout(grpbxProtegerSenha);
     senha->setContentsMargins(8, 2, 8, 4);
-    senha->addWidget(mskdtSenha);
-    senha->addWidget(chckbxExibirSenha);
+    senha->setVerticalSpacing(4);
+    senha->addWidget(mskdtSenha, 0, 0);
+    senha->addWidget(chckbxExibirSenha, 0, 1);
+    senha->addWidget(mskdtConfirmarSenha, 1, 0);
+    senha->addWidget(lblConfirmarSenha, 1, 1);
 
     reducao_ =
         criarOpcoesDeReducao(this, "chckbxQualidadeProtegerPDFA", "cmbxNivelReducaoProteger");
@@ -57,9 +71,11 @@ std::vector<QWidget*> ProtectTab::controlesDoJob() const
 
 void ProtectTab::chckbxExibirSenhaClick()
 {
-    mskdtSenha->setEchoMode(chckbxExibirSenha->isChecked() ? QLineEdit::Normal
-                                                           : QLineEdit::Password);
-    mskdtSenha->repaint();
+    const auto modo = chckbxExibirSenha->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
+    for (QLineEdit* campo : {mskdtSenha, mskdtConfirmarSenha}) {
+        campo->setEchoMode(modo);
+        campo->repaint();
+    }
 }
 
 void ProtectTab::btbtnProtegerClick()
@@ -73,6 +89,17 @@ void ProtectTab::btbtnProtegerClick()
     request.caminhoarquivos = dadosConfiguracao().caminhoarquivos;
     CampoProteger foco = CampoProteger::Nenhum;
     auto r = request.validate(&foco);
+    // The second field must repeat the first exactly (blanks included), before anything else
+    // is asked for.
+    if (foco == CampoProteger::Nenhum && mskdtConfirmarSenha->text() != mskdtSenha->text()) {
+        Dialogs::instance().message(
+            window(), QStringLiteral("Aviso"),
+            QStringLiteral("As senhas informadas não conferem. Digite a mesma senha nos dois "
+                           "campos."));
+        mskdtConfirmarSenha->setFocus(Qt::OtherFocusReason);
+        mskdtConfirmarSenha->selectAll();
+        return;
+    }
     // The locked inputs' passwords are asked for once the list and the new password pass.
     if (foco == CampoProteger::Nenhum) {
         pedirSenhasDasEntradas(window(), request.files, request.senhas);

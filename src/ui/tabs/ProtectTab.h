@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 
 class ProtectTab : public ListTabPage
@@ -22,6 +23,8 @@ private:
     QGroupBox* grpbxProtegerSenha = nullptr;
     QLineEdit* mskdtSenha = nullptr;
     QCheckBox* chckbxExibirSenha = nullptr;
+    QLineEdit* mskdtConfirmarSenha = nullptr;
+    QLabel* lblConfirmarSenha = nullptr;
     ReductionOptions reducao_;
     QPushButton* btbtnProteger = nullptr;
 };

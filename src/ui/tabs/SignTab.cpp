@@ -2,13 +2,17 @@
 
 #include "core/jobs/untAssinar.h"
 #include "core/settings/TDadosConfiguracao.h"
+#include "core/signing/SignaturePlan.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/WidgetHooks.h"
 #include "ui/settings/AvisoToken.h"
+#include "ui/tabs/StampPreview.h"
 #include "ui/tabs/TabHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +28,8 @@
 namespace {
 
 // The windows' PIN prompt: a modal password dialog "Zolvane - Token" / "Informe o PIN do
-// Token:" through the window's dialog interface, above the progress window. Cancelling ends the
+// Token:" through the window's dialog interface, above the progress window, naming the
+// certificate the PIN unlocks and warning when the token's counter is low. Cancelling ends the
 // signing with its own message.
 class JanelaPinToken final : public TokenPinPrompt
 {
@@ -32,11 +37,11 @@ public:
     TabHost* host = nullptr;
     QPointer<QWidget> vivo; // the tab: the host lives while it does
 
-    bool askPin(const QString&, SecretBytes& pin) override
+    bool askPin(const PinQuestion& question, SecretBytes& pin) override
     {
         std::optional<QString> texto = Dialogs::instance().secret(
             vivo && host ? host->parentForJobDialogs() : nullptr, QStringLiteral("Zolvane - Token"),
-            QStringLiteral("Informe o PIN do Token:"));
+            question.text(QStringLiteral("\n\n")));
         if (!texto)
             return false;
         pin = SecretBytes::fromText(*texto);
@@ -101,6 +106,14 @@ SignTab::SignTab(TabHost& host) : ListTabPage(host, ListTab::Assinar)
     conectarOpcoes();
 }
 
+SignTab::~SignTab()
+{
+    // The list goes with the tab's children, after this tab's members: its last signals
+    // (the items removed) must not reach the preview any more.
+    disconnect(painel_->lista()->model(), nullptr, this, nullptr);
+    disconnect(painel_->lista(), nullptr, this, nullptr);
+}
+
 void SignTab::criarPosicionamento()
 {
     grpbxPosicionamentoAssinatura =
@@ -162,6 +175,29 @@ void SignTab::criarPosicionamento()
     grade->addWidget(rotulo(QStringLiteral("%")), 1, 4);
     grade->addWidget(rotulo(QStringLiteral("Fonte")), 1, 6);
     grade->addWidget(cmbxFonte, 1, 7);
+    previaCarimbo = named(new StampPreview(g), QStringLiteral("previaCarimbo"));
+    grade->addWidget(previaCarimbo, 0, 10, 2, 1, Qt::AlignCenter);
+}
+
+void SignTab::atualizarPrevia()
+{
+    // The page the stamp goes on: of the selected file, else of the first one; A4 without one.
+    const QListWidget* lista = painel_->lista();
+    const QListWidgetItem* item = lista->currentItem() ? lista->currentItem() : lista->item(0);
+    const QString arquivo = item ? item->text() : QString();
+    const StampPage pagina = rdbtnPrimeiraPagina->isChecked() ? StampPage::First : StampPage::Last;
+    const QDateTime alterado = QFileInfo(arquivo).lastModified();
+    if (arquivo != previaArquivo_ || pagina != previaPagina_ || alterado != previaAlterado_) {
+        previaArquivo_ = arquivo;
+        previaPagina_ = pagina;
+        previaAlterado_ = alterado;
+        const std::optional<QSizeF> size =
+            arquivo.isEmpty() ? std::nullopt : displayedPageSize(arquivo, pagina);
+        previaCarimbo->setPageSize(size.value_or(QSizeF(595, 842)));
+    }
+    previaCarimbo->setStamp(escolha(cmbxPosicaoVertical, StampVertical::Bottom),
+                            escolha(cmbxPosicaoHorizontal, StampHorizontal::Right),
+                            StampSize(escolha(cmbxFonte, 2) + 1));
 }
 
 void SignTab::conectarOpcoes()
@@ -205,7 +241,17 @@ void SignTab::conectarOpcoes()
         l.lista->setEditable(false);
         connect(l.lista, &QComboBox::activated, this,
                 [lista = l.lista, chave = l.chave] { dadosConfiguracao().*chave = indice(lista); });
+        connect(l.lista, &QComboBox::currentIndexChanged, this, &SignTab::atualizarPrevia);
     }
+
+    // The preview follows the options, the page choice and the file list.
+    connect(rdbtnPrimeiraPagina, &QRadioButton::toggled, this, &SignTab::atualizarPrevia);
+    QListWidget* lista = painel_->lista();
+    connect(lista, &QListWidget::currentRowChanged, this, &SignTab::atualizarPrevia);
+    connect(lista->model(), &QAbstractItemModel::rowsInserted, this, &SignTab::atualizarPrevia);
+    connect(lista->model(), &QAbstractItemModel::rowsRemoved, this, &SignTab::atualizarPrevia);
+    connect(lista->model(), &QAbstractItemModel::modelReset, this, &SignTab::atualizarPrevia);
+    atualizarPrevia();
 }
 
 std::vector<QWidget*> SignTab::controlesDoJob() const

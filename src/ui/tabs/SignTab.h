@@ -3,18 +3,24 @@
 // verification of signed PDFs with its report.
 
 #include "core/jobs/untVerificarAssinaturas.h"
+#include "core/signing/StampOptions.h"
 #include "ui/tabs/ListTabPage.h"
+
+#include <QDateTime>
+#include <QString>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QRadioButton;
 class QSpinBox;
+class StampPreview;
 
 class SignTab : public ListTabPage
 {
 public:
     explicit SignTab(TabHost& host);
+    ~SignTab() override;
 
     std::vector<QWidget*> controlesDoJob() const override;
     void aposJob() override;
@@ -43,6 +49,8 @@ public:
 private:
     void criarPosicionamento();
     void conectarOpcoes();
+    // Redraws the stamp preview from the options and the chosen page of the listed file.
+    void atualizarPrevia();
 
     QCheckBox* chckbxExibirCarimboAssinatura = nullptr;
     QGroupBox* grpbxPosicionamentoAssinatura = nullptr;
@@ -53,6 +61,11 @@ private:
     QComboBox* cmbxPosicaoCarimbo = nullptr;
     QSpinBox* nmbrOpacidade = nullptr;
     QComboBox* cmbxFonte = nullptr;
+    StampPreview* previaCarimbo = nullptr;
+    // The page the preview last read, so that a change of option reads no file again.
+    QString previaArquivo_;
+    StampPage previaPagina_ = StampPage::Unchosen;
+    QDateTime previaAlterado_;
     QPushButton* btbtnAssinar = nullptr;
     QPushButton* btbtnVerificarAssinados = nullptr;
 };

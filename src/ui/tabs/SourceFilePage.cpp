@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,6 +60,10 @@ SourceFilePage::SourceFilePage(TabHost& host, const QString& objectName,
         *this, QStringLiteral("Informe o diretório para salvar os arquivos a serem gerados "),
         "grpbx" + prefix + "EscolherDiretorio", QStringLiteral("Escolha o &Diretório (pasta)"),
         "btbtnDiretorio" + prefix, "edtDiretorio" + prefix, botaoPasta_, edtPasta_);
+    // The folder may also be typed (or pasted as text); it is checked when the job starts.
+    edtPasta_->setReadOnly(false);
+    edtPasta_->setClearButtonEnabled(true);
+    edtPasta_->setPlaceholderText(QStringLiteral("digite o caminho ou use o botão ao lado"));
     visualizar_ =
         botaoLateral(QStringLiteral("&Visualizar"), QStringLiteral("Visualizar arquivo PDF"),
                      "spdbtnVisualizar" + prefix);
@@ -123,6 +128,31 @@ void SourceFilePage::escolherPasta()
     else
         Dialogs::instance().message(window(), kAviso, cancelPasta_);
     edtPasta_->setFocus(Qt::OtherFocusReason);
+}
+
+QString SourceFilePage::pastaDeSaida() const
+{
+    const QString pasta = edtPasta_->text().trimmed();
+    return pasta.isEmpty() ? pasta : AppPaths::withTrailingSeparator(pasta);
+}
+
+bool SourceFilePage::pastaDeSaidaExiste()
+{
+    const QString pasta = pastaDeSaida();
+    const QFileInfo info(pasta);
+    QString texto;
+    if (!info.isAbsolute())
+        texto = QStringLiteral("Informe o caminho completo do diretório (pasta) de destino, "
+                               "começando por \"/\": ") +
+                pasta;
+    else if (!info.isDir())
+        texto = QStringLiteral("O diretório (pasta) informado não existe: ") + pasta;
+    if (texto.isEmpty())
+        return true;
+    Dialogs::instance().message(window(), kAviso, texto);
+    edtPasta_->setFocus(Qt::OtherFocusReason);
+    edtPasta_->selectAll();
+    return false;
 }
 
 void SourceFilePage::visualizar()

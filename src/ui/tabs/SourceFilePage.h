@@ -1,6 +1,7 @@
 #pragma once
 // The common part of the split and export tabs: one PDF file and an output folder, each in its
-// group with a button and a read-only edit, and the preview button beside them. The file edit
+// group with a button and an edit (the file's read-only, the folder's open to a typed path),
+// and the preview button beside them. The file edit
 // is the tab's current edit: F1 goes to the information panel, Enter previews, Ctrl+V pastes
 // the first PDF of the clipboard.
 
@@ -22,6 +23,11 @@ public:
 
     QLineEdit* edicaoArquivo() const { return edtArquivo_; }
     QLineEdit* edicaoPasta() const { return edtPasta_; }
+    // The folder as typed or chosen, trimmed, with its trailing separator ("" when blank).
+    QString pastaDeSaida() const;
+    // True when that folder exists; otherwise says why ("Aviso"), focuses the folder's edit and
+    // returns false. For a folder that is not blank.
+    bool pastaDeSaidaExiste();
     // The password of the chosen or pasted file, when it is locked and was given.
     const InputPasswords& senhasDoArquivo() const { return senhas_; }
     void colar(const QMimeData* conteudo) override;

@@ -103,9 +103,10 @@ SplitTab::SplitTab(TabHost& host)
     modos->addLayout(alternar);
     modos->addWidget(grpbxDividirQuantidadePaginas, 1);
 
-    chckbxDividircomPDFA = named(new QCheckBox(QStringLiteral("Dividir gerando em PDF/A"), this),
+    chckbxDividircomPDFA = named(new QCheckBox(QStringLiteral("Dividir gerando em PD&F/A"), this),
                                  QStringLiteral("chckbxDividircomPDFA"));
     chckbxDividircomPDFA->setChecked(true);
+    registrarAcelerador(chckbxDividircomPDFA); // Alt+F: far down the tab order
     // D is the folder button's, I the about button's, V the preview's, R the mode toggle's.
     btbtnDividir = botao(QStringLiteral("Dividir &Arquivo PDF"), QStringLiteral("btbtnDividir"));
     btbtnDividir->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -169,7 +170,7 @@ void SplitTab::btbtnDividirClick()
 {
     SplitRequest request;
     request.inputFile = edicaoArquivo()->text();
-    request.outDrct = edicaoPasta()->text();
+    request.outDrct = pastaDeSaida();
     request.modo = grpbxDividirTamanhoMaximo->isEnabledTo(this) ? SplitRequest::Modo::Tamanho
                                                                 : SplitRequest::Modo::Paginas;
     // The spin box's text can be blank (no size) or, typed over, no number (size 0).
@@ -186,6 +187,8 @@ void SplitTab::btbtnDividirClick()
         alvo[int(foco)]->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (!pastaDeSaidaExiste())
+        return;
     request.senhas = senhasDoArquivo();
     pedirSenhasDasEntradas(window(), {request.inputFile}, request.senhas);
     request.diretorio = RunFolder::privateFolder();

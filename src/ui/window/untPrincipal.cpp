@@ -37,6 +37,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QSvgWidget>
 #include <QTabBar>
@@ -141,14 +142,27 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     baixo->setSpacing(2);
     baixo->addWidget(grpbxInformacoes, 1);
     baixo->addWidget(btbtnSair, 0, Qt::AlignVCenter);
-    auto* layout = new QVBoxLayout(this);
+    // The whole arrangement sits in a scroll area: with large text (125 % scaling) it may
+    // need more room than a laptop's screen has, and the window can still be made smaller
+    // than it, every control reachable by scrolling.
+    conteudo_ = new QWidget;
+    conteudo_->setObjectName(QStringLiteral("conteudoPrincipal"));
+    auto* layout = new QVBoxLayout(conteudo_);
     layout->setContentsMargins(2, 2, 4, 2);
     layout->setSpacing(2);
     layout->addLayout(topo);
     layout->addWidget(pgcntrlPrincipal, 1);
     layout->addLayout(baixo);
+    rolagem_ = new QScrollArea(this);
+    rolagem_->setObjectName(QStringLiteral("rolagemPrincipal"));
+    rolagem_->setFrameShape(QFrame::NoFrame);
+    rolagem_->setWidgetResizable(true);
+    rolagem_->setWidget(conteudo_);
+    auto* externo = new QVBoxLayout(this);
+    externo->setContentsMargins(0, 0, 0, 0);
+    externo->addWidget(rolagem_);
     ajustarTamanhoMinimo();
-    resize(minimumSize());
+    resize(tamanhoInicial());
 
     connect(btbtnConfigurar, &QPushButton::clicked, this, &TfrmPrincipal::btbtnConfigurarClick);
     connect(btbtnSobre, &QPushButton::clicked, this, &TfrmPrincipal::btbtnSobreClick);
@@ -192,9 +206,21 @@ bool TfrmPrincipal::event(QEvent* event)
 
 void TfrmPrincipal::ajustarTamanhoMinimo()
 {
-    // The arrangement is drawn for 1075 x 584: never smaller, larger when the text needs it
-    // (a larger font, a scaled desktop).
-    setMinimumSize(layout()->minimumSize().expandedTo(QSize(1075, 584)));
+    // The arrangement is drawn for 1075 x 584: the window is never smaller. When the text
+    // needs more (a larger font, a scaled desktop) the arrangement grows inside the scroll
+    // area, and the window only as far as the screen allows (tamanhoInicial).
+    setMinimumSize(QSize(1075, 584));
+}
+
+QSize TfrmPrincipal::tamanhoInicial() const
+{
+    QSize size = conteudo_->minimumSizeHint().expandedTo(minimumSize());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Room for the window's frame and title bar, which the window manager adds.
+        const QSize livre = screen->availableGeometry().size() - QSize(16, 48);
+        size = size.boundedTo(livre).expandedTo(minimumSize());
+    }
+    return size;
 }
 
 // ---- Creation -----------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QMimeData;
 class QPainter;
+class QScrollArea;
 class QPushButton;
 class QTabWidget;
 class ClickableLabel;
@@ -163,6 +164,8 @@ private:
     // The end of the running job.
     JobPresenter presenter_;
     void ajustarTamanhoMinimo();
+    // The size the window opens with: the whole arrangement, as far as the screen allows.
+    QSize tamanhoInicial() const;
     void criarBarraSuperior();
     void criarPainel();
     void criarAbas();
@@ -175,6 +178,8 @@ private:
     void instalarTeclado();
     void instalarArrastar();
 
+    QWidget* conteudo_ = nullptr;    // everything of the window, inside rolagem_
+    QScrollArea* rolagem_ = nullptr; // lets the window be smaller than its arrangement
     QWidget* Image1 = nullptr;
     ClickableLabel* stctxtLNK = nullptr;
     QString site_; // the site the header links to; empty while it shows the program's name
