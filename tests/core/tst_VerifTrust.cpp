@@ -130,7 +130,8 @@ TEST_F(VerifTrustTest, HonestSignatureIsValidOnlyWithItsRootAsAnAnchor)
         const SignatureResult r = verdict(o, anchors);
         EXPECT_EQ(r.status, SignatureStatus::Indeterminate);
         EXPECT_EQ(r.reason, "a cadeia de certificação do assinante não chega a uma autoridade "
-                            "raiz confiável");
+                            "raiz confiável: falta o certificado da autoridade Raiz Teste "
+                            "Zolvane");
         EXPECT_FALSE(r.certificate.trusted);
         EXPECT_EQ(r.certificate.holder, "Maria Souza Teste");
     }
@@ -179,7 +180,8 @@ TEST_F(VerifTrustTest, IdentityAttacksAndCertificateProblemsAreNeverValid)
          "o certificado do assinante é autoassinado e não pertence a uma autoridade "
          "certificadora confiável"},
         {"untrusted root", signedBy(stranger, {&strangerRoot}), SignatureStatus::Indeterminate,
-         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável"},
+         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável: a "
+         "autoridade raiz Raiz Desconhecida não está entre as confiáveis"},
         {"expired at the signing time", signedBy(expired, {&mid}), SignatureStatus::Indeterminate,
          "o certificado do assinante estava vencido na data da assinatura"},
         {"not yet valid at the signing time",
@@ -196,7 +198,8 @@ TEST_F(VerifTrustTest, IdentityAttacksAndCertificateProblemsAreNeverValid)
          SignatureStatus::Indeterminate,
          "a assinatura usa o resumo SHA-1, que não garante mais que o conteúdo é o assinado"},
         {"chain not carried", signedBy(leaf), SignatureStatus::Indeterminate,
-         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável"},
+         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável: falta "
+         "o certificado da autoridade AC Intermediária Teste"},
         {"ECDSA without signed attributes",
          with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.cms.noSignedAttributes = true; }),
          SignatureStatus::Valid, ""},

@@ -52,8 +52,11 @@ enum class SignerRole
 };
 
 // Judges `signer` at `at` (UTC; the current time when invalid): builds its chain from
-// `untrusted` (the certificates of the CMS and the document's /DSS; may be null) and the
-// anchors of `store`, checks it with OpenSSL (signatures, CA constraints, validity at `at`),
+// `untrusted` (the certificates of the CMS and the document's /DSS; may be null), the
+// intermediates of `store` and its anchors, each issuer chosen by its key identifier (two
+// authorities may share a name), checks it with OpenSSL (signatures, CA constraints, validity
+// at `at`; a root that has expired since counts only when `timeProven`, that is when a
+// time-stamp proves that `at` is inside its life),
 // then the signer's key usage (digitalSignature or nonRepudiation when the extension is
 // present) and, for a time-stamp authority, its extended key usage (timeStamping), then
 // revocation: a CRL signed by the certificate's issuer or an OCSP response
@@ -61,7 +64,7 @@ enum class SignerRole
 // Without usable data revocation is simply not checked.
 TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untrusted,
                       const RevocationData& revocation, const QDateTime& at,
-                      SignerRole role = SignerRole::Signer);
+                      SignerRole role = SignerRole::Signer, bool timeProven = false);
 
 // What `cert` says about its holder: the subject's common name, the CPF (ICP-Brasil otherName
 // 2.16.76.1.3.1: the 11 digits after the 8-digit birth date) or CNPJ (2.16.76.1.3.3: 14
