@@ -122,4 +122,33 @@ TEST(ZipReader, ReadsWhatTheZipProgramWritesAndSkipsOrRefusesTheRest)
     }
 }
 
+TEST(ZipReader, EveryCutAndEveryChangedByteIsReadSafely)
+{
+    // Whatever the bytes say, the reader stays inside them (the sanitizer build watches) and
+    // gives back only entries whose bytes match their CRC.
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.crt"), b = dir.filePath("b.pem");
+    writeFile(a, QByteArray("certificado A ").repeated(20));
+    writeFile(b, "B");
+    const QString zip = dir.filePath("x.zip");
+    makeZip(zip, {a, b});
+    const QByteArray good = bytesOf(zip);
+    ASSERT_GT(good.size(), 100);
+    const auto check = [&](const QByteArray& bytes) {
+        const auto contents = ZipReader::read(bytes);
+        if (!contents)
+            return;
+        for (const auto& e : contents->entries)
+            EXPECT_TRUE(e.data == bytesOf(a) || e.data == "B") << e.name.toStdString();
+    };
+    for (qsizetype n = 0; n < good.size(); ++n)
+        check(good.left(n));
+    for (qsizetype i = 0; i < good.size(); ++i)
+        for (const char value : {'\x00', '\xff', char(good[i] ^ 0x01)}) {
+            QByteArray changed = good;
+            changed[i] = value;
+            check(changed);
+        }
+}
+
 } // namespace
