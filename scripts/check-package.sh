@@ -21,7 +21,8 @@ upstream=${version%-*}
 for f in usr/bin/zolvane usr/bin/zolvane-cli usr/share/doc/zolvane/copyright \
     usr/share/doc/zolvane/README.md \
     usr/share/doc/zolvane/changelog.Debian.gz usr/share/man/man1/zolvane.1.gz \
-    usr/share/man/man1/zolvane-cli.1.gz usr/share/bash-completion/completions/zolvane-cli; do
+    usr/share/man/man1/zolvane-cli.1.gz usr/share/bash-completion/completions/zolvane-cli \
+    usr/share/zolvane/trust/fingerprints.tsv usr/share/zolvane/trust/README.md; do
     [ -f "$root/$f" ] || fail "falta /$f"
 done
 
@@ -35,6 +36,14 @@ for prog in zolvane zolvane-cli; do
     [ "$out" = "$prog $upstream" ] && ok "$prog --version: $out" ||
         fail "$prog --version escreveu '$out', esperado '$prog $upstream'"
 done
+
+# The shipped trust data: every certificate that fingerprints.tsv lists, as it lists it.
+trust=$root/usr/share/zolvane/trust
+while IFS=$'\t' read -r file _ _ _ sha; do
+    [ "$file" = file ] && continue
+    got=$(openssl x509 -in "$trust/$file" -outform DER 2>/dev/null | sha256sum | cut -d' ' -f1)
+    [ "$got" = "$sha" ] || fail "certificado /usr/share/zolvane/trust/$file ausente ou trocado"
+done <"$trust/fingerprints.tsv"
 
 desktop=$(find "$root/usr/share/applications" -name '*.desktop')
 [ "$(echo "$desktop" | wc -l)" = 1 ] || fail "esperado um arquivo .desktop"

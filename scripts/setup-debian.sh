@@ -9,9 +9,9 @@ PACKAGES=(
     libgs-dev ghostscript
     libqpdf-dev qpdf
     libssl-dev libjpeg-dev libp11-dev libp11-kit-dev p11-kit p11-kit-modules opensc-pkcs11 opensc
-    softhsm2 libsimpleini-dev libicu-dev libfontconfig-dev
+    softhsm2 libsimpleini-dev libicu-dev libfontconfig-dev zlib1g-dev
     libgtest-dev googletest
-    poppler-utils imagemagick libnss3-tools libpodofo-utils
+    poppler-utils imagemagick libnss3-tools libpodofo-utils zip
     xvfb xauth fonts-dejavu-core locales
     libclang-rt-14-dev llvm
     dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin man-db

@@ -2,7 +2,9 @@
 // folder, refused when they are not certificates or already there, listed and removed.
 
 #include "Fixtures.h"
+#include "core/settings/TDadosConfiguracao.h"
 #include "core/settings/TrustedRoots.h"
+#include "core/verification/ShippedTrust.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,7 +148,41 @@ TEST_F(TrustedRootsTest, FolderAndAnchors)
     EXPECT_TRUE(a.useSystemStore);
     EXPECT_EQ(a.folders, QStringList{dir.path() + "/certificados-raiz/"});
     EXPECT_EQ(a.files, QStringList{pem});
+    // Out of the box: the shipped data, every group on, and the user's intermediates.
+    EXPECT_EQ(a.shippedFolder, ShippedTrust::folder());
+    EXPECT_FALSE(a.shippedFolder.isEmpty());
+    EXPECT_TRUE(a.disabledGroups.isEmpty());
+    EXPECT_EQ(a.intermediateFolders, QStringList{dir.path() + "/certificados-intermediarios/"});
+    EXPECT_EQ(TrustedRoots::anchors({}, {"gov.br"}).disabledGroups, QStringList{"gov.br"});
     qunsetenv("ZOLVANE_HOME");
+}
+
+TEST_F(TrustedRootsTest, GroupSettingsTurnShippedGroupsOff)
+{
+    struct Case
+    {
+        const char* icpBrasil;
+        const char* govBr;
+        QStringList disabled;
+    };
+    const Case cases[] = {
+        {"-1", "-1", {}},
+        {"", "", {}}, // a config.ini from before these settings
+        {"0", "-1", {"icp-brasil"}},
+        {"1", "0", {"gov.br"}},
+        {"0", "0", {"icp-brasil", "gov.br"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.icpBrasil) + "/" + c.govBr);
+        TDadosConfiguracao dados;
+        *TrustedRoots::groupSetting(dados, "icp-brasil") = c.icpBrasil;
+        *TrustedRoots::groupSetting(dados, "gov.br") = c.govBr;
+        EXPECT_EQ(dados.raizesicpbrasil, c.icpBrasil);
+        EXPECT_EQ(dados.raizesgovbr, c.govBr);
+        EXPECT_EQ(TrustedRoots::disabledGroups(dados), c.disabled);
+    }
+    EXPECT_TRUE(TrustedRoots::disabledGroups(TDadosConfiguracao{}).isEmpty());
+    EXPECT_EQ(TrustedRoots::groupSetting(TDadosConfiguracao{}, "outro"), nullptr);
 }
 
 } // namespace

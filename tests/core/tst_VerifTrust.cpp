@@ -149,7 +149,8 @@ TEST_F(VerifTrustTest, HonestSignatureIsValidOnlyWithItsRootAsAnAnchor)
         const SignatureResult r = verdict(o, anchors);
         EXPECT_EQ(r.status, SignatureStatus::Indeterminate);
         EXPECT_EQ(r.reason, "a cadeia de certificação do assinante não chega a uma autoridade "
-                            "raiz confiável");
+                            "raiz confiável: falta o certificado da autoridade Raiz Teste "
+                            "Zolvane");
         EXPECT_EQ(r.failedCheck, FailedCheck::Chain);
         // What to trust: the authority above the intermediate the signature carries.
         EXPECT_TRUE(r.hint.contains("\"Raiz Teste Zolvane\"")) << r.hint.toStdString();
@@ -209,7 +210,8 @@ TEST_F(VerifTrustTest, IdentityAttacksAndCertificateProblemsAreNeverValid)
          "certificadora confiável",
          F::Chain},
         {"untrusted root", signedBy(stranger, {&strangerRoot}), SignatureStatus::Indeterminate,
-         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável",
+         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável: a "
+         "autoridade raiz Raiz Desconhecida não está entre as confiáveis",
          F::Chain},
         // /M inside the validity proves nothing: without a time-stamp it is judged today.
         {"expired, /M inside its validity",
@@ -241,7 +243,8 @@ TEST_F(VerifTrustTest, IdentityAttacksAndCertificateProblemsAreNeverValid)
          "a assinatura usa o resumo SHA-1, que não garante mais que o conteúdo é o assinado",
          F::Cryptography},
         {"chain not carried", signedBy(leaf), SignatureStatus::Indeterminate,
-         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável",
+         "a cadeia de certificação do assinante não chega a uma autoridade raiz confiável: falta "
+         "o certificado da autoridade AC Intermediária Teste",
          F::Chain},
         {"ECDSA without signed attributes",
          with(signedBy(leaf, {&mid}), [](CraftOptions& o) { o.cms.noSignedAttributes = true; }),

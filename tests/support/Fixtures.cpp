@@ -158,4 +158,12 @@ QString binPath(const QString& name)
     return QStringLiteral(ZOLVANE_BIN_DIR) + "/" + name;
 }
 
+void makeZip(const QString& zip, const QStringList& files, const QStringList& options)
+{
+    QFile::remove(zip);
+    const ToolResult r = runTool(QStringLiteral("zip"), QStringList{"-q", "-j", "-X"} + options +
+                                                            QStringList{zip} + files);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+}
+
 } // namespace fixtures

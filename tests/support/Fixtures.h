@@ -49,4 +49,9 @@ bool qpdfCheck(const QString& path, const QString& password = {});
 // Path of a built program (zolvane, zolvane-cli) in the build's bin folder.
 QString binPath(const QString& name);
 
+// Writes the ZIP archive `zip` holding `files`, each under its own name without folders, with
+// the zip program; `options` such as "-0" (stored, not deflated) or "-P" and a password.
+// Fails the test when zip fails.
+void makeZip(const QString& zip, const QStringList& files, const QStringList& options = {});
+
 } // namespace fixtures

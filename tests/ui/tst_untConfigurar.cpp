@@ -1,13 +1,17 @@
 // The settings window: creation from the settings record, live changes, the folder and image
-// choices, the closing steps, the single instance and the trusted roots. Dialogs are scripted.
+// choices, the closing steps, the single instance, the trusted roots and the shipped ones (by
+// group, and "Importar cadeia ICP-Brasil"). Dialogs are scripted.
 // With the real main window: tst_untConfigurarComPrincipal.cpp.
 
 #include "ControlLookup.h"
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
+#include "TestPki.h"
 #include "core/platform/AppPaths.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/TDadosConfiguracao.h"
+#include "core/settings/TrustedRoots.h"
+#include "core/verification/ShippedTrust.h"
 #include "ui/settings/AvisoToken.h"
 #include "ui/settings/Styles.h"
 #include "ui/settings/untConfigurar.h"
@@ -517,6 +521,22 @@ protected:
         return rows;
     }
 
+    // The rows of the shipped roots' list that begin with `prefix` (a group's caption), and
+    // whether they are shown enabled.
+    QStringList embarcadas(const QString& prefix, bool* enabled = nullptr) const
+    {
+        QStringList rows;
+        for (int i = 0; i < janela->lstbxCertificadosEmbarcados->count(); ++i) {
+            const QListWidgetItem* item = janela->lstbxCertificadosEmbarcados->item(i);
+            if (!item->text().startsWith(prefix))
+                continue;
+            rows << item->text();
+            if (enabled)
+                *enabled = item->flags() & Qt::ItemIsEnabled;
+        }
+        return rows;
+    }
+
     QTemporaryDir home;
 };
 
@@ -606,4 +626,102 @@ TEST_F(ConfigurarRaizesTest, RemovingAsksFirst)
     EXPECT_TRUE(linhas().isEmpty());
     EXPECT_FALSE(w.btbtnRemoverCertificado->isEnabled());
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(ConfigurarRaizesTest, ShippedGroupsAreOnUntilTurnedOffAndNoPutsThemBack)
+{
+    // A config.ini from before has no such keys: blank means on.
+    dadosConfiguracao().raizesicpbrasil.clear();
+    TfrmConfigurar& w = abrir();
+    EXPECT_EQ(w.chckbxRaizesICPBrasil->text(), "ICP-Brasil");
+    EXPECT_EQ(w.chckbxRaizesGovBr->text(), "gov.br");
+    EXPECT_EQ(w.btbtnImportarCadeia->text(), "Importar cadeia ICP-Brasil");
+    EXPECT_TRUE(w.chckbxRaizesICPBrasil->isChecked());
+    EXPECT_TRUE(w.chckbxRaizesGovBr->isChecked());
+
+    bool enabled = false;
+    const QStringList icp = embarcadas("ICP-Brasil: ", &enabled);
+    EXPECT_EQ(icp.size(), 12);
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(icp.contains("ICP-Brasil: Autoridade Certificadora Raiz Brasileira v7 (não pode "
+                             "ser carregado: o OpenSSL deste sistema não conhece o tipo de chave "
+                             "do certificado (1.3.6.1.4.1.44588.2.1))"));
+    EXPECT_TRUE(icp.contains("ICP-Brasil: Autoridade Certificadora Raiz Brasileira v5 (válido de " +
+                             QDateTime(QDate(2016, 3, 2), QTime(13, 1, 38), Qt::UTC)
+                                 .toLocalTime()
+                                 .toString("dd/MM/yyyy") +
+                             " a " +
+                             QDateTime(QDate(2029, 3, 2), QTime(23, 59, 38), Qt::UTC)
+                                 .toLocalTime()
+                                 .toString("dd/MM/yyyy") +
+                             ")"));
+    EXPECT_EQ(embarcadas("gov.br: ").size(), 1);
+
+    // Turning a group off is a setting at once, and greys its rows.
+    w.chckbxRaizesICPBrasil->click();
+    EXPECT_EQ(dadosConfiguracao().raizesicpbrasil, "0");
+    EXPECT_EQ(TrustedRoots::disabledGroups(dadosConfiguracao()), QStringList{"icp-brasil"});
+    embarcadas("ICP-Brasil: ", &enabled);
+    EXPECT_FALSE(enabled);
+    w.chckbxRaizesGovBr->click();
+    EXPECT_EQ(dadosConfiguracao().raizesgovbr, "0");
+
+    // No on closing puts both back as they were.
+    dialogs.answers.push_back(false);
+    EXPECT_TRUE(fechar());
+    EXPECT_EQ(dadosConfiguracao().raizesicpbrasil, "");
+    EXPECT_EQ(dadosConfiguracao().raizesgovbr, "-1");
+    EXPECT_TRUE(TrustedRoots::disabledGroups(dadosConfiguracao()).isEmpty());
+
+    // Kept with Yes, and shown so when the window opens again.
+    dadosConfiguracao().raizesgovbr = "0";
+    TfrmConfigurar& again = abrir();
+    EXPECT_TRUE(again.chckbxRaizesICPBrasil->isChecked());
+    EXPECT_FALSE(again.chckbxRaizesGovBr->isChecked());
+    embarcadas("gov.br: ", &enabled);
+    EXPECT_FALSE(enabled);
+}
+
+TEST_F(ConfigurarRaizesTest, ImportingAChainArchive)
+{
+    // The archive holds a shipped root and a shipped intermediate, an authority of its own and
+    // a file that is no certificate.
+    const QString shipped = ShippedTrust::folder();
+    ASSERT_FALSE(shipped.isEmpty());
+    pki::CertSpec spec;
+    spec.commonName = QStringLiteral("Raiz Nova Teste");
+    spec.ca = true;
+    const pki::TestCert root = pki::issue(spec, nullptr, home.path(), "raiz-nova");
+    spec.commonName = QStringLiteral("AC Nova Teste");
+    const pki::TestCert mid = pki::issue(spec, &root, home.path(), "ac-nova");
+    fixtures::writeFile(home.filePath("lixo.crt"), "nada");
+    const QString zip = home.filePath("ACcompactado.zip");
+    fixtures::makeZip(zip, {shipped + "roots/icpbrasil-raiz-v5.pem",
+                            shipped + "intermediates/ac-syngularid.pem", mid.pemPath,
+                            home.filePath("lixo.crt")});
+    const QString notZip = home.filePath("cadeia.zip");
+    fixtures::writeFile(notZip, "PK? não");
+
+    TfrmConfigurar& w = abrir();
+    dialogs.openAnswers.push_back({notZip});
+    w.btbtnImportarCadeia->click();
+    dialogs.openAnswers.push_back({}); // cancelled: nothing at all
+    w.btbtnImportarCadeia->click();
+    dialogs.openAnswers.push_back({zip});
+    w.btbtnImportarCadeia->click();
+
+    ASSERT_EQ(dialogs.count("open"), 3);
+    EXPECT_EQ(dialogs.shown[0].text, "Arquivos ZIP (*.zip)");
+    EXPECT_EQ(dialogs.messages(),
+              (QStringList{"O arquivo:" + notZip +
+                               " não pôde ser importado: o arquivo não é um arquivo ZIP válido",
+                           "Cadeia ICP-Brasil importada: 1 certificado(s) de autoridades "
+                           "intermediárias e 1 raiz(es) acrescentados; 1 já estavam presentes.\n"
+                           "1 arquivo(s) do pacote não foram usados."}));
+    EXPECT_EQ(dialogs.shown.back().title, "Aviso");
+    EXPECT_EQ(QDir(TrustedRoots::intermediateFolder()).entryList(QDir::Files).size(), 1);
+    // The shipped root it held is now among the user's own roots too.
+    ASSERT_EQ(w.lstbxCertificadosRaiz->count(), 1);
+    EXPECT_TRUE(w.lstbxCertificadosRaiz->item(0)->text().startsWith(
+        "Autoridade Certificadora Raiz Brasileira v5 (válido de "));
 }

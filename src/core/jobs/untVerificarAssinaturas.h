@@ -92,6 +92,9 @@ struct VerifyRequest
     QStringList extraRoots; // certificate files trusted for this pass besides the system
                             // store and the user's roots folder (absolute paths)
     QString reportPath;     // where the report is written as a PDF file; empty: nowhere
+    // Shipped groups of roots not trusted in this pass (the settings window's "ICP-Brasil" and
+    // "gov.br"; the command line trusts both).
+    QStringList disabledGroups;
 
     // Which rule refused the start.
     enum class Problem
@@ -112,8 +115,9 @@ struct VerifyRequest
     // "Informe um ou mais arquivos PDFs para serem verificados !").
     std::optional<Refused> validate() const;
 
-    // The anchors of the pass: the system store, the user's roots folder and the extra roots.
-    TrustAnchors anchors() const { return TrustedRoots::anchors(extraRoots); }
+    // The anchors of the pass: the system store, the shipped groups not disabled, the user's
+    // roots folder and the extra roots.
+    TrustAnchors anchors() const { return TrustedRoots::anchors(extraRoots, disabledGroups); }
 };
 
 // Builds the tables from the gathered records: every file row as gathered, every signature

@@ -22,7 +22,8 @@ QStringList readOrder()
             "exibircarimbo",   "paginaassinatura",
             "posicaovertical", "posicaohorizontal",
             "opacidade",       "fonte",
-            "posicaocarimbo"};
+            "posicaocarimbo",  "raizesicpbrasil",
+            "raizesgovbr"};
 }
 
 QStringList writeOrder()
@@ -33,7 +34,8 @@ QStringList writeOrder()
             "posicaovertical", "posicaohorizontal",
             "opacidade",       "fonte",
             "posicaocarimbo",  "relatoriopreview",
-            "avisotipotoken"};
+            "avisotipotoken",  "raizesicpbrasil",
+            "raizesgovbr"};
 }
 
 void load(TDadosConfiguracao& dados, const QString& iniPath)

@@ -15,11 +15,11 @@ QStringList readOrder();
 // Keys in the order they are written.
 QStringList writeOrder();
 
-// Puts the built-in values into `dados`, then, when `iniPath` exists, reads the thirteen keys
-// from section DADOS (a key missing from the file becomes empty).
+// Puts the built-in values into `dados`, then, when `iniPath` exists, reads the keys from
+// section DADOS (a key missing from the file becomes empty).
 void load(TDadosConfiguracao& dados, const QString& iniPath);
 
-// Writes the thirteen keys, exactly as held, into section DADOS of `iniPath` (other sections
+// Writes the keys, exactly as held, into section DADOS of `iniPath` (other sections
 // and keys of an existing file are kept). The file is replaced in one step: a crash during the
 // write leaves the old file or the new one. Returns false when it could not be written.
 bool save(const TDadosConfiguracao& dados, const QString& iniPath);

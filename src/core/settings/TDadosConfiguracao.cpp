@@ -25,6 +25,8 @@ const QString* TDadosConfiguracao::field(const QString& key) const
         {"posicaocarimbo", &TDadosConfiguracao::posicaocarimbo},
         {"relatoriopreview", &TDadosConfiguracao::relatoriopreview},
         {"avisotipotoken", &TDadosConfiguracao::avisotipotoken},
+        {"raizesicpbrasil", &TDadosConfiguracao::raizesicpbrasil},
+        {"raizesgovbr", &TDadosConfiguracao::raizesgovbr},
     };
     for (const auto& row : table)
         if (key == QLatin1String(row.name))

@@ -1,5 +1,6 @@
 #pragma once
-// The user's preferences: thirteen text values named after the keys of "config.ini".
+// The user's preferences: text values named after the keys of "config.ini" (the thirteen of
+// old, and whether the shipped ICP-Brasil and gov.br roots are trusted).
 
 #include <QString>
 
@@ -21,6 +22,9 @@ struct TDadosConfiguracao
     QString posicaocarimbo = QStringLiteral("0");
     QString relatoriopreview = QStringLiteral("0");
     QString avisotipotoken;
+    // "0" turns the shipped group off; anything else (blank too) leaves it on.
+    QString raizesicpbrasil = QStringLiteral("-1");
+    QString raizesgovbr = QStringLiteral("-1");
 
     // The field named `key` (nullptr for an unknown key).
     QString* field(const QString& key);

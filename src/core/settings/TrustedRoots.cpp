@@ -1,59 +1,19 @@
 #include "core/settings/TrustedRoots.h"
 
 #include "core/platform/AppPaths.h"
-#include "core/signing/CmsHandles.h"
+#include "core/settings/TDadosConfiguracao.h"
+#include "core/verification/CertificateFiles.h"
+#include "core/verification/ShippedTrust.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <openssl/pem.h>
 
 #include <algorithm>
 
 namespace {
 
 const QStringList kSuffixes{QStringLiteral("crt"), QStringLiteral("cer"), QStringLiteral("pem")};
-
-QDateTime fromAsn1(const ASN1_TIME* t)
-{
-    std::tm tm{};
-    if (!t || ASN1_TIME_to_tm(t, &tm) != 1)
-        return {};
-    return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
-                     QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), Qt::UTC);
-}
-
-QString nameText(X509_NAME* name)
-{
-    if (!name)
-        return {};
-    const int at = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
-    if (at >= 0) {
-        unsigned char* utf8 = nullptr;
-        const int n =
-            ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at)));
-        if (n >= 0) {
-            const ssl::Bytes owned(utf8);
-            return QString::fromUtf8(reinterpret_cast<const char*>(utf8), n);
-        }
-    }
-    const ssl::Bio out(BIO_new(BIO_s_mem()));
-    X509_NAME_print_ex(out.get(), name, 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB);
-    char* data = nullptr;
-    const long len = BIO_get_mem_data(out.get(), &data);
-    return QString::fromUtf8(data, int(len));
-}
-
-ssl::Cert parse(const QByteArray& bytes)
-{
-    const ssl::Bio pem(BIO_new_mem_buf(bytes.constData(), int(bytes.size())));
-    if (ssl::Cert cert{PEM_read_bio_X509(pem.get(), nullptr, nullptr, nullptr)})
-        return cert;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    ssl::Cert cert{d2i_X509(nullptr, &p, long(bytes.size()))};
-    return cert;
-}
 
 bool hasCertificateSuffix(const QString& path)
 {
@@ -79,23 +39,18 @@ std::optional<Root> read(const QString& path, QString* erro)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("o arquivo não foi encontrado ou não pôde ser lido"));
-    // A certificate is a few kilobytes; a bundle of a few hundred stays far below this.
-    if (file.size() > 4 * 1024 * 1024)
+    if (file.size() > CertificateFiles::kMaxFileSize)
         return fail(QStringLiteral("o arquivo não é um certificado (PEM ou DER)"));
-    const ssl::Cert cert = parse(file.readAll());
-    if (!cert)
+    const std::vector<ssl::Cert> certs = CertificateFiles::certificatesIn(file.readAll());
+    if (certs.empty())
         return fail(QStringLiteral("o arquivo não é um certificado (PEM ou DER)"));
+    X509* cert = certs.front().get();
     Root root;
     root.path = QFileInfo(path).absoluteFilePath();
-    root.subjectName = nameText(X509_get_subject_name(cert.get()));
-    root.notBefore = fromAsn1(X509_get0_notBefore(cert.get()));
-    root.notAfter = fromAsn1(X509_get0_notAfter(cert.get()));
-    unsigned char* der = nullptr;
-    const int n = i2d_X509(cert.get(), &der);
-    if (n > 0) {
-        const ssl::Bytes owned(der);
-        root.der = QByteArray(reinterpret_cast<const char*>(der), n);
-    }
+    root.subjectName = CertificateFiles::nameText(X509_get_subject_name(cert));
+    root.notBefore = CertificateFiles::utcTime(X509_get0_notBefore(cert));
+    root.notAfter = CertificateFiles::utcTime(X509_get0_notAfter(cert));
+    root.der = CertificateFiles::der(cert);
     return root;
 }
 
@@ -153,13 +108,51 @@ bool remove(const QString& path, QString* erro)
     return false;
 }
 
-TrustAnchors anchors(const QStringList& files, const QString& dir)
+QString intermediateFolder()
+{
+    return AppPaths::configFolder() + QStringLiteral("certificados-intermediarios/");
+}
+
+TrustAnchors anchors(const QStringList& files, const QStringList& disabledGroups,
+                     const QString& dir)
 {
     TrustAnchors a;
     a.useSystemStore = true;
+    a.shippedFolder = ShippedTrust::folder();
+    a.disabledGroups = disabledGroups;
     a.folders << dir;
     a.files = files;
+    a.intermediateFolders << intermediateFolder();
     return a;
+}
+
+QString* groupSetting(TDadosConfiguracao& dados, const QString& group)
+{
+    return const_cast<QString*>(groupSetting(std::as_const(dados), group));
+}
+
+const QString* groupSetting(const TDadosConfiguracao& dados, const QString& group)
+{
+    if (group == QLatin1String("icp-brasil"))
+        return &dados.raizesicpbrasil;
+    if (group == QLatin1String("gov.br"))
+        return &dados.raizesgovbr;
+    return nullptr;
+}
+
+bool groupTrusted(const TDadosConfiguracao& dados, const QString& group)
+{
+    const QString* value = groupSetting(dados, group);
+    return !value || value->trimmed() != QLatin1String("0");
+}
+
+QStringList disabledGroups(const TDadosConfiguracao& dados)
+{
+    QStringList off;
+    for (const ShippedTrust::Group& g : ShippedTrust::groups())
+        if (!groupTrusted(dados, g.id))
+            off << g.id;
+    return off;
 }
 
 } // namespace TrustedRoots

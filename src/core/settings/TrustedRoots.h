@@ -1,10 +1,13 @@
 #pragma once
-// The root certificates the user trusts besides the system's: certificate files (PEM or DER)
-// kept in a folder of their own inside the configuration folder. The settings window lists,
-// adds and removes them; the verification trusts them, with the system store and the files
-// given on the command line.
+// The root certificates the user trusts besides the system's and the shipped ones: certificate
+// files (PEM or DER) kept in a folder of their own inside the configuration folder. The
+// settings window lists, adds and removes them, and turns the shipped groups on and off; the
+// verification trusts them, with the system store, the shipped groups and the files given on
+// the command line.
 
 #include "core/verification/TrustAnchors.h"
+
+struct TDadosConfiguracao;
 
 #include <QDateTime>
 #include <QList>
@@ -46,7 +49,22 @@ QString add(const QString& file, QString* erro = nullptr, const QString& dir = f
 // removed.
 bool remove(const QString& path, QString* erro = nullptr);
 
-// The anchors of a verification pass: the system store, the user's roots folder and `files`.
-TrustAnchors anchors(const QStringList& files = {}, const QString& dir = folder());
+// The folder of the intermediate certificates the user imported: "certificados-intermediarios/"
+// in the configuration folder (with a trailing separator). They only help to build chains.
+QString intermediateFolder();
+
+// The anchors of a verification pass: the system store, the shipped roots of every group not
+// in `disabledGroups`, the user's roots folder and `files`; the shipped intermediates and the
+// user's.
+TrustAnchors anchors(const QStringList& files = {}, const QStringList& disabledGroups = {},
+                     const QString& dir = folder());
+
+// The setting of config.ini that turns a shipped group on or off (nullptr for an unknown
+// group). Only "0" turns it off: a blank value (a config.ini from before) leaves it on.
+QString* groupSetting(TDadosConfiguracao& dados, const QString& group);
+const QString* groupSetting(const TDadosConfiguracao& dados, const QString& group);
+bool groupTrusted(const TDadosConfiguracao& dados, const QString& group);
+// The groups the settings turn off.
+QStringList disabledGroups(const TDadosConfiguracao& dados);
 
 } // namespace TrustedRoots

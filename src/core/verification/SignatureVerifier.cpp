@@ -474,7 +474,8 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
     }
 
     const auto untrusted = joined({cms.certs.get(), validation.certs.get()});
-    // A document time-stamp's signer is a time-stamp authority.
+    // A document time-stamp's signer is a time-stamp authority; its own time proves nothing
+    // about its own chain.
     const TrustCheck check =
         checkTrust(trustStore(), cms.signer.get(), untrusted.get(), revocation, r.signingTime,
                    cms.genTime.isValid() ? SignerRole::TimeStampAuthority : SignerRole::Signer);

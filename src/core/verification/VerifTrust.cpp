@@ -75,6 +75,52 @@ bool isTrustError(int code)
     }
 }
 
+bool isMissingIssuer(int code)
+{
+    return code == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT ||
+           code == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
+           code == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE;
+}
+
+// What kept the chain from a trusted root, when the chain shows it: the authority whose
+// certificate is missing, a shipped root whose group the user turned off, or a root that is
+// not among the trusted ones.
+QString missingLink(const TrustStore& store, const std::vector<ChainError>& errors,
+                    STACK_OF(X509) * chain)
+{
+    const int length = chain ? sk_X509_num(chain) : 0;
+    for (const auto& e : errors) {
+        if (e.depth < 0 || e.depth >= length)
+            continue;
+        X509* cert = sk_X509_value(chain, e.depth);
+        const bool missing = isMissingIssuer(e.code);
+        if (!missing && e.code != X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN)
+            continue;
+        const X509_NAME* root = missing ? X509_get_issuer_name(cert) : X509_get_subject_name(cert);
+        if (const QString group = store.disabledGroupOf(root); !group.isEmpty())
+            return QStringLiteral("a autoridade raiz %1 não está entre as confiáveis (o grupo %2 "
+                                  "está desligado nas configurações)")
+                .arg(displayName(root), group);
+        return missing ? QStringLiteral("falta o certificado da autoridade ") + displayName(root)
+                       : QStringLiteral("a autoridade raiz ") + displayName(root) +
+                             QStringLiteral(" não está entre as confiáveis");
+    }
+    return {};
+}
+
+// A new stack with references to the certificates of `first`, then those of `second`.
+ssl::CertStack chainMaterial(STACK_OF(X509) * first, STACK_OF(X509) * second)
+{
+    ssl::CertStack all(sk_X509_new_null());
+    for (STACK_OF(X509) * stack : {first, second})
+        for (int i = 0; all && stack && i < sk_X509_num(stack); ++i) {
+            X509* cert = sk_X509_value(stack, i);
+            if (sk_X509_push(all.get(), cert))
+                X509_up_ref(cert);
+        }
+    return all;
+}
+
 bool isTimeError(int code)
 {
     return code == X509_V_ERR_CERT_HAS_EXPIRED || code == X509_V_ERR_CERT_NOT_YET_VALID;
@@ -275,7 +321,12 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
     const QDateTime when = proven ? proof : QDateTime::currentDateTimeUtc();
     ssl::StoreCtx ctx(X509_STORE_CTX_new());
     std::vector<ChainError> errors;
-    if (!signer || !ctx || X509_STORE_CTX_init(ctx.get(), store.store(), signer, untrusted) != 1) {
+    // The document's certificates first, then the intermediates the program ships and the
+    // user imported. OpenSSL takes an issuer only when its name and its key identifier match
+    // the certificate's issuer name and authority key identifier.
+    const ssl::CertStack material = chainMaterial(untrusted, store.intermediates());
+    if (!signer || !ctx || !material ||
+        X509_STORE_CTX_init(ctx.get(), store.store(), signer, material.get()) != 1) {
         r.reason = r.trustReason =
             QStringLiteral("o certificado do assinante não pôde ser verificado");
         ERR_clear_error();
@@ -345,6 +396,7 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
     // without any authority.
     const bool selfSigned = X509_get_extension_flags(signer) & EXFLAG_SI;
     const uint32_t usage = X509_get_key_usage(signer);
+    X509* root = length > 0 ? sk_X509_value(chain, length - 1) : nullptr;
     if (noRoot || otherError) {
         r.outcome = TrustCheck::Outcome::NoTrustedRoot;
         r.reason =
@@ -355,6 +407,8 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
                 ? QStringLiteral("a cadeia de certificação do assinante é inválida")
                 : QStringLiteral("a cadeia de certificação do assinante não chega a uma autoridade "
                                  "raiz confiável");
+        if (const QString link = missingLink(store, errors, chain); !selfSigned && !link.isEmpty())
+            r.reason += QStringLiteral(": ") + link;
         // The authority to trust: the top of the chain built, or the one that issued it.
         X509* top = length > 0 ? sk_X509_value(chain, length - 1) : signer;
         const bool topSelfIssued = X509_check_issued(top, top) == X509_V_OK;
@@ -426,7 +480,6 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
                                 "confiável comprova a data.");
     } else {
         r.outcome = TrustCheck::Outcome::Trusted;
-        X509* root = sk_X509_value(chain, length - 1);
         r.trustReason = QStringLiteral("cadeia confiável até a autoridade raiz ") +
                         displayName(X509_get_subject_name(root));
         return r;

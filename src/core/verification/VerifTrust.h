@@ -56,8 +56,10 @@ enum class SignerRole
 
 // Judges `signer` at `proof`, the time a proof of existence gives (UTC; when invalid, nothing
 // proves the time and the signer is judged at the current time): builds its chain from
-// `untrusted` (the certificates of the CMS and the document's /DSS; may be null) and the
-// anchors of `store`, checks it with OpenSSL (signatures, CA constraints, validity at `at`),
+// `untrusted` (the certificates of the CMS and the document's /DSS; may be null), the
+// intermediates of `store` and its anchors, each issuer chosen by its key identifier (two
+// authorities may share a name), checks it with OpenSSL (signatures, CA constraints, validity
+// at the time judged: an expired root vouches only for a time that a time-stamp proves),
 // then the signer's key usage (digitalSignature or nonRepudiation when the extension is
 // present) and, for a time-stamp authority, its extended key usage (timeStamping), then
 // revocation: a CRL signed by the certificate's issuer or an OCSP response

@@ -1,8 +1,10 @@
 #include "ui/settings/untConfigurar.h"
 
 #include "core/platform/AppPaths.h"
+#include "core/settings/ChainImport.h"
 #include "core/settings/TDadosConfiguracao.h"
 #include "core/settings/TrustedRoots.h"
+#include "core/verification/ShippedTrust.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/FileDialogs.h"
 #include "ui/settings/Styles.h"
@@ -14,6 +16,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,6 +126,13 @@ TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent
     btbtnRemoverCertificado = new QPushButton(QStringLiteral("&Remover"), this);
     btbtnRemoverCertificado->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     btbtnRemoverCertificado->setEnabled(false);
+    btbtnImportarCadeia = new QPushButton(QStringLiteral("Importar cadeia ICP-Brasil"), this);
+    btbtnImportarCadeia->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    chckbxRaizesICPBrasil = new QCheckBox(QStringLiteral("ICP-Brasil"), this);
+    chckbxRaizesGovBr = new QCheckBox(QStringLiteral("gov.br"), this);
+    lstbxCertificadosEmbarcados = new QListWidget(this);
+    lstbxCertificadosEmbarcados->setSelectionMode(QAbstractItemView::NoSelection);
+    lstbxCertificadosEmbarcados->setFixedHeight(80);
 
     btbtnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     btbtnFechar->setToolTip(QStringLiteral("Fechar"));
@@ -154,12 +164,19 @@ TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent
     layout->addWidget(chckbxTipoDoToken);
     layout->addWidget(separator(this));
     layout->addWidget(stctxtCertificadosRaiz);
+    auto* grupos = new QHBoxLayout;
+    grupos->addWidget(chckbxRaizesICPBrasil);
+    grupos->addWidget(chckbxRaizesGovBr);
+    grupos->addStretch(1);
+    layout->addLayout(grupos);
+    layout->addWidget(lstbxCertificadosEmbarcados);
     auto* raizes = new QGridLayout;
-    raizes->addWidget(lstbxCertificadosRaiz, 0, 0, 3, 1);
+    raizes->addWidget(lstbxCertificadosRaiz, 0, 0, 4, 1);
     raizes->addWidget(btbtnAdicionarCertificado, 0, 1);
     raizes->addWidget(btbtnRemoverCertificado, 1, 1);
+    raizes->addWidget(btbtnImportarCadeia, 2, 1);
     raizes->setColumnStretch(0, 1);
-    raizes->setRowStretch(2, 1);
+    raizes->setRowStretch(3, 1);
     layout->addLayout(raizes);
     layout->addSpacing(8);
     layout->addWidget(btbtnFechar, 0, Qt::AlignRight);
@@ -187,6 +204,12 @@ TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent
             &TfrmConfigurar::btbtnAdicionarCertificadoClick);
     connect(btbtnRemoverCertificado, &QPushButton::clicked, this,
             &TfrmConfigurar::btbtnRemoverCertificadoClick);
+    connect(btbtnImportarCadeia, &QPushButton::clicked, this,
+            &TfrmConfigurar::btbtnImportarCadeiaClick);
+    connect(chckbxRaizesICPBrasil, &QCheckBox::toggled, this,
+            [this] { chckbxRaizesGrupoClick(QStringLiteral("icp-brasil")); });
+    connect(chckbxRaizesGovBr, &QCheckBox::toggled, this,
+            [this] { chckbxRaizesGrupoClick(QStringLiteral("gov.br")); });
     connect(lstbxCertificadosRaiz, &QListWidget::itemSelectionChanged, this, [this] {
         btbtnRemoverCertificado->setEnabled(!lstbxCertificadosRaiz->selectedItems().isEmpty());
     });
@@ -212,7 +235,7 @@ void TfrmConfigurar::FormCreate()
 {
     TDadosConfiguracao& dados = dadosConfiguracao();
     // The snapshot that No on closing, and re-checking a group, put back.
-    snapshot = lerCinco(dados);
+    snapshot = lerAjustes(dados);
 
     // The reactions are connected after creation; here they run by hand where checking a box
     // runs its click reaction. First everything off.
@@ -247,6 +270,11 @@ void TfrmConfigurar::FormCreate()
         chckbxTipoDoTokenClick();
     }
 
+    // The shipped groups: on unless their setting is "0".
+    for (const ShippedTrust::Group& g : ShippedTrust::groups())
+        if (QCheckBox* box = grupoCheckBox(g.id))
+            box->setChecked(TrustedRoots::groupTrusted(dados, g.id));
+    preencherCertificadosEmbarcados();
     preencherCertificadosRaiz();
 
     // The style list, then the style the settings name.
@@ -255,13 +283,14 @@ void TfrmConfigurar::FormCreate()
 
     // The values as the window shows them once open (a flag read as "1" now reads "-1"):
     // closing asks only when one of them differs.
-    aberto = lerCinco(dados);
+    aberto = lerAjustes(dados);
 }
 
-TfrmConfigurar::Snapshot TfrmConfigurar::lerCinco(const TDadosConfiguracao& dados)
+TfrmConfigurar::Snapshot TfrmConfigurar::lerAjustes(const TDadosConfiguracao& dados)
 {
     return {dados.caminhoarquivos, dados.caminhocarimboassinatura, dados.relatoriopreview,
-            dados.avisotipotoken, dados.aparencia};
+            dados.avisotipotoken,  dados.aparencia,                dados.raizesicpbrasil,
+            dados.raizesgovbr};
 }
 
 void TfrmConfigurar::preencherEstilos()
@@ -378,6 +407,95 @@ void TfrmConfigurar::preencherCertificadosRaiz()
     btbtnRemoverCertificado->setEnabled(false);
 }
 
+QCheckBox* TfrmConfigurar::grupoCheckBox(const QString& grupo) const
+{
+    if (grupo == QLatin1String("icp-brasil"))
+        return chckbxRaizesICPBrasil;
+    if (grupo == QLatin1String("gov.br"))
+        return chckbxRaizesGovBr;
+    return nullptr;
+}
+
+void TfrmConfigurar::chckbxRaizesGrupoClick(const QString& grupo)
+{
+    QCheckBox* box = grupoCheckBox(grupo);
+    QString* setting = TrustedRoots::groupSetting(dadosConfiguracao(), grupo);
+    if (!box || !setting)
+        return;
+    *setting = flag(box->isChecked());
+    preencherCertificadosEmbarcados();
+}
+
+void TfrmConfigurar::preencherCertificadosEmbarcados()
+{
+    lstbxCertificadosEmbarcados->clear();
+    const QList<ShippedTrust::Entry> entries = ShippedTrust::list();
+    if (entries.isEmpty()) {
+        new QListWidgetItem(QStringLiteral("Os certificados ICP-Brasil e gov.br do programa não "
+                                           "foram encontrados."),
+                            lstbxCertificadosEmbarcados);
+        return;
+    }
+    const QString data = QStringLiteral("dd/MM/yyyy");
+    const TDadosConfiguracao& dados = dadosConfiguracao();
+    for (const ShippedTrust::Group& g : ShippedTrust::groups())
+        for (const ShippedTrust::Entry& e : entries) {
+            if (!e.root || e.group != g.id)
+                continue;
+            const QString name =
+                e.subjectName.isEmpty() ? QFileInfo(e.path).fileName() : e.subjectName;
+            QString text = g.caption + QStringLiteral(": ") + name;
+            if (e.problem.isEmpty())
+                text += QStringLiteral(" (válido de %1 a %2)")
+                            .arg(e.notBefore.toLocalTime().toString(data),
+                                 e.notAfter.toLocalTime().toString(data));
+            else
+                text += QStringLiteral(" (não pode ser carregado: ") + e.problem + QLatin1Char(')');
+            auto* item = new QListWidgetItem(text, lstbxCertificadosEmbarcados);
+            item->setToolTip(e.path);
+            item->setData(Qt::UserRole, e.path);
+            if (!TrustedRoots::groupTrusted(dados, g.id))
+                item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+        }
+    // The rest cannot be used either: said here, never left out.
+    for (const ShippedTrust::Entry& e : entries)
+        if (!e.problem.isEmpty() && (!e.root || e.group.isEmpty())) {
+            auto* item = new QListWidgetItem(QFileInfo(e.path).fileName() +
+                                                 QStringLiteral(" (não pode ser carregado: ") +
+                                                 e.problem + QLatin1Char(')'),
+                                             lstbxCertificadosEmbarcados);
+            item->setToolTip(e.path);
+            item->setData(Qt::UserRole, e.path);
+        }
+}
+
+void TfrmConfigurar::btbtnImportarCadeiaClick()
+{
+    const QStringList chosen = Dialogs::instance().openFiles(
+        this, QStringLiteral("Abrir"), QStringLiteral("Arquivos ZIP (*.zip)"), QString(), false);
+    if (chosen.isEmpty())
+        return;
+    QString erro;
+    const auto imported = TrustedRoots::importChain(chosen.first(), &erro);
+    if (!imported) {
+        Dialogs::instance().message(this, kAviso,
+                                    QStringLiteral("O arquivo:") + chosen.first() +
+                                        QStringLiteral(" não pôde ser importado: ") + erro);
+        return;
+    }
+    QString text = QStringLiteral("Cadeia ICP-Brasil importada: %1 certificado(s) de autoridades "
+                                  "intermediárias e %2 raiz(es) acrescentados; %3 já estavam "
+                                  "presentes.")
+                       .arg(imported->intermediatesAdded)
+                       .arg(imported->rootsAdded)
+                       .arg(imported->alreadyPresent);
+    if (!imported->ignored.isEmpty())
+        text += QStringLiteral("\n%1 arquivo(s) do pacote não foram usados.")
+                    .arg(imported->ignored.size());
+    Dialogs::instance().message(this, kAviso, text);
+    preencherCertificadosRaiz();
+}
+
 void TfrmConfigurar::btbtnAdicionarCertificadoClick()
 {
     const QStringList chosen = Dialogs::instance().openFiles(
@@ -432,7 +550,7 @@ bool TfrmConfigurar::FormCloseQuery()
     }
     TDadosConfiguracao& dados = dadosConfiguracao();
     // Nothing changed since the window opened: nothing to keep or undo, no question.
-    if (lerCinco(dados) == aberto)
+    if (lerAjustes(dados) == aberto)
         return true;
     if (dialogs.questionYesDefault(this, QStringLiteral("Confirmação"),
                                    QStringLiteral(" Salvar as configurações ? "))) {
@@ -449,6 +567,8 @@ bool TfrmConfigurar::FormCloseQuery()
         dados.relatoriopreview = snapshot.relatoriopreview;
         dados.avisotipotoken = snapshot.avisotipotoken;
         dados.aparencia = snapshot.aparencia;
+        dados.raizesicpbrasil = snapshot.raizesicpbrasil;
+        dados.raizesgovbr = snapshot.raizesgovbr;
         Styles::apply(snapshot.aparencia, this);
     }
     return true;

@@ -4,8 +4,10 @@
 // settings record at once; closing asks whether to keep them when one of them changed: Yes
 // writes "config.ini" at once, No puts back what was there when the window opened.
 // It also keeps the user's trusted root certificates (files in the configuration folder, see
-// TrustedRoots): adding or removing one takes effect at once and is not undone by No, since
-// it is no setting of "config.ini".
+// TrustedRoots): adding or removing one, or importing a chain, takes effect at once and is not
+// undone by No, since it is no setting of "config.ini". The shipped roots are listed by group
+// ("ICP-Brasil", "gov.br"), each group turned on and off by a check box that is a setting of
+// "config.ini" like the others.
 
 #include "core/settings/SettingsStore.h"
 
@@ -54,6 +56,16 @@ public:
     void btbtnRemoverCertificadoClick();
     // Fills the list from the roots folder: subject name and validity, one row per file.
     void preencherCertificadosRaiz();
+    // A group's check box: "-1" (trusted) or "0" into its setting, and its rows of the shipped
+    // list shown enabled or not.
+    void chckbxRaizesGrupoClick(const QString& grupo);
+    // "Importar cadeia ICP-Brasil": a .zip of certificate files whose intermediate authorities
+    // go to the user's intermediate certificates (TrustedRoots::importChain); the outcome, or
+    // why nothing was imported, in a message ("Aviso").
+    void btbtnImportarCadeiaClick();
+    // Fills the list of shipped certificates: group, subject name and validity; a certificate
+    // that cannot be used says so.
+    void preencherCertificadosEmbarcados();
     // Closes the window through the closing steps (which may refuse or ask).
     void btbtnFecharClick();
 
@@ -74,6 +86,10 @@ public:
     QListWidget* lstbxCertificadosRaiz = nullptr;
     QPushButton* btbtnAdicionarCertificado = nullptr;
     QPushButton* btbtnRemoverCertificado = nullptr;
+    QCheckBox* chckbxRaizesICPBrasil = nullptr;
+    QCheckBox* chckbxRaizesGovBr = nullptr;
+    QListWidget* lstbxCertificadosEmbarcados = nullptr;
+    QPushButton* btbtnImportarCadeia = nullptr;
     QPushButton* btbtnFechar = nullptr;
 
 protected:
@@ -81,7 +97,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The five settings as they were when the window was created.
+    // The settings as they were when the window was created.
     struct Snapshot
     {
         QString caminhoarquivos;
@@ -89,14 +105,18 @@ private:
         QString relatoriopreview;
         QString avisotipotoken;
         QString aparencia;
+        QString raizesicpbrasil;
+        QString raizesgovbr;
         bool operator==(const Snapshot&) const = default;
     };
-    static Snapshot lerCinco(const TDadosConfiguracao& dados);
+    static Snapshot lerAjustes(const TDadosConfiguracao& dados);
 
     void FormCreate();
     void preencherEstilos();
     // The closing steps; false when the window must stay open.
     bool FormCloseQuery();
+    // The check box of a shipped group.
+    QCheckBox* grupoCheckBox(const QString& grupo) const;
 
     SettingsStore::Target& principal;
     Snapshot snapshot;

@@ -1,6 +1,7 @@
 // The sign tab's verification start, its end handler and the report delivery.
 
 #include "core/settings/TDadosConfiguracao.h"
+#include "core/settings/TrustedRoots.h"
 #include "ui/common/Dialogs.h"
 #include "ui/report/untRelVerificarAssinaturasTela.h"
 #include "ui/tabs/SignTab.h"
@@ -14,6 +15,7 @@ void SignTab::btbtnVerificarAssinadosClick()
 {
     VerifyRequest request;
     request.files = painel_->arquivos();
+    request.disabledGroups = TrustedRoots::disabledGroups(dadosConfiguracao());
     if (const auto refused = request.validate()) {
         Dialogs::instance().message(window(), refused->refusal.title, refused->refusal.text);
         btbtnVerificarAssinados->setFocus(Qt::OtherFocusReason);
