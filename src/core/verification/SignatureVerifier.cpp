@@ -275,6 +275,7 @@ QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig
         rules.docMdpP = certificationP(*signedRevision, signedDict);
         if (!rules.docMdpP)
             rules.docMdpP = documentCertificationP(*signedRevision);
+        rules.fieldLocks = fieldLocks(*signedRevision, signedDict);
         // A signature added later counts only when it was written after this one and its own
         // bytes and CMS check; whether it is trusted is weighed in judge().
         rules.laterSignatureVerifies = [&](Oh laterSig) {
