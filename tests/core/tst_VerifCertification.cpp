@@ -162,6 +162,19 @@ TEST_F(VerifChangesTest, CertificationPermissions)
             return witnessSigned(f, pdf, dir.path(), attacker().certPem, attacker().keyPem);
         },
         false, "não pôde ser confirmada", true};
+    const QByteArray highlight =
+        "<< /Type /Annot /Subtype /Highlight /Rect [ 72 700 472 760 ] /QuadPoints [ 72 760 472 "
+        "760 72 700 472 700 ] /C [ 1 1 0 ] /F 4";
+    const Case markedText{
+        "highlight drawn by the reader",
+        [highlight](auto& f, auto& pdf) { return withAnnotation(f, pdf, highlight + " >>"); }, true,
+        "anotação de comentário"};
+    const Case coveringHighlight{
+        "evil annotation: a highlight whose own appearance covers the content",
+        [highlight](auto& f, auto& pdf) {
+            return withAnnotation(f, pdf, highlight + " /AP << /N 92 0 R >> >>", {{92, kCover}});
+        },
+        false, "pode encobrir"};
     const Case dss{"validation data added",
                    [](auto& f, auto& pdf) {
                        QByteArray root = objectText(f, 1);
@@ -192,9 +205,9 @@ TEST_F(VerifChangesTest, CertificationPermissions)
           without(freeText, "anotação foi acrescentada"), sneakyUnsigned, sneakyShared,
           sneakyAttackerSigned, sneakyFilled, appearanceOnly, fillAndContent}},
         {3,
-         {fill, inPlace, note, witness, without(freeText, "pode encobrir"),
-          without(stamp, "pode encobrir"), bigNote, sneakyUnsigned, sneakyShared,
-          sneakyAttackerSigned, appearanceOnly}},
+         {fill, inPlace, note, markedText, coveringHighlight, witness,
+          without(freeText, "pode encobrir"), without(stamp, "pode encobrir"), bigNote,
+          sneakyUnsigned, sneakyShared, sneakyAttackerSigned, appearanceOnly}},
     };
     for (const auto& perm : perms) {
         SCOPED_TRACE("P=" + std::to_string(perm.p));
@@ -285,6 +298,62 @@ TEST_F(VerifChangesTest, SigningACertifiedDocument)
                                          "nova assinatura invalidaria a certificação. Remova-o "
                                          "da lista antes de prosseguir.");
         }
+    }
+}
+
+// Fields a signature locks (FieldMDP in its /Reference, or its field's /Lock) may not change
+// after it, even where the certification allows form filling.
+TEST_F(VerifChangesTest, LockedFieldsMayNotChange)
+{
+    const QByteArray base = contract();
+    const QString basePath = path("base.pdf");
+    writeAll(basePath, base);
+    const QByteArray docMdp = docMdpReference(2).chopped(1);
+    const auto fieldMdp = [](const QByteArray& params) {
+        return "<< /Type /SigRef /TransformMethod /FieldMDP /TransformParams << /Type "
+               "/TransformParams " +
+               params + " /V /1.2 >> >> ]";
+    };
+    struct Lock
+    {
+        const char* what;
+        QByteArray reference; // FieldMDP transform parameters in the signature's /Reference
+        QByteArray fieldLock; // the signature field's /Lock
+        bool valid;           // after "Valor" is filled
+    };
+    const Lock locks[] = {
+        {"all fields", "/Action /All", {}, false},
+        {"the filled field", "/Action /Include /Fields [ (Valor) ]", {}, false},
+        {"the filled field, named in UTF-16",
+         "/Action /Include /Fields [ <FEFF00560061006C006F0072> ]",
+         {},
+         false},
+        {"another field", "/Action /Include /Fields [ (Outro) ]", {}, true},
+        {"all but the filled field", "/Action /Exclude /Fields [ (Valor) ]", {}, true},
+        {"all but another field", "/Action /Exclude /Fields [ (Outro) ]", {}, false},
+        {"the field's lock, all fields", {}, "<< /Type /SigFieldLock /Action /All >>", false},
+        {"the field's lock, the filled field",
+         {},
+         "<< /Type /SigFieldLock /Action /Include /Fields [ (Valor) ] >>",
+         false},
+    };
+    for (const auto& l : locks) {
+        SCOPED_TRACE(l.what);
+        SignedUpdate u = signatureUpdate(basePath, 2);
+        if (!l.reference.isEmpty())
+            u.entries = "/Reference [ " + docMdp.mid(docMdp.indexOf("<<")) + fieldMdp(l.reference);
+        if (!l.fieldLock.isEmpty())
+            u.objects[21].replace("/FT /Sig", "/FT /Sig /Lock " + l.fieldLock);
+        const QString certified = path("travado.pdf");
+        ASSERT_TRUE(signUpdate(base, certified, u));
+        const Verdict intact = judge(certified);
+        ASSERT_TRUE(intact.valid) << intact.reason.toStdString();
+        ASSERT_EQ(intact.result.certificationP, 2);
+        expectCase({"form filled", [](auto& f, auto& pdf) { return formFilled(f, pdf); }, l.valid,
+                    l.valid ? "preenchimento de formulário"
+                            : "o campo de formulário \"Valor\", bloqueado por esta assinatura, "
+                              "foi alterado depois dela"},
+                   certified, path("case.pdf"));
     }
 }
 
