@@ -386,6 +386,35 @@ TEST_F(VerifChangesTest, DocumentTimeStampThatPaintsIsAnOverlay)
             EXPECT_TRUE(stamp.valid) << stamp.reason.toStdString();
         }
     }
+
+    // The empty signature field (11) showed a box before signing; a time-stamp that fills it
+    // keeps the box that was signed, or paints a new one.
+    const QString plain = path("plain.pdf");
+    writeAll(plain, contract());
+    const QByteArray box = appendUpdate(
+        contract(),
+        {{11, replaced(objectText(plain, 11), "/FT /Sig", "/FT /Sig /AP << /N 93 0 R >>")},
+         {93,
+          stream("/Type /XObject /Subtype /Form /BBox [ 0 0 200 60 ]", "0 g 0 0 200 60 re S")}});
+    const QString signedFile = signedBy("openssl", box);
+    const auto filled = [&](const QByteArray& appearance) {
+        return [&, appearance](auto& f, auto& pdf) {
+            SignedUpdate u;
+            u.docTimeStamp = true;
+            u.sigObj = 94;
+            u.objects[11] = replaced(objectText(f, 11), "/N 93 0 R", "/N " + appearance)
+                                .replace("/FT /Sig", "/FT /Sig /V 94 0 R");
+            u.objects[92] = kCover;
+            EXPECT_TRUE(signUpdate(pdf, out, u));
+            return readAll(out);
+        };
+    };
+    expectCase({"time-stamp filling a field whose box was signed", filled("93 0 R"), true,
+                "carimbo do tempo do documento"},
+               signedFile, path("case.pdf"));
+    expectCase({"time-stamp filling a field with a new appearance", filled("92 0 R"), false,
+                "carimbo do tempo do documento que desenha sobre a página"},
+               signedFile, path("case.pdf"));
 }
 
 // What a later signer writes besides its signature: a private key in the page tree, fonts

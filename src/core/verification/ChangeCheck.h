@@ -61,6 +61,7 @@ private:
     // The form (FormChangeRules.cpp).
     bool verifiesOnItsOwn(Oh value);
     std::vector<Oh> widgetsOf(Oh field);
+    bool paintsAnew(Oh widget);
     void judgeSignatureField(Oh field);
     void acceptNewField(Oh field, int depth, bool inheritedSig);
     void checkOldField(Oh sv, std::set<Og>& seen, int depth, bool valueChanged,

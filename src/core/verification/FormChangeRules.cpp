@@ -36,6 +36,19 @@ std::vector<Oh> ChangeCheck::widgetsOf(Oh field)
     return out;
 }
 
+// A widget (its whole-file version) that paints on the page, but for a widget of the signed
+// revision that painted the same appearance there already.
+bool ChangeCheck::paintsAnew(Oh widget)
+{
+    if (!paintsOnPage(widget))
+        return false;
+    if (!widget.isIndirect() || fresh_.count(widget.getObjGen()))
+        return true;
+    Oh was = s_.getObject(widget.getObjGen());
+    return !paintsOnPage(was) || !same(was.getKey("/AP"), widget.getKey("/AP")) ||
+           !same(was.getKey("/AS"), widget.getKey("/AS"));
+}
+
 // A signature field that a later revision added or filled (its whole-file version): it
 // may show something only when it carries a signature that verifies; after a
 // certification without changes, only an invisible document time-stamp may come.
@@ -58,7 +71,7 @@ void ChangeCheck::judgeSignatureField(Oh field)
     // widget paints is an overlay nobody signed.
     if (timeStamp)
         for (auto& w : widgetsOf(field))
-            if (paintsOnPage(w))
+            if (paintsAnew(w))
                 throw Stop{QStringLiteral(
                     "um carimbo do tempo do documento que desenha sobre a página foi acrescentado "
                     "depois da assinatura; o que ele mostra não foi assinado por ninguém")};
