@@ -175,6 +175,13 @@ TEST_F(VerifChangesTest, CertificationPermissions)
             return withAnnotation(f, pdf, highlight + " /AP << /N 92 0 R >> >>", {{92, kCover}});
         },
         false, "pode encobrir"};
+    const Case privateKey{"page tree node gains a later signer's private key",
+                          [](auto& f, auto& pdf) {
+                              QByteArray pages = objectText(f, 2);
+                              pages.replace("/Count", "/T8 (1.2.23.0) /Count");
+                              return appendUpdate(pdf, {{2, pages}});
+                          },
+                          true, "chave /T8 fora do padrão PDF na árvore de páginas"};
     const Case dss{"validation data added",
                    [](auto& f, auto& pdf) {
                        QByteArray root = objectText(f, 1);
@@ -199,9 +206,10 @@ TEST_F(VerifChangesTest, CertificationPermissions)
         {1,
          {without(fill, "preenchido ou alterado"), without(inPlace, "preenchido ou alterado"),
           without(note, "anotação foi acrescentada"),
-          without(witness, "sem permissão de alterações"), metadata, dss, sneakyUnsigned}},
+          without(witness, "sem permissão de alterações"),
+          without(privateKey, "árvore de páginas foi alterada"), metadata, dss, sneakyUnsigned}},
         {2,
-         {fill, inPlace, witness, dss, without(note, "anotação foi acrescentada"),
+         {fill, inPlace, witness, dss, privateKey, without(note, "anotação foi acrescentada"),
           without(freeText, "anotação foi acrescentada"), sneakyUnsigned, sneakyShared,
           sneakyAttackerSigned, sneakyFilled, appearanceOnly, fillAndContent}},
         {3,

@@ -29,8 +29,11 @@ void ChangeCheck::add(const QString& p)
         additions_ << p;
 }
 
+// (A certification that allows no change allows none of these either.)
 void ChangeCheck::acceptKeysOutsideStandard(std::set<std::string>& keys, StructuralDict dict)
 {
+    if (p1())
+        return;
     for (const auto& k : keysOutsideStandard(keys, dict)) {
         add(keyOutsideStandardPhrase(k, dict));
         keys.erase(k);

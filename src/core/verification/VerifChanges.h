@@ -43,11 +43,12 @@ struct ChangeAnalysis
 //   a page (a time-stamp vouches for no one's drawing); the /AcroForm entries that signing
 //   touches (/SigFlags, new /DR resources, existing ones only rewritten as they were);
 //   validation data under the catalog's /DSS (objects reached only from it); /Extensions and
-//   /Version of the catalog; keys the PDF standard does not define in the catalog, the page
-//   tree's nodes and /AcroForm (no reader acts on them); unreferenced object and
+//   /Version of the catalog; unreferenced object and
 //   cross-reference streams of the signed revision being dropped or rewritten;
 // - without a certification of /P 1: the catalog's XMP metadata stream and the document
-//   information dictionary, each only when nothing but the catalog (or the trailer) refers to it;
+//   information dictionary, each only when nothing but the catalog (or the trailer) refers to
+//   it; keys the PDF standard does not define in the catalog, the page tree's nodes and
+//   /AcroForm (no reader acts on them);
 // - certification /P 1: nothing but validation data and document time-stamps that show
 //   nothing;
 // - /P 2 and 3: form filling too (field values and their widgets' appearances), but for the
