@@ -61,15 +61,18 @@ const TestSigner& attacker()
 }
 
 // A second signature written by the test over `pdf` into the pre-placed field 11 (visible,
-// with an appearance), signed by `certPem`/`keyPem` (the test signer when empty).
+// with an appearance, unless `invisible`), signed by `certPem`/`keyPem` (the test signer when
+// empty).
 QByteArray witnessSigned(const QString& f, const QByteArray& pdf, const QString& dirPath,
-                         const QString& certPem = {}, const QString& keyPem = {})
+                         const QString& certPem = {}, const QString& keyPem = {},
+                         bool invisible = false)
 {
     SignedUpdate u;
     u.sigObj = 94;
     u.certPem = certPem;
     u.keyPem = keyPem;
-    u.objects[11] = objectText(f, 11).replace("/FT /Sig", "/FT /Sig /V 94 0 R /AP << /N 92 0 R >>");
+    u.objects[11] = objectText(f, 11).replace(
+        "/FT /Sig", invisible ? "/FT /Sig /V 94 0 R" : "/FT /Sig /V 94 0 R /AP << /N 92 0 R >>");
     u.objects[92] = kCover;
     const QString out = dirPath + "/witness.pdf";
     EXPECT_TRUE(signUpdate(pdf, out, u));
@@ -182,6 +185,14 @@ TEST_F(VerifChangesTest, CertificationPermissions)
                               return appendUpdate(pdf, {{2, pages}});
                           },
                           true, "chave /T8 fora do padrão PDF na árvore de páginas"};
+    // What an invisible later signature shows is nothing: whom it comes from does not matter
+    // to the signatures before it.
+    const Case invisibleAttackerSigned{
+        "invisible signature with the attacker's own certificate",
+        [this](auto& f, auto& pdf) {
+            return witnessSigned(f, pdf, dir.path(), attacker().certPem, attacker().keyPem, true);
+        },
+        true, "nova assinatura"};
     const Case dss{"validation data added",
                    [](auto& f, auto& pdf) {
                        QByteArray root = objectText(f, 1);
@@ -209,7 +220,8 @@ TEST_F(VerifChangesTest, CertificationPermissions)
           without(witness, "sem permissão de alterações"),
           without(privateKey, "árvore de páginas foi alterada"), metadata, dss, sneakyUnsigned}},
         {2,
-         {fill, inPlace, witness, dss, privateKey, without(note, "anotação foi acrescentada"),
+         {fill, inPlace, witness, invisibleAttackerSigned, dss, privateKey,
+          without(note, "anotação foi acrescentada"),
           without(freeText, "anotação foi acrescentada"), sneakyUnsigned, sneakyShared,
           sneakyAttackerSigned, sneakyFilled, appearanceOnly, fillAndContent}},
         {3,
@@ -248,7 +260,7 @@ TEST_F(VerifChangesTest, LaterSignatureCountsOnlyWhenTheCallerSaysItVerifies)
         ChangeRules rules;
         rules.docMdpP = certificationP(signedRevision, signedRevision.getObject(20, 0));
         EXPECT_EQ(rules.docMdpP, 2);
-        rules.laterSignatureVerifies = [&](QPDFObjectHandle sig) {
+        rules.laterSignatureVerifies = [&](QPDFObjectHandle sig, bool) {
             asked << sig.getObjGen();
             return verifies;
         };
@@ -363,6 +375,28 @@ TEST_F(VerifChangesTest, LockedFieldsMayNotChange)
                               "foi alterado depois dela"},
                    certified, path("case.pdf"));
     }
+
+    // A witness signs the pre-placed field, which locks "Valor": filling it afterwards breaks
+    // the witness's signature, not the certification, which allows form filling.
+    const QByteArray lockingWitness = appendUpdate(
+        base, {{11, objectText(basePath, 11)
+                        .replace("/FT /Sig",
+                                 "/FT /Sig /Lock << /Action /Include /Fields [ (Valor) ] >>")}});
+    const QString certified = signedBy("certify-2", lockingWitness);
+    SignedUpdate witness;
+    witness.sigObj = 94;
+    witness.objects[11] = objectText(certified, 11).replace("/FT /Sig", "/FT /Sig /V 94 0 R");
+    const QString witnessed = path("testemunha.pdf");
+    ASSERT_TRUE(signUpdate(readAll(certified), witnessed, witness));
+    const QString filled = path("preenchido.pdf");
+    writeAll(filled, formFilled(witnessed, readAll(witnessed)));
+    const Verdict certification = judge(filled, 0), approval = judge(filled, 1);
+    EXPECT_TRUE(certification.valid) << certification.reason.toStdString();
+    EXPECT_EQ(certification.result.certificationP, 2);
+    EXPECT_EQ(approval.result.status, SignatureStatus::Invalid);
+    EXPECT_EQ(approval.reason, QStringLiteral("o campo de formulário \"Valor\", bloqueado por "
+                                              "esta assinatura, foi alterado depois dela"));
+    EXPECT_TRUE(judge(witnessed, 1).valid);
 }
 
 TEST_F(VerifChangesTest, CertificationIsReadFromTheSignature)

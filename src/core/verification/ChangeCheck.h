@@ -59,7 +59,7 @@ private:
     void checkCatalog();
 
     // The form (FormChangeRules.cpp).
-    bool verifiesOnItsOwn(Oh value);
+    bool verifiesOnItsOwn(Oh value, bool shows);
     std::vector<Oh> widgetsOf(Oh field);
     bool paintsAnew(Oh widget);
     void judgeSignatureField(Oh field);

@@ -11,8 +11,9 @@
 namespace changes {
 
 // A signature value that stands for a signature of its own: a dictionary written after the
-// signed revision (not an object of it) and not given to another field, that verifies.
-bool ChangeCheck::verifiesOnItsOwn(Oh value)
+// signed revision (not an object of it) and not given to another field, that verifies. `shows`
+// tells the caller whether its widgets paint on a page.
+bool ChangeCheck::verifiesOnItsOwn(Oh value, bool shows)
 {
     if (!value.isDictionary() || value.isStream())
         return false;
@@ -21,7 +22,7 @@ bool ChangeCheck::verifiesOnItsOwn(Oh value)
         if (!fresh_.count(og) || !newValues_.insert(og).second)
             return false;
     }
-    return rules_.laterSignatureVerifies && rules_.laterSignatureVerifies(value);
+    return rules_.laterSignatureVerifies && rules_.laterSignatureVerifies(value, shows);
 }
 
 // Widgets of a terminal field: the field itself when it is one, and its widget kids.
@@ -75,7 +76,7 @@ void ChangeCheck::judgeSignatureField(Oh field)
                 throw Stop{QStringLiteral(
                     "um carimbo do tempo do documento que desenha sobre a página foi acrescentado "
                     "depois da assinatura; o que ele mostra não foi assinado por ninguém")};
-    const bool verifies = signs && verifiesOnItsOwn(value);
+    const bool verifies = signs && verifiesOnItsOwn(value, shows);
     if (shows && !verifies)
         throw Stop{signs ? QStringLiteral("um campo de assinatura visível cuja assinatura não se "
                                           "confirma foi acrescentado depois da assinatura")

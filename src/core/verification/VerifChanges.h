@@ -24,8 +24,8 @@ struct ChangeRules
     // is a change, whatever the certification allows.
     std::vector<FieldLock> fieldLocks;
     // Whether a signature added by a later revision verifies. Called with that signature's
-    // dictionary; unset counts as "does not verify".
-    std::function<bool(QPDFObjectHandle sigDict)> laterSignatureVerifies;
+    // dictionary and whether its widgets paint on a page; unset counts as "does not verify".
+    std::function<bool(QPDFObjectHandle sigDict, bool shows)> laterSignatureVerifies;
 };
 
 struct ChangeAnalysis
