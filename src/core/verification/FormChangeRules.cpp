@@ -297,6 +297,8 @@ void ChangeCheck::checkResources(Oh sdr, Oh fdr, Og sHolder, Og fHolder)
     if (!sdr.isDictionary() || !fdr.isDictionary())
         throw changed;
     acceptChangedResource(sdr, sHolder, fHolder);
+    // Objects the comparison of old entries with their new versions may visit.
+    size_t budget = kMaxCompared;
     const Og sAt = sdr.isIndirect() ? sdr.getObjGen() : sHolder;
     const Og fAt = fdr.isIndirect() ? fdr.getObjGen() : fHolder;
     for (const auto& key : sdr.getKeys()) {
@@ -304,11 +306,11 @@ void ChangeCheck::checkResources(Oh sdr, Oh fdr, Og sHolder, Og fHolder)
         if (sv.isDictionary() && fv.isDictionary() && !sv.isStream() && !fv.isStream()) {
             acceptChangedResource(sv, sAt, fAt);
             for (const auto& k : sv.getKeys())
-                if (!fv.hasKey(k) || !sameContent(sv.getKey(k), fv.getKey(k)))
+                if (!fv.hasKey(k) || !sameContent(sv.getKey(k), fv.getKey(k), budget))
                     throw changed;
             if (fv.getKeys().size() > sv.getKeys().size())
                 noteAdded(key);
-        } else if (!sameContent(sv, fv)) {
+        } else if (!sameContent(sv, fv, budget)) {
             throw changed;
         }
     }

@@ -69,13 +69,12 @@ bool sameExcept(Oh a, Oh b, const std::set<std::string>& ignored, int depth)
 
 namespace {
 
-// Objects compared by sameContent() before it gives up.
-constexpr size_t kMaxCompared = 10'000;
-
 bool sameContentAt(Oh a, Oh b, int depth, size_t& budget)
 {
-    if (depth > kMaxDepth || budget == 0)
+    if (depth > kMaxDepth)
         return false;
+    if (budget == 0)
+        throw tooLarge();
     --budget;
     if (a.isIndirect() && b.isIndirect() && a.getObjGen() == b.getObjGen())
         return true;
@@ -122,9 +121,8 @@ bool sameContentAt(Oh a, Oh b, int depth, size_t& budget)
 
 } // namespace
 
-bool sameContent(Oh a, Oh b)
+bool sameContent(Oh a, Oh b, size_t& budget)
 {
-    size_t budget = kMaxCompared;
     return sameContentAt(a, b, 0, budget);
 }
 

@@ -24,9 +24,9 @@ bool sameExcept(QPDFObjectHandle a, QPDFObjectHandle b, const std::set<std::stri
 
 // Equal in what they hold: like same(), but two different objects (or an object and a direct
 // value) are compared by their contents, down to the objects they share; streams by their
-// dictionaries (but /Length) and their data as written. False when the comparison grows too
-// large.
-bool sameContent(QPDFObjectHandle a, QPDFObjectHandle b);
+// dictionaries (but /Length) and their data as written. Each object compared takes one from
+// `budget`; throws Stop when it runs out.
+bool sameContent(QPDFObjectHandle a, QPDFObjectHandle b, size_t& budget);
 
 // The keys whose values differ between two dictionaries.
 std::set<std::string> differingKeys(QPDFObjectHandle a, QPDFObjectHandle b);
