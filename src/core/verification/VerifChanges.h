@@ -39,11 +39,11 @@ struct ChangeAnalysis
 // reaches (catalog, pages, contents, resources, fonts, images, annotations, form, actions,
 // names, outlines...) must read the same in the whole file, except where a rule allows:
 // - always: new signature fields (and filled empty ones) whose signature verifies, or that
-//   show nothing (no /AP, an empty /Rect, or hidden), but a document time-stamp that paints on
-//   a page (a time-stamp vouches for no one's drawing); the /AcroForm entries that signing
-//   touches (/SigFlags, new /DR resources, existing ones only rewritten as they were);
-//   validation data under the catalog's /DSS (objects reached only from it); /Extensions and
-//   /Version of the catalog; unreferenced object and
+//   show nothing (no /AP, an empty /Rect, or hidden), but a document time-stamp that brings
+//   an appearance painting on a page (a time-stamp vouches for no one's drawing); the
+//   /AcroForm entries that signing touches (/SigFlags, new /DR resources, existing ones only
+//   rewritten as they were); validation data under the catalog's /DSS (objects reached only
+//   from it); /Extensions and /Version of the catalog; unreferenced object and
 //   cross-reference streams of the signed revision being dropped or rewritten;
 // - without a certification of /P 1: the catalog's XMP metadata stream and the document
 //   information dictionary, each only when nothing but the catalog (or the trailer) refers to
