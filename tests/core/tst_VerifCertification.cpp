@@ -61,15 +61,18 @@ const TestSigner& attacker()
 }
 
 // A second signature written by the test over `pdf` into the pre-placed field 11 (visible,
-// with an appearance), signed by `certPem`/`keyPem` (the test signer when empty).
+// with an appearance, unless `invisible`), signed by `certPem`/`keyPem` (the test signer when
+// empty).
 QByteArray witnessSigned(const QString& f, const QByteArray& pdf, const QString& dirPath,
-                         const QString& certPem = {}, const QString& keyPem = {})
+                         const QString& certPem = {}, const QString& keyPem = {},
+                         bool invisible = false)
 {
     SignedUpdate u;
     u.sigObj = 94;
     u.certPem = certPem;
     u.keyPem = keyPem;
-    u.objects[11] = objectText(f, 11).replace("/FT /Sig", "/FT /Sig /V 94 0 R /AP << /N 92 0 R >>");
+    u.objects[11] = objectText(f, 11).replace(
+        "/FT /Sig", invisible ? "/FT /Sig /V 94 0 R" : "/FT /Sig /V 94 0 R /AP << /N 92 0 R >>");
     u.objects[92] = kCover;
     const QString out = dirPath + "/witness.pdf";
     EXPECT_TRUE(signUpdate(pdf, out, u));
@@ -162,6 +165,34 @@ TEST_F(VerifChangesTest, CertificationPermissions)
             return witnessSigned(f, pdf, dir.path(), attacker().certPem, attacker().keyPem);
         },
         false, "não pôde ser confirmada", true};
+    const QByteArray highlight =
+        "<< /Type /Annot /Subtype /Highlight /Rect [ 72 700 472 760 ] /QuadPoints [ 72 760 472 "
+        "760 72 700 472 700 ] /C [ 1 1 0 ] /F 4";
+    const Case markedText{
+        "highlight drawn by the reader",
+        [highlight](auto& f, auto& pdf) { return withAnnotation(f, pdf, highlight + " >>"); }, true,
+        "anotação de comentário"};
+    const Case coveringHighlight{
+        "evil annotation: a highlight whose own appearance covers the content",
+        [highlight](auto& f, auto& pdf) {
+            return withAnnotation(f, pdf, highlight + " /AP << /N 92 0 R >> >>", {{92, kCover}});
+        },
+        false, "pode encobrir"};
+    const Case privateKey{"page tree node gains a later signer's private key",
+                          [](auto& f, auto& pdf) {
+                              QByteArray pages = objectText(f, 2);
+                              pages.replace("/Count", "/T8 (1.2.23.0) /Count");
+                              return appendUpdate(pdf, {{2, pages}});
+                          },
+                          true, "chave /T8 fora do padrão PDF na árvore de páginas"};
+    // What an invisible later signature shows is nothing: whom it comes from does not matter
+    // to the signatures before it.
+    const Case invisibleAttackerSigned{
+        "invisible signature with the attacker's own certificate",
+        [this](auto& f, auto& pdf) {
+            return witnessSigned(f, pdf, dir.path(), attacker().certPem, attacker().keyPem, true);
+        },
+        true, "nova assinatura"};
     const Case dss{"validation data added",
                    [](auto& f, auto& pdf) {
                        QByteArray root = objectText(f, 1);
@@ -186,15 +217,17 @@ TEST_F(VerifChangesTest, CertificationPermissions)
         {1,
          {without(fill, "preenchido ou alterado"), without(inPlace, "preenchido ou alterado"),
           without(note, "anotação foi acrescentada"),
-          without(witness, "sem permissão de alterações"), metadata, dss, sneakyUnsigned}},
+          without(witness, "sem permissão de alterações"),
+          without(privateKey, "árvore de páginas foi alterada"), metadata, dss, sneakyUnsigned}},
         {2,
-         {fill, inPlace, witness, dss, without(note, "anotação foi acrescentada"),
+         {fill, inPlace, witness, invisibleAttackerSigned, dss, privateKey,
+          without(note, "anotação foi acrescentada"),
           without(freeText, "anotação foi acrescentada"), sneakyUnsigned, sneakyShared,
           sneakyAttackerSigned, sneakyFilled, appearanceOnly, fillAndContent}},
         {3,
-         {fill, inPlace, note, witness, without(freeText, "pode encobrir"),
-          without(stamp, "pode encobrir"), bigNote, sneakyUnsigned, sneakyShared,
-          sneakyAttackerSigned, appearanceOnly}},
+         {fill, inPlace, note, markedText, coveringHighlight, witness,
+          without(freeText, "pode encobrir"), without(stamp, "pode encobrir"), bigNote,
+          sneakyUnsigned, sneakyShared, sneakyAttackerSigned, appearanceOnly}},
     };
     for (const auto& perm : perms) {
         SCOPED_TRACE("P=" + std::to_string(perm.p));
@@ -227,7 +260,7 @@ TEST_F(VerifChangesTest, LaterSignatureCountsOnlyWhenTheCallerSaysItVerifies)
         ChangeRules rules;
         rules.docMdpP = certificationP(signedRevision, signedRevision.getObject(20, 0));
         EXPECT_EQ(rules.docMdpP, 2);
-        rules.laterSignatureVerifies = [&](QPDFObjectHandle sig) {
+        rules.laterSignatureVerifies = [&](QPDFObjectHandle sig, bool) {
             asked << sig.getObjGen();
             return verifies;
         };
@@ -286,6 +319,84 @@ TEST_F(VerifChangesTest, SigningACertifiedDocument)
                                          "da lista antes de prosseguir.");
         }
     }
+}
+
+// Fields a signature locks (FieldMDP in its /Reference, or its field's /Lock) may not change
+// after it, even where the certification allows form filling.
+TEST_F(VerifChangesTest, LockedFieldsMayNotChange)
+{
+    const QByteArray base = contract();
+    const QString basePath = path("base.pdf");
+    writeAll(basePath, base);
+    const QByteArray docMdp = docMdpReference(2).chopped(1);
+    const auto fieldMdp = [](const QByteArray& params) {
+        return "<< /Type /SigRef /TransformMethod /FieldMDP /TransformParams << /Type "
+               "/TransformParams " +
+               params + " /V /1.2 >> >> ]";
+    };
+    struct Lock
+    {
+        const char* what;
+        QByteArray reference; // FieldMDP transform parameters in the signature's /Reference
+        QByteArray fieldLock; // the signature field's /Lock
+        bool valid;           // after "Valor" is filled
+    };
+    const Lock locks[] = {
+        {"all fields", "/Action /All", {}, false},
+        {"the filled field", "/Action /Include /Fields [ (Valor) ]", {}, false},
+        {"the filled field, named in UTF-16",
+         "/Action /Include /Fields [ <FEFF00560061006C006F0072> ]",
+         {},
+         false},
+        {"another field", "/Action /Include /Fields [ (Outro) ]", {}, true},
+        {"all but the filled field", "/Action /Exclude /Fields [ (Valor) ]", {}, true},
+        {"all but another field", "/Action /Exclude /Fields [ (Outro) ]", {}, false},
+        {"the field's lock, all fields", {}, "<< /Type /SigFieldLock /Action /All >>", false},
+        {"the field's lock, the filled field",
+         {},
+         "<< /Type /SigFieldLock /Action /Include /Fields [ (Valor) ] >>",
+         false},
+    };
+    for (const auto& l : locks) {
+        SCOPED_TRACE(l.what);
+        SignedUpdate u = signatureUpdate(basePath, 2);
+        if (!l.reference.isEmpty())
+            u.entries = "/Reference [ " + docMdp.mid(docMdp.indexOf("<<")) + fieldMdp(l.reference);
+        if (!l.fieldLock.isEmpty())
+            u.objects[21].replace("/FT /Sig", "/FT /Sig /Lock " + l.fieldLock);
+        const QString certified = path("travado.pdf");
+        ASSERT_TRUE(signUpdate(base, certified, u));
+        const Verdict intact = judge(certified);
+        ASSERT_TRUE(intact.valid) << intact.reason.toStdString();
+        ASSERT_EQ(intact.result.certificationP, 2);
+        expectCase({"form filled", [](auto& f, auto& pdf) { return formFilled(f, pdf); }, l.valid,
+                    l.valid ? "preenchimento de formulário"
+                            : "o campo de formulário \"Valor\", bloqueado por esta assinatura, "
+                              "foi alterado depois dela"},
+                   certified, path("case.pdf"));
+    }
+
+    // A witness signs the pre-placed field, which locks "Valor": filling it afterwards breaks
+    // the witness's signature, not the certification, which allows form filling.
+    const QByteArray lockingWitness = appendUpdate(
+        base, {{11, objectText(basePath, 11)
+                        .replace("/FT /Sig",
+                                 "/FT /Sig /Lock << /Action /Include /Fields [ (Valor) ] >>")}});
+    const QString certified = signedBy("certify-2", lockingWitness);
+    SignedUpdate witness;
+    witness.sigObj = 94;
+    witness.objects[11] = objectText(certified, 11).replace("/FT /Sig", "/FT /Sig /V 94 0 R");
+    const QString witnessed = path("testemunha.pdf");
+    ASSERT_TRUE(signUpdate(readAll(certified), witnessed, witness));
+    const QString filled = path("preenchido.pdf");
+    writeAll(filled, formFilled(witnessed, readAll(witnessed)));
+    const Verdict certification = judge(filled, 0), approval = judge(filled, 1);
+    EXPECT_TRUE(certification.valid) << certification.reason.toStdString();
+    EXPECT_EQ(certification.result.certificationP, 2);
+    EXPECT_EQ(approval.result.status, SignatureStatus::Invalid);
+    EXPECT_EQ(approval.reason, QStringLiteral("o campo de formulário \"Valor\", bloqueado por "
+                                              "esta assinatura, foi alterado depois dela"));
+    EXPECT_TRUE(judge(witnessed, 1).valid);
 }
 
 TEST_F(VerifChangesTest, CertificationIsReadFromTheSignature)

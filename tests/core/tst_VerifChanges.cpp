@@ -27,6 +27,47 @@ QByteArray withPrevOnItself(QByteArray out)
     return out.replace(prevAt, prevEnd - prevAt, self);
 }
 
+// `text` with `from` replaced by `to`; `from` must be there.
+QByteArray replaced(QByteArray text, const QByteArray& from, const QByteArray& to)
+{
+    EXPECT_TRUE(text.contains(from)) << text.toStdString();
+    return text.replace(from, to);
+}
+
+// `text` with `item` put last in the array that follows `key` (qpdf writes "/Key [ ... ]").
+QByteArray withLast(QByteArray text, const QByteArray& key, const QByteArray& item)
+{
+    const qint64 at = text.indexOf(key + " [ ");
+    EXPECT_GE(at, 0) << text.toStdString();
+    return text.insert(text.indexOf(']', at), item + " ");
+}
+
+const QByteArray kFormFont = "/DR << /Font << /Helv 3 0 R >> >>";
+
+// The form's fonts (each signer adds its own) written again in an object of their own (97)
+// with one font more, /Helv as a new object (98) holding `helv`; with `ownDr`, the form's
+// resources too become an object (96).
+QByteArray formFontsMoved(const QString& f, const QByteArray& pdf, const QByteArray& helv,
+                          bool ownDr)
+{
+    static const QRegularExpression fonts("/DR << /Font << (.*?) >> >>");
+    const QByteArray form = objectText(f, 12);
+    const auto m = fonts.match(QString::fromLatin1(form));
+    EXPECT_TRUE(m.hasMatch()) << form.toStdString();
+    const QByteArray entries = m.captured(1).toLatin1();
+    QMap<int, QByteArray> objects{
+        {97, "<< " + replaced(entries, "/Helv 3 0 R", "/Helv 98 0 R") + " /ZaDb 99 0 R >>"},
+        {98, "<< /Type /Font /Subtype /Type1 /BaseFont /" + helv + " >>"},
+        {99, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"}};
+    QByteArray newForm = form;
+    newForm.replace(m.capturedStart(), m.capturedLength(),
+                    ownDr ? QByteArray("/DR 96 0 R") : QByteArray("/DR << /Font 97 0 R >>"));
+    if (ownDr)
+        objects[96] = "<< /Font 97 0 R >>";
+    objects[12] = newForm;
+    return appendUpdate(pdf, objects);
+}
+
 // The incremental saving attacks and the shadow attacks, on an approval signature.
 const Case kApprovalAttacks[] = {
     {"content stream replaced", [](auto&, auto& pdf) { return withContentChanged(pdf); }, false,
@@ -188,7 +229,43 @@ const Case kApprovalAttacks[] = {
                           {{92, kCover}});
      },
      false, "não é de assinatura"},
+    {"page tree node gains a rotation its pages inherit",
+     [](auto& f, auto& pdf) {
+         return appendUpdate(pdf, {{2, replaced(objectText(f, 2), "/Count", "/Rotate 90 /Count")}});
+     },
+     false, "árvore de páginas foi alterada"},
+    {"form asks readers to draw its fields again",
+     [](auto& f, auto& pdf) {
+         return appendUpdate(
+             pdf, {{12, replaced(objectText(f, 12), "/Fields", "/NeedAppearances true /Fields")}});
+     },
+     false, "formulário do documento foi alterado"},
+    {"form font written again as another font",
+     [](auto& f, auto& pdf) { return formFontsMoved(f, pdf, "Courier", false); }, false,
+     "recursos do formulário"},
     // Honest updates.
+    {"page tree node gains a later signer's private key",
+     [](auto& f, auto& pdf) {
+         return appendUpdate(pdf,
+                             {{2, replaced(objectText(f, 2), "/Count", "/T8 (1.2.23.0) /Count")}});
+     },
+     true, "chave /T8 fora do padrão PDF na árvore de páginas"},
+    {"catalog gains a private key that names a new object",
+     [](auto& f, auto& pdf) {
+         return appendUpdate(pdf, {{1, replaced(objectText(f, 1), "/Type /Catalog",
+                                                "/ZvMarca 97 0 R /Type /Catalog")},
+                                   {97, "<< /Versao (1.2.23.0) >>"}});
+     },
+     true, "chave /ZvMarca fora do padrão PDF no catálogo"},
+    {"form gains a private key",
+     [](auto& f, auto& pdf) {
+         return appendUpdate(
+             pdf, {{12, replaced(objectText(f, 12), "/Fields", "/T8 (1.2.23.0) /Fields")}});
+     },
+     true, "chave /T8 fora do padrão PDF no formulário"},
+    {"form fonts written again in objects of their own, one font more",
+     [](auto& f, auto& pdf) { return formFontsMoved(f, pdf, "Helvetica", true); }, true,
+     "fontes nos recursos do formulário"},
     {"validation data added",
      [](auto& f, auto& pdf) {
          QByteArray root = objectText(f, 1);
@@ -250,6 +327,190 @@ TEST_F(VerifChangesTest, ApprovalSignatureAgainstAttacksAndHonestUpdates)
         for (const auto& c : kApprovalAttacks)
             expectCase(c, signedFile, path("case.pdf"), anchors);
     }
+}
+
+// A document time-stamp added later on the contract signed by the test: field 91 (listed last
+// in the form, so the signature stays the first one found) with `widget` entries, its value
+// object 94.
+QByteArray timeStamped(const QString& f, const QByteArray& pdf, const QString& out,
+                       const QByteArray& widget, const QMap<int, QByteArray>& more = {})
+{
+    SignedUpdate u;
+    u.docTimeStamp = true;
+    u.sigObj = 94;
+    u.objects = more;
+    u.objects[12] = withLast(objectText(f, 12), "/Fields", "91 0 R");
+    u.objects[4] = withFirst(objectText(f, 4), "/Annots", "91 0 R");
+    u.objects[91] = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Carimbo) /V 94 0 R /P 4 0 R " +
+                    widget + " >>";
+    EXPECT_TRUE(signUpdate(pdf, out, u));
+    return readAll(out);
+}
+
+// A document time-stamp vouches for a time, not for what its widget draws: one that paints
+// on the page is an overlay nobody signed.
+TEST_F(VerifChangesTest, DocumentTimeStampThatPaintsIsAnOverlay)
+{
+    const QString out = path("carimbado.pdf");
+    const QByteArray blank = stream("/Type /XObject /Subtype /Form /BBox [ 0 0 400 60 ]", " \n");
+    const Case cases[] = {
+        {"invisible time-stamp",
+         [&](auto& f, auto& pdf) { return timeStamped(f, pdf, out, "/Rect [ 0 0 0 0 ] /F 132"); },
+         true, "carimbo do tempo do documento"},
+        {"time-stamp whose widget is hidden",
+         [&](auto& f, auto& pdf) {
+             return timeStamped(f, pdf, out, "/Rect [ 72 700 472 760 ] /F 2 /AP << /N 92 0 R >>",
+                                {{92, kCover}});
+         },
+         true, "carimbo do tempo do documento"},
+        {"time-stamp with an empty appearance",
+         [&](auto& f, auto& pdf) {
+             return timeStamped(f, pdf, out, "/Rect [ 72 700 472 760 ] /F 4 /AP << /N 92 0 R >>",
+                                {{92, blank}});
+         },
+         true, "carimbo do tempo do documento"},
+        {"time-stamp painting a new value over the page",
+         [&](auto& f, auto& pdf) {
+             return timeStamped(f, pdf, out, "/Rect [ 72 700 472 760 ] /F 4 /AP << /N 92 0 R >>",
+                                {{92, kCover}});
+         },
+         false, "carimbo do tempo do documento que desenha sobre a página"},
+    };
+    for (const char* by : {"openssl", "pdfsig"}) {
+        SCOPED_TRACE(by);
+        const QString signedFile = signedBy(by, contract());
+        for (const auto& c : cases) {
+            expectCase(c, signedFile, path("case.pdf"));
+            const Verdict stamp = judge(path("case.pdf"), 1);
+            EXPECT_TRUE(stamp.result.isDocumentTimestamp);
+            EXPECT_TRUE(stamp.valid) << stamp.reason.toStdString();
+        }
+    }
+
+    // The empty signature field (11) showed a box before signing; a time-stamp that fills it
+    // keeps the box that was signed, or paints a new one.
+    const QString plain = path("plain.pdf");
+    writeAll(plain, contract());
+    const QByteArray box = appendUpdate(
+        contract(),
+        {{11, replaced(objectText(plain, 11), "/FT /Sig", "/FT /Sig /AP << /N 93 0 R >>")},
+         {93,
+          stream("/Type /XObject /Subtype /Form /BBox [ 0 0 200 60 ]", "0 g 0 0 200 60 re S")}});
+    const QString signedFile = signedBy("openssl", box);
+    const auto filled = [&](const QByteArray& appearance) {
+        return [&, appearance](auto& f, auto& pdf) {
+            SignedUpdate u;
+            u.docTimeStamp = true;
+            u.sigObj = 94;
+            u.objects[11] = replaced(objectText(f, 11), "/N 93 0 R", "/N " + appearance)
+                                .replace("/FT /Sig", "/FT /Sig /V 94 0 R");
+            u.objects[92] = kCover;
+            EXPECT_TRUE(signUpdate(pdf, out, u));
+            return readAll(out);
+        };
+    };
+    expectCase({"time-stamp filling a field whose box was signed", filled("93 0 R"), true,
+                "carimbo do tempo do documento"},
+               signedFile, path("case.pdf"));
+    expectCase({"time-stamp filling a field with a new appearance", filled("92 0 R"), false,
+                "carimbo do tempo do documento que desenha sobre a página"},
+               signedFile, path("case.pdf"));
+}
+
+// What a later signer writes besides its signature: a private key in the page tree, fonts
+// for its appearance in the form's resources; then validation data and a document
+// time-stamp. Every signature stays valid, and each lists what came after it.
+TEST_F(VerifChangesTest, LaterSignersMarksAndFontsKeepEarlierSignaturesValid)
+{
+    const QString first = signedBy("openssl", contract());
+    SignedUpdate second;
+    second.sigObj = 94;
+    second.objects[2] = replaced(objectText(first, 2), "/Count", "/T8 (1.2.23.0) /Count");
+    second.objects[12] = replaced(replaced(objectText(first, 12), "11 0 R ]", "11 0 R 91 0 R ]"),
+                                  kFormFont, "/DR << /Font << /Helv 3 0 R /F2 98 0 R >> >>");
+    second.objects[4] = withFirst(objectText(first, 4), "/Annots", "91 0 R");
+    second.objects[91] = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Segunda) /V 94 0 R /P 4 "
+                         "0 R /Rect [ 300 100 500 160 ] /F 4 /AP << /N 92 0 R >> >>";
+    second.objects[92] = stream("/Type /XObject /Subtype /Form /BBox [ 0 0 200 60 ] /Resources "
+                                "<< /Font << /F2 98 0 R >> >>",
+                                "BT /F2 10 Tf 4 30 Td (Assinado por Segunda) Tj ET");
+    second.objects[98] = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>";
+    const QString twice = path("duas.pdf");
+    ASSERT_TRUE(signUpdate(readAll(first), twice, second));
+
+    QByteArray root = objectText(twice, 1);
+    root.replace("/Type /Catalog", "/DSS 97 0 R /Type /Catalog");
+    const QByteArray withDss =
+        appendUpdate(readAll(twice),
+                     {{1, root}, {97, "<< /Certs [ 99 0 R ] >>"}, {99, stream({}, "certificado")}});
+    SignedUpdate stamp;
+    stamp.docTimeStamp = true;
+    stamp.sigObj = 96;
+    writeAll(path("dss.pdf"), withDss);
+    stamp.objects[12] = withLast(objectText(path("dss.pdf"), 12), "/Fields", "95 0 R");
+    stamp.objects[4] = withFirst(objectText(path("dss.pdf"), 4), "/Annots", "95 0 R");
+    stamp.objects[95] = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Carimbo) /V 96 0 R /P 4 0 "
+                        "R /Rect [ 0 0 0 0 ] /F 132 >>";
+    const QString lta = path("lta.pdf");
+    ASSERT_TRUE(signUpdate(withDss, lta, stamp));
+
+    struct Expected
+    {
+        int index;
+        QStringList added;
+    };
+    const Expected expected[] = {
+        {0,
+         {"nova assinatura", "chave /T8 fora do padrão PDF na árvore de páginas",
+          "fontes nos recursos do formulário", "dados de validação (DSS)",
+          "carimbo do tempo do documento"}},
+        {1, {"dados de validação (DSS)", "carimbo do tempo do documento"}},
+        {2, {}},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.index);
+        const Verdict v = judge(lta, e.index);
+        ASSERT_EQ(v.count, 3);
+        EXPECT_TRUE(v.valid) << v.reason.toStdString();
+        EXPECT_EQ(v.result.isDocumentTimestamp, e.index == 2);
+        EXPECT_EQ(v.result.coversWholeFile, e.added.isEmpty());
+        for (const auto& a : e.added)
+            EXPECT_TRUE(v.result.addedAfter.contains(a))
+                << v.result.addedAfter.join('|').toStdString();
+    }
+}
+
+// Form resources that a page shares: a font the form gains would reach what the page draws.
+TEST_F(VerifChangesTest, FormResourcesSharedWithAPageMayNotGainEntries)
+{
+    // Before signing, the page and the form come to share one font dictionary (object 17).
+    const QString plain = path("plain.pdf");
+    writeAll(plain, contract());
+    const QByteArray shared = appendUpdate(
+        contract(), {{17, "<< /F1 3 0 R /Helv 3 0 R >>"},
+                     {4, replaced(objectText(plain, 4), "/Font << /F1 3 0 R >>", "/Font 17 0 R")},
+                     {12, replaced(objectText(plain, 12), kFormFont, "/DR << /Font 17 0 R >>")}});
+    const QString signedFile = signedBy("openssl", shared);
+    ASSERT_TRUE(judge(signedFile).valid);
+    const Case cases[] = {
+        {"shared font dictionary gains a font",
+         [](auto&, auto& pdf) {
+             return appendUpdate(pdf,
+                                 {{17, "<< /F1 3 0 R /Helv 3 0 R /F2 98 0 R >>"},
+                                  {98, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}});
+         },
+         false, "que o documento usa também fora do formulário"},
+        {"form given a font dictionary of its own with one font more",
+         [](auto& f, auto& pdf) {
+             return appendUpdate(pdf,
+                                 {{12, replaced(objectText(f, 12), "/Font 17 0 R",
+                                                "/Font << /F1 3 0 R /Helv 3 0 R /F2 98 0 R >>")},
+                                  {98, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}});
+         },
+         true, "fontes nos recursos do formulário"},
+    };
+    for (const auto& c : cases)
+        expectCase(c, signedFile, path("case.pdf"));
 }
 
 // The set-up of the shadow attacks was signed; a later revision switches it on.

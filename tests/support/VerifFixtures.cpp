@@ -405,12 +405,17 @@ bool signUpdate(const QByteArray& base, const QString& output, const SignedUpdat
     const QByteArray rangeHole = "[" + QByteArray(60, ' ') + "]";
     QMap<int, QByteArray> objects = u.objects;
     QByteArray entries = u.entries;
-    if (!entries.contains("/M "))
+    if (u.docTimeStamp)
+        entries = {};
+    else if (!entries.contains("/M "))
         entries +=
             " /M (D:" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toLatin1() +
             "Z)";
-    objects[u.sigObj] = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached " +
-                        entries + " /ByteRange " + rangeHole + " /Contents <" +
+    const QByteArray kind = u.docTimeStamp ? "/Type /DocTimeStamp /Filter /Adobe.PPKLite "
+                                             "/SubFilter /ETSI.RFC3161 "
+                                           : "/Type /Sig /Filter /Adobe.PPKLite /SubFilter "
+                                             "/adbe.pkcs7.detached ";
+    objects[u.sigObj] = "<< " + kind + entries + " /ByteRange " + rangeHole + " /Contents <" +
                         QByteArray(kHexDigits, '0') + "> >>";
     QByteArray out = appendUpdate(base, objects);
     const qint64 sigAt = out.indexOf("\n" + QByteArray::number(u.sigObj) + " 0 obj", base.size());
@@ -423,10 +428,14 @@ bool signUpdate(const QByteArray& base, const QString& output, const SignedUpdat
 
     const QString data = s.folder + "/update-ranges.bin", der = s.folder + "/update-cms.der";
     writeAll(data, out.left(a) + out.mid(b, c));
-    if (!run("openssl", {"cms", "-sign", "-binary", "-in", data, "-signer",
-                         u.certPem.isEmpty() ? s.certPem : u.certPem, "-inkey",
-                         u.keyPem.isEmpty() ? s.keyPem : u.keyPem, "-outform", "DER", "-md",
-                         "sha256", "-out", der}))
+    if (u.docTimeStamp)
+        writeAll(der, pki::makeTimeStampToken(pki::fromFiles(s.tsaCertPem, s.tsaKeyPem),
+                                              pki::sha256(out.left(a) + out.mid(b, c)),
+                                              QDateTime::currentDateTimeUtc()));
+    else if (!run("openssl", {"cms", "-sign", "-binary", "-in", data, "-signer",
+                              u.certPem.isEmpty() ? s.certPem : u.certPem, "-inkey",
+                              u.keyPem.isEmpty() ? s.keyPem : u.keyPem, "-outform", "DER", "-md",
+                              "sha256", "-out", der}))
         return false;
     const QByteArray hex = readAll(der).toHex();
     if (hex.size() > kHexDigits) {
@@ -466,7 +475,7 @@ SignedUpdate signatureUpdate(const QString& basePath, int certifyP)
     if (form.hasMatch()) {
         const int n = form.captured(1).toInt();
         u.objects[n] = withFirst(objectText(basePath, n), "/Fields", "21 0 R")
-                           .replace("<< ", "<< /SigFlags 3 ");
+                           .replace(0, 3, "<< /SigFlags 3 ");
     } else {
         catalog.replace("/Type /Catalog", "/AcroForm << /Fields [ 21 0 R ] /SigFlags 3 >> /Type "
                                           "/Catalog");

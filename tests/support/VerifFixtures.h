@@ -116,8 +116,10 @@ QByteArray buildPdf(const QMap<int, QByteArray>& objects, const QByteArray& extr
 // A signed incremental update written by the test: `objects` as given, and object `sigObj` a
 // signature dictionary (/Filter /Adobe.PPKLite, /SubFilter /adbe.pkcs7.detached, `entries`,
 // /ByteRange over the whole file but its /Contents) signed by openssl cms with `certPem` and
-// `keyPem` (the test signer when empty). Every layout is the caller's: the field, the widget,
-// the page's /Annots, the form, /Perms for a certification.
+// `keyPem` (the test signer when empty), or, with `docTimeStamp`, a document time-stamp
+// (/Type /DocTimeStamp, /SubFilter /ETSI.RFC3161, `entries` but /M) by the test time-stamp
+// authority. Every layout is the caller's: the field, the widget, the page's /Annots, the
+// form, /Perms for a certification.
 struct SignedUpdate
 {
     QMap<int, QByteArray> objects;
@@ -125,6 +127,7 @@ struct SignedUpdate
     QByteArray entries = "/M (" + pdfDateNow() + ")";
     QString certPem;
     QString keyPem;
+    bool docTimeStamp = false;
 };
 bool signUpdate(const QByteArray& base, const QString& output, const SignedUpdate& update);
 

@@ -2,6 +2,9 @@
 
 #include "core/verification/ChangeLimits.h"
 
+#include <qpdf/Buffer.hh>
+
+#include <algorithm>
 #include <cmath>
 
 namespace changes {
@@ -13,9 +16,9 @@ namespace {
 // Annotation flags that keep an annotation from being shown: Hidden and NoView.
 constexpr long long kHiddenFlags = 2 | 32;
 
-// Icons of text notes and carets are small, and pop-ups are drawn by the reader without an
-// appearance of their own; an appearance larger than this (in points) on one of them can
-// paint over the page like any stamp.
+// Icons of text notes and carets are small, and pop-ups and text markings are drawn by the
+// reader without an appearance of their own; an appearance larger than this (in points) on
+// one of them can paint over the page like any stamp.
 constexpr double kMaxNoteSide = 64;
 
 // Width and height of an annotation's /Rect; zero when it has none.
@@ -61,22 +64,35 @@ bool showsSomething(Oh annot)
     return normal.isStream() || (normal.isDictionary() && !normal.getKeys().empty());
 }
 
+bool paintsOnPage(Oh annot)
+{
+    if (!showsSomething(annot))
+        return false;
+    Oh normal = annot.getKey("/AP").getKey("/N");
+    if (!normal.isStream() || !normal.getDict().getKey("/Filter").isNull())
+        return true;
+    const auto data = normal.getRawStreamData();
+    const auto* bytes = data->getBuffer();
+    return !std::all_of(bytes, bytes + data->getSize(), [](unsigned char c) {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0;
+    });
+}
+
 bool isComment(Oh annot)
 {
     if (!annot.isDictionary() || annot.hasKey("/A") || annot.hasKey("/AA"))
         return false;
     Oh st = annot.getKey("/Subtype");
-    if (st.isNameAndEquals("/Highlight") || st.isNameAndEquals("/Underline") ||
-        st.isNameAndEquals("/Squiggly") || st.isNameAndEquals("/StrikeOut"))
+    const bool commentKind = st.isNameAndEquals("/Highlight") || st.isNameAndEquals("/Underline") ||
+                             st.isNameAndEquals("/Squiggly") || st.isNameAndEquals("/StrikeOut") ||
+                             st.isNameAndEquals("/Text") || st.isNameAndEquals("/Caret") ||
+                             st.isNameAndEquals("/Popup");
+    if (!commentKind)
+        return false;
+    if (!showsSomething(annot))
         return true;
-    if (st.isNameAndEquals("/Text") || st.isNameAndEquals("/Caret") ||
-        st.isNameAndEquals("/Popup")) {
-        if (!showsSomething(annot))
-            return true;
-        const auto [w, h] = rectSize(annot);
-        return w <= kMaxNoteSide && h <= kMaxNoteSide;
-    }
-    return false;
+    const auto [w, h] = rectSize(annot);
+    return w <= kMaxNoteSide && h <= kMaxNoteSide;
 }
 
 bool isSignatureField(Oh field)

@@ -15,9 +15,13 @@ std::vector<QPDFObjectHandle> items(QPDFObjectHandle h);
 // is fitted into the /Rect), so one without any is not drawn by the readers that matter.
 bool showsSomething(QPDFObjectHandle annot);
 
+// Whether an annotation that shows something paints anything at all: its normal appearance is
+// not a stream without filters that holds only white space.
+bool paintsOnPage(QPDFObjectHandle annot);
+
 // Comment annotations: a note's icon, its pop-up, text marked over the page's own text. They
-// do not paint over content, as long as an appearance on a note, caret or pop-up stays
-// icon-sized.
+// do not paint over content as long as the reader draws them itself, or their own appearance
+// stays icon-sized: an appearance is drawn as written, whatever the annotation's kind says.
 bool isComment(QPDFObjectHandle annot);
 
 // A field whose type (/FT, inherited from its parents) is /Sig.

@@ -4,6 +4,7 @@
 // pages in PageChangeRules.cpp. Each rule throws Stop at the first change it does not allow.
 
 #include "core/verification/ObjectReach.h"
+#include "core/verification/StandardKeys.h"
 #include "core/verification/VerifChanges.h"
 
 #include <QString>
@@ -38,6 +39,9 @@ private:
     // Notes an addition (a short Portuguese phrase) once.
     void add(const QString& phrase);
 
+    // Takes the keys outside the standard for `dict` out of `keys`, each noted as an addition.
+    void acceptKeysOutsideStandard(std::set<std::string>& keys, StructuralDict dict);
+
     // Objects whose definition differs between the two (redefined, deleted, or held by an
     // object stream that was redefined), and objects only the whole file has.
     void findChangedObjects();
@@ -55,14 +59,18 @@ private:
     void checkCatalog();
 
     // The form (FormChangeRules.cpp).
-    bool verifiesOnItsOwn(Oh value);
+    bool verifiesOnItsOwn(Oh value, bool shows);
     std::vector<Oh> widgetsOf(Oh field);
+    bool paintsAnew(Oh widget);
     void judgeSignatureField(Oh field);
     void acceptNewField(Oh field, int depth, bool inheritedSig);
-    void checkOldField(Oh sv, std::set<Og>& seen, int depth, bool valueChanged);
+    void checkOldField(Oh sv, std::set<Og>& seen, int depth, bool valueChanged,
+                       const std::string& parentName);
+    bool locked(const std::string& fieldName) const;
     void acceptAppearanceRewritten(Oh widget);
     void checkAcroForm();
-    void checkResources(Oh sdr, Oh fdr);
+    void checkResources(Oh sdr, Oh fdr, Og sHolder, Og fHolder);
+    void acceptChangedResource(Oh sv, Og sHolder, Og fHolder);
 
     // The pages (PageChangeRules.cpp).
     bool acceptUnlistedWidget(Oh annot);

@@ -6,11 +6,14 @@
 #include "core/verification/ChangeLimits.h"
 #include "core/verification/ObjectCompare.h"
 
+#include <algorithm>
+
 namespace changes {
 
 // A signature value that stands for a signature of its own: a dictionary written after the
-// signed revision (not an object of it) and not given to another field, that verifies.
-bool ChangeCheck::verifiesOnItsOwn(Oh value)
+// signed revision (not an object of it) and not given to another field, that verifies. `shows`
+// tells the caller whether its widgets paint on a page.
+bool ChangeCheck::verifiesOnItsOwn(Oh value, bool shows)
 {
     if (!value.isDictionary() || value.isStream())
         return false;
@@ -19,7 +22,7 @@ bool ChangeCheck::verifiesOnItsOwn(Oh value)
         if (!fresh_.count(og) || !newValues_.insert(og).second)
             return false;
     }
-    return rules_.laterSignatureVerifies && rules_.laterSignatureVerifies(value);
+    return rules_.laterSignatureVerifies && rules_.laterSignatureVerifies(value, shows);
 }
 
 // Widgets of a terminal field: the field itself when it is one, and its widget kids.
@@ -32,6 +35,19 @@ std::vector<Oh> ChangeCheck::widgetsOf(Oh field)
         if (isWidget(kid) && !kid.hasKey("/T"))
             out.push_back(kid);
     return out;
+}
+
+// A widget (its whole-file version) that paints on the page, but for a widget of the signed
+// revision that painted the same appearance there already.
+bool ChangeCheck::paintsAnew(Oh widget)
+{
+    if (!paintsOnPage(widget))
+        return false;
+    if (!widget.isIndirect() || fresh_.count(widget.getObjGen()))
+        return true;
+    Oh was = s_.getObject(widget.getObjGen());
+    return !paintsOnPage(was) || !same(was.getKey("/AP"), widget.getKey("/AP")) ||
+           !same(was.getKey("/AS"), widget.getKey("/AS"));
 }
 
 // A signature field that a later revision added or filled (its whole-file version): it
@@ -50,8 +66,17 @@ void ChangeCheck::judgeSignatureField(Oh field)
         shows = shows || showsSomething(w);
     }
     const bool signs = value.isDictionary();
-    const bool timeStamp = signs && value.getKey("/Type").isNameAndEquals("/DocTimeStamp");
-    const bool verifies = signs && verifiesOnItsOwn(value);
+    const bool timeStamp = signs && (value.getKey("/Type").isNameAndEquals("/DocTimeStamp") ||
+                                     value.getKey("/SubFilter").isNameAndEquals("/ETSI.RFC3161"));
+    // A time-stamp vouches for the time of the bytes, not for anyone's drawing: what its
+    // widget paints is an overlay nobody signed.
+    if (timeStamp)
+        for (auto& w : widgetsOf(field))
+            if (paintsAnew(w))
+                throw Stop{QStringLiteral(
+                    "um carimbo do tempo do documento que desenha sobre a página foi acrescentado "
+                    "depois da assinatura; o que ele mostra não foi assinado por ninguém")};
+    const bool verifies = signs && verifiesOnItsOwn(value, shows);
     if (shows && !verifies)
         throw Stop{signs ? QStringLiteral("um campo de assinatura visível cuja assinatura não se "
                                           "confirma foi acrescentado depois da assinatura")
@@ -105,7 +130,8 @@ void ChangeCheck::acceptNewField(Oh field, int depth, bool inheritedSig)
 // A field of the signed revision (and its kids): a later revision may add signature
 // fields among its kids, fill it when it is an empty signature field, and, when the
 // certification allows form filling, change its value and its widgets' appearance.
-void ChangeCheck::checkOldField(Oh sv, std::set<Og>& seen, int depth, bool valueChanged)
+void ChangeCheck::checkOldField(Oh sv, std::set<Og>& seen, int depth, bool valueChanged,
+                                const std::string& parentName)
 {
     if (depth > kMaxDepth || !sv.isDictionary())
         return;
@@ -113,10 +139,18 @@ void ChangeCheck::checkOldField(Oh sv, std::set<Og>& seen, int depth, bool value
         return;
     Oh fv = inWhole(sv);
     const bool sigField = isSignatureField(sv);
+    Oh partial = sv.getKey("/T");
+    const std::string name = !partial.isString()  ? parentName
+                             : parentName.empty() ? partial.getUTF8Value()
+                                                  : parentName + "." + partial.getUTF8Value();
     if (isChanged(sv)) {
         if (!fv.isDictionary())
             throw Stop{QStringLiteral("um campo de formulário foi removido depois da assinatura")};
         const auto keys = differingKeys(sv, fv);
+        if ((keys.count("/V") || keys.count("/RV")) && locked(name))
+            throw Stop{QStringLiteral("o campo de formulário \"%1\", bloqueado por esta "
+                                      "assinatura, foi alterado depois dela")
+                           .arg(QString::fromStdString(name).left(80))};
         const bool filled =
             sigField && !sv.getKey("/V").isDictionary() && fv.getKey("/V").isDictionary();
         const bool ownValue = keys.count("/V") > 0;
@@ -159,7 +193,13 @@ void ChangeCheck::checkOldField(Oh sv, std::set<Og>& seen, int depth, bool value
     for (auto& k : addedKids)
         acceptNewField(k, depth + 1, sigField);
     for (auto& k : oldKids)
-        checkOldField(k, seen, depth + 1, valueChanged);
+        checkOldField(k, seen, depth + 1, valueChanged, name);
+}
+
+bool ChangeCheck::locked(const std::string& fieldName) const
+{
+    return std::any_of(rules_.fieldLocks.begin(), rules_.fieldLocks.end(),
+                       [&](const FieldLock& lock) { return lock.locks(fieldName); });
 }
 
 // A form filler may write the appearance of a filled widget over its old appearance
@@ -211,11 +251,16 @@ void ChangeCheck::checkAcroForm()
     std::set<std::string> free{"/Fields", "/SigFlags", "/DR"};
     if (!saf.hasKey("/DA") && faf.getKey("/DA").isString())
         free.insert("/DA");
-    if (!sameExcept(saf, faf, free))
+    auto keys = differingKeys(saf, faf);
+    acceptKeysOutsideStandard(keys, StructuralDict::AcroForm);
+    if (!within(keys, free))
         throw Stop{QStringLiteral("o formulário do documento foi alterado depois da assinatura")};
     if (isChanged(saf))
         accounted_.insert(saf.getObjGen());
-    checkResources(saf.getKey("/DR"), faf.getKey("/DR"));
+    const Og catalog = s_.getRoot().getObjGen();
+    checkResources(saf.getKey("/DR"), faf.getKey("/DR"),
+                   saf.isIndirect() ? saf.getObjGen() : catalog,
+                   faf.isIndirect() ? faf.getObjGen() : catalog);
 
     Oh sfields = saf.getKey("/Fields");
     if (isChanged(sfields))
@@ -228,37 +273,64 @@ void ChangeCheck::checkAcroForm()
         acceptNewField(f, 0, false);
     std::set<Og> seen;
     for (auto& f : oldFields)
-        checkOldField(f, seen, 0, false);
+        checkOldField(f, seen, 0, false, {});
 }
 
-// The form's default resources may gain entries (a font for a new signature's
-// appearance); the entries already there stay as they were.
-void ChangeCheck::checkResources(Oh sdr, Oh fdr)
+// The form's default resources may gain entries (a font for a new signature's appearance);
+// the entries already there stay as they were, or are written again as they were (in a new
+// dictionary or object). `sHolder` and `fHolder` are the objects that hold the resources in
+// the signed revision and in the whole file.
+void ChangeCheck::checkResources(Oh sdr, Oh fdr, Og sHolder, Og fHolder)
 {
-    if (sdr.isNull())
+    const auto noteAdded = [&](const std::string& key) {
+        add(key == "/Font" ? QStringLiteral("fontes nos recursos do formulário")
+                           : QStringLiteral("recursos do formulário"));
+    };
+    if (sdr.isNull()) {
+        if (fdr.isDictionary())
+            for (const auto& key : fdr.getKeys())
+                noteAdded(key);
         return;
+    }
+    const Stop changed{
+        QStringLiteral("os recursos do formulário foram alterados depois da assinatura")};
     if (!sdr.isDictionary() || !fdr.isDictionary())
-        throw Stop{
-            QStringLiteral("os recursos do formulário foram alterados depois da assinatura")};
-    if (isChanged(sdr))
-        accounted_.insert(sdr.getObjGen());
+        throw changed;
+    acceptChangedResource(sdr, sHolder, fHolder);
+    // Objects the comparison of old entries with their new versions may visit.
+    size_t budget = kMaxCompared;
+    const Og sAt = sdr.isIndirect() ? sdr.getObjGen() : sHolder;
+    const Og fAt = fdr.isIndirect() ? fdr.getObjGen() : fHolder;
     for (const auto& key : sdr.getKeys()) {
         Oh sv = sdr.getKey(key), fv = fdr.getKey(key);
-        if (sv.isDictionary() && fv.isDictionary() && !sv.isStream()) {
-            if (sv.isIndirect() && fv.isIndirect() && sv.getObjGen() != fv.getObjGen())
-                throw Stop{QStringLiteral("os recursos do formulário foram alterados depois da "
-                                          "assinatura")};
-            if (isChanged(sv))
-                accounted_.insert(sv.getObjGen());
+        if (sv.isDictionary() && fv.isDictionary() && !sv.isStream() && !fv.isStream()) {
+            acceptChangedResource(sv, sAt, fAt);
             for (const auto& k : sv.getKeys())
-                if (!fv.hasKey(k) || !same(sv.getKey(k), fv.getKey(k)))
-                    throw Stop{QStringLiteral("os recursos do formulário foram alterados depois da "
-                                              "assinatura")};
-        } else if (!same(sv, fv)) {
-            throw Stop{
-                QStringLiteral("os recursos do formulário foram alterados depois da assinatura")};
+                if (!fv.hasKey(k) || !sameContent(sv.getKey(k), fv.getKey(k), budget))
+                    throw changed;
+            if (fv.getKeys().size() > sv.getKeys().size())
+                noteAdded(key);
+        } else if (!sameContent(sv, fv, budget)) {
+            throw changed;
         }
     }
+    for (const auto& key : fdr.getKeys())
+        if (!sdr.hasKey(key))
+            noteAdded(key);
+}
+
+// A dictionary of the form's resources that a later revision wrote again: a page (or anything
+// else the document shows) may not share it, or the names it gains would reach what the page
+// draws.
+void ChangeCheck::acceptChangedResource(Oh sv, Og sHolder, Og fHolder)
+{
+    if (!isChanged(sv))
+        return;
+    const Og og = sv.getObjGen();
+    if (!sReach_.only(og, sHolder) || (fReach_.doc.count(og) && !fReach_.only(og, fHolder)))
+        throw Stop{QStringLiteral("os recursos do formulário, que o documento usa também fora "
+                                  "do formulário, foram alterados depois da assinatura")};
+    accounted_.insert(og);
 }
 
 } // namespace changes

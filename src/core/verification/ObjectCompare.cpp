@@ -2,6 +2,8 @@
 
 #include "core/verification/ChangeLimits.h"
 
+#include <qpdf/Buffer.hh>
+
 #include <algorithm>
 
 namespace changes {
@@ -63,6 +65,65 @@ bool sameExcept(Oh a, Oh b, const std::set<std::string>& ignored, int depth)
             return false;
     }
     return true;
+}
+
+namespace {
+
+bool sameContentAt(Oh a, Oh b, int depth, size_t& budget)
+{
+    if (depth > kMaxDepth)
+        return false;
+    if (budget == 0)
+        throw tooLarge();
+    --budget;
+    if (a.isIndirect() && b.isIndirect() && a.getObjGen() == b.getObjGen())
+        return true;
+    if (a.isStream() || b.isStream()) {
+        if (!a.isStream() || !b.isStream())
+            return false;
+        Oh da = a.getDict(), db = b.getDict();
+        std::set<std::string> keys = da.getKeys();
+        for (const auto& k : db.getKeys())
+            keys.insert(k);
+        for (const auto& k : keys)
+            if (k != "/Length" && (!da.hasKey(k) || !db.hasKey(k) ||
+                                   !sameContentAt(da.getKey(k), db.getKey(k), depth + 1, budget)))
+                return false;
+        auto ra = a.getRawStreamData(), rb = b.getRawStreamData();
+        return ra->getSize() == rb->getSize() &&
+               std::equal(ra->getBuffer(), ra->getBuffer() + ra->getSize(), rb->getBuffer());
+    }
+    if (a.isNumber() && b.isNumber())
+        return a.getNumericValue() == b.getNumericValue();
+    if (a.getTypeCode() != b.getTypeCode())
+        return false;
+    if (a.isArray()) {
+        const int n = a.getArrayNItems();
+        if (n != b.getArrayNItems())
+            return false;
+        for (int i = 0; i < n; ++i)
+            if (!sameContentAt(a.getArrayItem(i), b.getArrayItem(i), depth + 1, budget))
+                return false;
+        return true;
+    }
+    if (a.isDictionary()) {
+        if (a.getKeys() != b.getKeys())
+            return false;
+        for (const auto& k : a.getKeys())
+            if (!sameContentAt(a.getKey(k), b.getKey(k), depth + 1, budget))
+                return false;
+        return true;
+    }
+    if (a.isString())
+        return a.getStringValue() == b.getStringValue();
+    return a.unparseResolved() == b.unparseResolved();
+}
+
+} // namespace
+
+bool sameContent(Oh a, Oh b, size_t& budget)
+{
+    return sameContentAt(a, b, 0, budget);
 }
 
 std::set<std::string> differingKeys(Oh a, Oh b)

@@ -22,6 +22,12 @@ bool same(QPDFObjectHandle a, QPDFObjectHandle b, int depth = 0);
 bool sameExcept(QPDFObjectHandle a, QPDFObjectHandle b, const std::set<std::string>& ignored,
                 int depth = 0);
 
+// Equal in what they hold: like same(), but two different objects (or an object and a direct
+// value) are compared by their contents, down to the objects they share; streams by their
+// dictionaries (but /Length) and their data as written. Each object compared takes one from
+// `budget`; throws Stop when it runs out.
+bool sameContent(QPDFObjectHandle a, QPDFObjectHandle b, size_t& budget);
+
 // The keys whose values differ between two dictionaries.
 std::set<std::string> differingKeys(QPDFObjectHandle a, QPDFObjectHandle b);
 

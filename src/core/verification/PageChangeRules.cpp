@@ -76,8 +76,15 @@ void ChangeCheck::checkPages()
     for (auto node : st.nodes) {
         if (!isChanged(node))
             continue;
-        if (!sameExcept(node, f_.getObject(node.getObjGen()), {}))
-            throw Stop{QStringLiteral("a árvore de páginas foi alterada depois da assinatura")};
+        const Stop treeChanged{
+            QStringLiteral("a árvore de páginas foi alterada depois da assinatura")};
+        Oh fnode = f_.getObject(node.getObjGen());
+        if (!fnode.isDictionary())
+            throw treeChanged;
+        auto keys = differingKeys(node, fnode);
+        acceptKeysOutsideStandard(keys, StructuralDict::PagesNode);
+        if (!keys.empty())
+            throw treeChanged;
         accounted_.insert(node.getObjGen());
     }
     for (size_t i = 0; i < st.pages.size(); ++i) {

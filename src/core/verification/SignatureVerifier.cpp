@@ -330,12 +330,14 @@ QString SignatureVerifier::Impl::laterRevisionsProblem(const FoundSignature& sig
         rules.docMdpP = certificationP(*signedRevision, signedDict);
         if (!rules.docMdpP)
             rules.docMdpP = documentCertificationP(*signedRevision);
+        rules.fieldLocks = fieldLocks(*signedRevision, signedDict);
         // A signature added later counts only when it was written after this one and its own
         // bytes and CMS check; whether it is trusted is weighed in judge().
-        rules.laterSignatureVerifies = [&](Oh laterSig) {
+        rules.laterSignatureVerifies = [&](Oh laterSig, bool shows) {
             if (!laterSignatureIntact(laterSig, rev.eof))
                 return false;
-            later.laterVisible.push_back(laterSig);
+            if (shows)
+                later.laterVisible.push_back(laterSig);
             return true;
         };
         const ChangeAnalysis analysis = changeAfterSigning(*signedRevision, *whole, rules);

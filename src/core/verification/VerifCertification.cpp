@@ -8,6 +8,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -17,6 +18,8 @@ using Oh = QPDFObjectHandle;
 
 constexpr int kMaxDepth = 32;
 constexpr size_t kMaxFields = 100'000;
+constexpr int kMaxReferences = 64;
+constexpr int kMaxLockedNames = 10'000;
 
 // The /P of a /DocMDP entry of /Reference, or nothing when `sigDict` has none.
 std::optional<int> docMdpReferenceP(Oh sigDict)
@@ -26,7 +29,7 @@ std::optional<int> docMdpReferenceP(Oh sigDict)
     Oh refs = sigDict.getKey("/Reference");
     if (!refs.isArray())
         return std::nullopt;
-    const int n = std::min(refs.getArrayNItems(), 64);
+    const int n = std::min(refs.getArrayNItems(), kMaxReferences);
     for (int i = 0; i < n; ++i) {
         Oh r = refs.getArrayItem(i);
         if (!r.isDictionary() || !r.getKey("/TransformMethod").isNameAndEquals("/DocMDP"))
@@ -61,7 +64,102 @@ std::optional<int> certificationOf(QPDF& doc, Oh sigDict)
     return std::nullopt;
 }
 
+// A lock from a /FieldMDP entry's /TransformParams or a field's /Lock dictionary.
+FieldLock lockFrom(Oh params)
+{
+    FieldLock lock;
+    if (!params.isDictionary())
+        return lock;
+    Oh action = params.getKey("/Action");
+    if (action.isNameAndEquals("/Include"))
+        lock.action = FieldLock::Action::Include;
+    else if (action.isNameAndEquals("/Exclude"))
+        lock.action = FieldLock::Action::Exclude;
+    Oh names = params.getKey("/Fields");
+    if (lock.action != FieldLock::Action::All && names.isArray()) {
+        const int n = std::min(names.getArrayNItems(), kMaxLockedNames);
+        for (int i = 0; i < n; ++i) {
+            Oh name = names.getArrayItem(i);
+            if (name.isString())
+                lock.fields.push_back(name.getUTF8Value());
+        }
+    }
+    return lock;
+}
+
+// The /Lock of the form fields whose value is `sigDict`.
+void fieldLockDictionaries(QPDF& doc, Oh sigDict, std::vector<FieldLock>& out)
+{
+    if (!sigDict.isIndirect())
+        return;
+    Oh form = doc.getRoot().getKey("/AcroForm");
+    Oh fields = form.isDictionary() ? form.getKey("/Fields") : Oh::newNull();
+    if (!fields.isArray())
+        return;
+    std::vector<WalkItem> stack;
+    for (auto& f : fields.getArrayAsVector())
+        stack.push_back({f, 0});
+    walkObjects(stack, kMaxFields, kMaxDepth, [&](Oh field, int depth) {
+        Oh value = field.getKey("/V");
+        if (value.isIndirect() && value.getObjGen() == sigDict.getObjGen() &&
+            field.getKey("/Lock").isDictionary())
+            out.push_back(lockFrom(field.getKey("/Lock")));
+        Oh kids = field.getKey("/Kids");
+        if (kids.isArray())
+            for (auto& k : kids.getArrayAsVector())
+                stack.push_back({k, depth + 1});
+        return true;
+    });
+}
+
+bool startsWithField(const std::string& name, const std::string& field)
+{
+    return name.size() > field.size() && name.compare(0, field.size(), field) == 0 &&
+           name[field.size()] == '.';
+}
+
 } // namespace
+
+bool FieldLock::locks(const std::string& name) const
+{
+    switch (action) {
+    case Action::All:
+        return true;
+    case Action::Include:
+        // A value of a field above a locked one is inherited by it.
+        return std::any_of(fields.begin(), fields.end(), [&](const std::string& f) {
+            return f == name || startsWithField(name, f) || startsWithField(f, name);
+        });
+    case Action::Exclude:
+        return std::none_of(fields.begin(), fields.end(), [&](const std::string& f) {
+            return f == name || startsWithField(name, f);
+        });
+    }
+    return true;
+}
+
+std::vector<FieldLock> fieldLocks(QPDF& doc, QPDFObjectHandle sigDict)
+{
+    std::vector<FieldLock> out;
+    try {
+        if (!sigDict.isDictionary())
+            return out;
+        Oh refs = sigDict.getKey("/Reference");
+        if (refs.isArray()) {
+            const int n = std::min(refs.getArrayNItems(), kMaxReferences);
+            for (int i = 0; i < n; ++i) {
+                Oh r = refs.getArrayItem(i);
+                if (r.isDictionary() && r.getKey("/TransformMethod").isNameAndEquals("/FieldMDP"))
+                    out.push_back(lockFrom(r.getKey("/TransformParams")));
+            }
+        }
+        fieldLockDictionaries(doc, sigDict, out);
+    } catch (const std::exception&) {
+        // A lock that cannot be read locks every field.
+        out.push_back(FieldLock{});
+    }
+    return out;
+}
 
 std::optional<int> certificationP(QPDF& doc, QPDFObjectHandle sigDict)
 {

@@ -29,6 +29,17 @@ void ChangeCheck::add(const QString& p)
         additions_ << p;
 }
 
+// (A certification that allows no change allows none of these either.)
+void ChangeCheck::acceptKeysOutsideStandard(std::set<std::string>& keys, StructuralDict dict)
+{
+    if (p1())
+        return;
+    for (const auto& k : keysOutsideStandard(keys, dict)) {
+        add(keyOutsideStandardPhrase(k, dict));
+        keys.erase(k);
+    }
+}
+
 void ChangeCheck::findChangedObjects()
 {
     xs_ = s_.getXRefTable();
@@ -92,7 +103,8 @@ void ChangeCheck::checkCatalog()
     std::set<std::string> free{"/AcroForm", "/DSS", "/Extensions", "/Version"};
     if (!p1())
         free.insert("/Metadata");
-    const auto changedKeys = differingKeys(sr, fr);
+    auto changedKeys = differingKeys(sr, fr);
+    acceptKeysOutsideStandard(changedKeys, StructuralDict::Catalog);
     if (!within(changedKeys, free))
         throw Stop{
             p1() && changedKeys.count("/Metadata")
