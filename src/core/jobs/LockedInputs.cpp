@@ -68,24 +68,32 @@ InputPasswords::Entry& InputPasswords::add(const QString& path)
 std::optional<Refusal> checkListedPdfs(const QStringList& files, const InputPasswords& senhas,
                                        bool semRecusados)
 {
+    // Every damaged or missing file is named in one refusal; a lock is refused when none is.
+    QStringList danificados;
+    std::optional<Refusal> trancado;
     for (const auto& f : files) {
         const PdfInfo info = inspectPdf(f);
         if (info.state == PdfState::Locked) {
             if (semRecusados && senhas.declined(f))
                 continue;
             const SecretBytes* senha = senhas.find(f);
-            if (!senha)
-                return Refusal{QStringLiteral("ALERTA"), lockedListMessage(f)};
+            if (!senha) {
+                if (!trancado)
+                    trancado = Refusal{QStringLiteral("ALERTA"), lockedListMessage(f)};
+                continue;
+            }
             const PdfState aberto = inspectPdfWithPassword(f, *senha).state;
-            if (aberto == PdfState::Locked)
-                return Refusal{QStringLiteral("ALERTA"), senhaIncorretaMessage(f)};
-            if (aberto != PdfState::Ok)
-                return Refusal{QStringLiteral("ALERTA"), damagedListMessage(f)};
+            if (aberto == PdfState::Locked && !trancado)
+                trancado = Refusal{QStringLiteral("ALERTA"), senhaIncorretaMessage(f)};
+            else if (aberto != PdfState::Ok && aberto != PdfState::Locked)
+                danificados << f;
         } else if (!info.ok()) {
-            return Refusal{QStringLiteral("ALERTA"), damagedListMessage(f)};
+            danificados << f;
         }
     }
-    return std::nullopt;
+    if (!danificados.isEmpty())
+        return Refusal{QStringLiteral("ALERTA"), damagedListMessage(danificados)};
+    return trancado;
 }
 
 std::optional<Refusal> validarArquivoAbrivel(const QString& arquivo)

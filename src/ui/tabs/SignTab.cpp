@@ -3,6 +3,7 @@
 #include "core/jobs/untAssinar.h"
 #include "core/settings/TDadosConfiguracao.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/ReplaceQuestion.h"
 #include "ui/common/WidgetHooks.h"
 #include "ui/settings/AvisoToken.h"
 #include "ui/tabs/TabHost.h"
@@ -289,6 +290,10 @@ void SignTab::btbtnAssinarClick()
             rdbtnPrimeiraPagina->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const auto existentes = perguntarSubstituir(window(), request.saidasExistentes());
+    if (!existentes)
+        return;
+    request.quandoExiste = *existentes;
     pinToken().host = &host_;
     pinToken().vivo = this;
     request.pinPrompt = &pinToken();
