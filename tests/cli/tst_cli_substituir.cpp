@@ -64,6 +64,19 @@ TEST(CliSubstituir, EveryReplacedFileIsNamed)
     EXPECT_FALSE(r.err.contains(saida + "b-Otimizado.pdf: arquivo existente"));
 }
 
+TEST(CliSubstituir, TheReplacedReportIsNamed)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.pdf"), relatorio = dir.filePath("relatório.pdf");
+    fixtures::makePdf(a, 1);
+    fixtures::writeFile(relatorio, "anterior");
+    const auto r = cli({"verificar", "--json", "--relatorio", relatorio, a});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("[")) << r.out.toStdString(); // the JSON keeps its shape
+    EXPECT_EQ(r.err, substituido(relatorio));
+    EXPECT_GE(fixtures::pdfinfoPages(relatorio), 1);
+}
+
 TEST(CliSubstituir, OptimiseSaysWhatItAchieved)
 {
     QTemporaryDir dir;

@@ -23,14 +23,17 @@ std::optional<Refusal> checkListedPdfs(const QStringList& files)
     std::optional<Refusal> trancado;
     for (const auto& f : files) {
         const PdfInfo info = inspectPdf(f);
-        if (info.state == PdfState::Locked && !trancado)
+        if (info.state == PdfState::Locked && !trancado && danificados.isEmpty())
             trancado = Refusal{QStringLiteral("ALERTA"), lockedListMessage(f)};
         else if (info.state != PdfState::Locked && !info.ok())
             danificados << f;
     }
+    // The first file that stops the start decides the kind: a lock, or every damaged file.
+    if (trancado)
+        return trancado;
     if (!danificados.isEmpty())
         return Refusal{QStringLiteral("ALERTA"), damagedListMessage(danificados)};
-    return trancado;
+    return std::nullopt;
 }
 
 std::optional<Refusal> validarArquivoEscolhido(const QString& arquivo)

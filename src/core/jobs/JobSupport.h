@@ -20,8 +20,9 @@ struct Refusal
     QString text;
 };
 
-// Tests each listed PDF in order and stops at the first that cannot be used: a locked one
-// gives the "ALERTA" password message, a damaged or missing one the "ALERTA" damaged message.
+// Tests each listed PDF in order: when the first that cannot be used is locked, the "ALERTA"
+// password message; when it is damaged or missing, one "ALERTA" message naming every damaged
+// or missing file of the list.
 std::optional<Refusal> checkListedPdfs(const QStringList& files);
 
 // The file chooser's test of a chosen file (split, export): a locked one gets the "ALERTA"

@@ -68,7 +68,8 @@ InputPasswords::Entry& InputPasswords::add(const QString& path)
 std::optional<Refusal> checkListedPdfs(const QStringList& files, const InputPasswords& senhas,
                                        bool semRecusados)
 {
-    // Every damaged or missing file is named in one refusal; a lock is refused when none is.
+    // The first file that stops the start decides the kind: its lock (or wrong password), or
+    // every damaged or missing file of the list in one refusal.
     QStringList danificados;
     std::optional<Refusal> trancado;
     for (const auto& f : files) {
@@ -78,12 +79,12 @@ std::optional<Refusal> checkListedPdfs(const QStringList& files, const InputPass
                 continue;
             const SecretBytes* senha = senhas.find(f);
             if (!senha) {
-                if (!trancado)
+                if (!trancado && danificados.isEmpty())
                     trancado = Refusal{QStringLiteral("ALERTA"), lockedListMessage(f)};
                 continue;
             }
             const PdfState aberto = inspectPdfWithPassword(f, *senha).state;
-            if (aberto == PdfState::Locked && !trancado)
+            if (aberto == PdfState::Locked && !trancado && danificados.isEmpty())
                 trancado = Refusal{QStringLiteral("ALERTA"), senhaIncorretaMessage(f)};
             else if (aberto != PdfState::Ok && aberto != PdfState::Locked)
                 danificados << f;
@@ -91,9 +92,11 @@ std::optional<Refusal> checkListedPdfs(const QStringList& files, const InputPass
             danificados << f;
         }
     }
+    if (trancado)
+        return trancado;
     if (!danificados.isEmpty())
         return Refusal{QStringLiteral("ALERTA"), damagedListMessage(danificados)};
-    return trancado;
+    return std::nullopt;
 }
 
 std::optional<Refusal> validarArquivoAbrivel(const QString& arquivo)
