@@ -18,8 +18,9 @@ int exitStatus(const JobReport& report)
     return report.succeeded() ? kExitOk : kExitFailed;
 }
 
-int runJobToEnd(Job* job)
+int runJobToEnd(Job* job, const QStringList& existentes)
 {
+    cliHost().setExistentes(existentes);
     int status = kExitFailed;
     QEventLoop loop;
     QObject::connect(job, &QThread::finished, &loop, [&] {

@@ -22,8 +22,10 @@ constexpr int kExitCancelled = 3;
 int exitStatus(const JobReport& report);
 
 // Starts `job` (created with `host`) and runs the event loop until it has ended; a first
-// SIGINT meanwhile asks the job to stop (CliInterrupt). Returns exitStatus of its report.
-int runJobToEnd(Job* job);
+// SIGINT meanwhile asks the job to stop (CliInterrupt). `existentes`, the job's outputs that
+// exist already, are named at the end when the job replaced them. Returns exitStatus of its
+// report.
+int runJobToEnd(Job* job, const QStringList& existentes = {});
 
 // A subcommand: name, one-line Portuguese summary, usage text, entry point.
 struct Subcommand

@@ -66,7 +66,7 @@ void CliHost::jobEnded(const JobReport& report)
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
     }
-    presentOnCli(report, quiet_);
+    presentOnCli(report, quiet_, existentes_);
 }
 
 bool readSecret(const QString& prompt, QByteArray& secret)

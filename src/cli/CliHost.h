@@ -21,12 +21,16 @@ public:
 
     // Quiet: no progress line and no notes; files written and failures are still shown.
     void setQuiet(bool quiet) { quiet_ = quiet; }
+    // The outputs of the coming job that exist already: those it writes over are named at
+    // its end.
+    void setExistentes(const QStringList& existentes) { existentes_ = existentes; }
 
 private:
     void drawProgress();
 
     bool tty_ = false;
     bool quiet_ = false;
+    QStringList existentes_;
     QString text_;
     int max_ = 100;
     int pos_ = 0;

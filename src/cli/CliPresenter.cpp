@@ -1,6 +1,10 @@
 #include "cli/CliPresenter.h"
 
 #include "cli/CliHost.h"
+#include "core/jobs/SizeText.h"
+
+#include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -17,11 +21,28 @@ QStringList cliWrittenLines(const JobReport& report)
     return report.written;
 }
 
-QStringList cliErrorLines(const JobReport& report, bool quiet)
+QStringList cliReplaced(const JobReport& report, const QStringList& existentes)
+{
+    QSet<QString> antes;
+    for (const QString& e : existentes)
+        antes.insert(QFileInfo(e).absoluteFilePath());
+    QStringList out;
+    for (const QString& w : report.written)
+        if (antes.contains(QFileInfo(w).absoluteFilePath()))
+            out << w;
+    return out;
+}
+
+QStringList cliErrorLines(const JobReport& report, bool quiet, const QStringList& existentes)
 {
     QStringList lines;
-    for (const auto& f : report.failures)
+    for (const QString& path : cliReplaced(report, existentes))
+        lines << linha(path, QStringLiteral("arquivo existente substituído"));
+    for (const auto& f : report.failures) {
         lines << linha(f.path, f.reason);
+        if (!f.detail.isEmpty())
+            lines << linha(f.path, QStringLiteral("detalhe: ") + f.detail);
+    }
     if (report.stop.kind == JobStop::Kind::PageAboveLimit)
         lines << linha(report.stop.path,
                        QStringLiteral("a página %1 é maior que o tamanho máximo informado; ela e "
@@ -49,13 +70,15 @@ QStringList cliErrorLines(const JobReport& report, bool quiet)
             break;
         }
     }
+    for (const auto& s : report.sizes)
+        lines << linha(s.output, textoReducao(s));
     return lines;
 }
 
-void presentOnCli(const JobReport& report, bool quiet)
+void presentOnCli(const JobReport& report, bool quiet, const QStringList& existentes)
 {
     for (const QString& l : cliWrittenLines(report))
         cliOut(l);
-    for (const QString& l : cliErrorLines(report, quiet))
+    for (const QString& l : cliErrorLines(report, quiet, existentes))
         cliError(l);
 }

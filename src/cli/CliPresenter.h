@@ -12,9 +12,14 @@
 // The lines for standard output: the files written, in order.
 QStringList cliWrittenLines(const JobReport& report);
 
-// The lines for standard error: the failures, the job's own stop (a cancelled run names each
-// input it did not process), then the notes (left out when `quiet`).
-QStringList cliErrorLines(const JobReport& report, bool quiet);
+// The files of `existentes` (outputs that existed before the run) that the run wrote over, in
+// the order written.
+QStringList cliReplaced(const JobReport& report, const QStringList& existentes);
+
+// The lines for standard error: each existing file the run replaced (also when `quiet`: a
+// replaced file is never a silent loss), the failures, the job's own stop (a cancelled run
+// names each input it did not process), then the notes (left out when `quiet`).
+QStringList cliErrorLines(const JobReport& report, bool quiet, const QStringList& existentes = {});
 
 // Writes both sets of lines.
-void presentOnCli(const JobReport& report, bool quiet);
+void presentOnCli(const JobReport& report, bool quiet, const QStringList& existentes = {});

@@ -140,5 +140,6 @@ int cliAssinar(const QStringList& args)
     }
     static CliPinPrompt prompt;
     request.pinPrompt = &prompt;
-    return runJobToEnd(new TAssinar(cliHost(), std::move(request)));
+    const QStringList existentes = request.saidasExistentes();
+    return runJobToEnd(new TAssinar(cliHost(), std::move(request)), existentes);
 }

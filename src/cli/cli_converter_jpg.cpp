@@ -28,5 +28,6 @@ int cliConverterJpg(const QStringList& args)
         return kExitFailed;
     }
     request.pastaTrabalho = pasta.path();
-    return runJobToEnd(new TconverterJPG(cliHost(), std::move(request)));
+    const QStringList existentes = request.saidasExistentes();
+    return runJobToEnd(new TconverterJPG(cliHost(), std::move(request)), existentes);
 }

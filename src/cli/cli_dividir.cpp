@@ -53,5 +53,6 @@ int cliDividir(const QStringList& args)
         return refused(*r);
     request.diretorio = RunFolder::privateFolder();
     request.apagarPaginasAoFinal = true; // nothing else empties the work folder here
-    return runJobToEnd(new TDividir(cliHost(), std::move(request)));
+    const QStringList existentes = request.saidasExistentes();
+    return runJobToEnd(new TDividir(cliHost(), std::move(request)), existentes);
 }

@@ -29,5 +29,6 @@ int cliExportar(const QStringList& args)
     if (auto r = request.validate())
         return refused(*r);
     request.pdfa = request.pdfa && request.exportarpara == QLatin1String("PDF");
-    return runJobToEnd(new TExportar(cliHost(), std::move(request)));
+    const QStringList existentes = request.saidasExistentes();
+    return runJobToEnd(new TExportar(cliHost(), std::move(request)), existentes);
 }

@@ -23,5 +23,6 @@ int cliOtimizar(const QStringList& args)
         return status;
     if (auto r = request.validate())
         return refused(*r);
-    return runJobToEnd(new TOtimiza(cliHost(), std::move(request)));
+    const QStringList existentes = request.saidasExistentes();
+    return runJobToEnd(new TOtimiza(cliHost(), std::move(request)), existentes);
 }

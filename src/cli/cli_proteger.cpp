@@ -55,5 +55,6 @@ int cliProteger(const QStringList& args)
     wipeString(senha);
     if (recusa)
         return refused(*recusa);
-    return runJobToEnd(new TProtege(cliHost(), std::move(request)));
+    const QStringList existentes = request.saidasExistentes();
+    return runJobToEnd(new TProtege(cliHost(), std::move(request)), existentes);
 }

@@ -22,5 +22,6 @@ int cliUnir(const QStringList& args)
         return status;
     if (const int status = readListOutput(request, a.value("o")); status != kExitOk)
         return status;
-    return runJobToEnd(new TUnir(cliHost(), std::move(request)));
+    const QStringList existentes = request.saidasExistentes();
+    return runJobToEnd(new TUnir(cliHost(), std::move(request)), existentes);
 }

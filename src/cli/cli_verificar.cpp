@@ -205,10 +205,14 @@ int cliVerificar(const QStringList& args)
     if (!request.reportPath.isEmpty()) {
         QString erro;
         TfrmRelVerificarAssinaturas rel(tabelas);
+        const bool existia = QFileInfo::exists(request.reportPath);
         if (!rel.salvarPdf(request.reportPath, &erro)) {
             cliError(QStringLiteral("zolvane-cli: ") + request.reportPath + QStringLiteral(": ") +
                      erro);
             status = kExitFailed;
+        } else if (existia) {
+            cliError(QStringLiteral("zolvane-cli: ") + request.reportPath +
+                     QStringLiteral(": arquivo existente substituído"));
         }
     }
     return status;

@@ -1,6 +1,7 @@
 // zolvane-cli otimizar, run as a user would: levels, PDF/A switch, -d, refusals, exit codes.
 
 #include "Fixtures.h"
+#include "core/jobs/SizeText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,8 +34,16 @@ TEST(CliOtimizar, WritesBesideTheInputsOrIntoTheFolder)
                               dir.filePath("Scan-Otimizado.pdf") + "\n");
     const QString maior =
         ": ficou maior que o original (a conversão para PDF/A acrescenta dados ao arquivo)\n";
+    // Then each file's size before and after.
+    const auto tamanho = [&](const QString& in, const QString& out) {
+        return "zolvane-cli: " + out + ": " +
+               textoReducao({in, out, QFileInfo(in).size(), QFileInfo(out).size()}) + "\n";
+    };
     EXPECT_EQ(beside.err, "zolvane-cli: " + dir.filePath("um arquivo-Otimizado.pdf") + maior +
-                              "zolvane-cli: " + dir.filePath("Scan-Otimizado.pdf") + maior);
+                              "zolvane-cli: " + dir.filePath("Scan-Otimizado.pdf") + maior +
+                              tamanho(a, dir.filePath("um arquivo-Otimizado.pdf")) +
+                              tamanho(scan, dir.filePath("Scan-Otimizado.pdf")));
+    EXPECT_TRUE(beside.err.contains("maior)")) << beside.err.toStdString();
 
     const QString pasta = dir.filePath("saída");
     QDir().mkpath(pasta);

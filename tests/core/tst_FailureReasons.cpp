@@ -1,6 +1,7 @@
 // The libraries' English failure texts as Portuguese reasons, with the original kept.
 
 #include "core/jobs/FailureReasons.h"
+#include "core/jobs/JobReport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,15 @@ TEST(FailureReasons, EnglishTextsBecomePortugueseReasons)
         const char* original;
         const char* reason;
     } cases[] = {
-        {"Error: /undefined in This", "arquivo danificado ou em formato não reconhecido"},
+        {"Error: /undefined in This", "erro no processamento do arquivo"},
+        {"Error: /rangecheck in --pdfmark--", "falha na conversão para PDF/A"},
         {"Couldn't get page info.", "não foi possível ler as páginas do arquivo"},
         {"**** Error: This file requires a password for access.", "arquivo bloqueado por senha"},
         {"Error: /undefinedfilename in (x.pdf)", "arquivo não encontrado"},
         {"Error: /ioerror in --showpage--", "erro de leitura ou gravação de arquivo"},
         {"Error: /VMerror in --run--", "memória insuficiente para processar o arquivo"},
         {"Error: /invalidfileaccess in --file--", "acesso ao arquivo não permitido"},
-        {"/tmp/x.pdf: file is damaged", "arquivo danificado ou em formato não reconhecido"},
+        {"/tmp/x.pdf: file is damaged", "erro no processamento do arquivo"},
         {"No space left on device", "não há espaço livre no disco"},
         {"cannot write the output", "não foi possível gravar o arquivo de destino"},
         {"the page has no usable media box",
@@ -32,4 +34,20 @@ TEST(FailureReasons, EnglishTextsBecomePortugueseReasons)
                   QString::fromUtf8(c.reason) + "\nDetalhe: " + original);
     }
     EXPECT_EQ(motivoDeErroExterno("  "), QString());
+    // The inputs were read before: a library's failure never calls one damaged.
+    for (const auto& c : cases)
+        EXPECT_FALSE(motivoPortugues(QString::fromUtf8(c.original)).contains("danificado"));
+}
+
+TEST(FailureReasons, TheDetailGoesApartFromTheReason)
+{
+    JobReport r;
+    r.fail("/e/a.pdf", motivoDeErroExterno("Error: /ioerror in --showpage--"));
+    r.failOutput("/s/u.pdf", "não foi possível gravar o arquivo de destino");
+    ASSERT_EQ(r.failures.size(), 2);
+    EXPECT_EQ(r.failures[0].reason, QString("erro de leitura ou gravação de arquivo"));
+    EXPECT_EQ(r.failures[0].detail, QString("Error: /ioerror in --showpage--"));
+    EXPECT_EQ(r.failures[0].kind, JobFailure::Kind::Input);
+    EXPECT_TRUE(r.failures[1].detail.isEmpty());
+    EXPECT_EQ(r.failures[1].kind, JobFailure::Kind::Output);
 }

@@ -70,7 +70,8 @@ TEST(Job, AThrowingWorkMethodStillEndsTheSequenceAndReportsTheError)
     ASSERT_TRUE(runJobToEnd(job));
     EXPECT_EQ(host.calls, QStringList{"fim"});
     EXPECT_FALSE(host.report().succeeded());
-    EXPECT_EQ(host.failureLines(), QStringList{": erro inesperado\nDetalhe: falhou"});
+    EXPECT_EQ(host.failureLines(), QStringList{": erro inesperado"});
+    EXPECT_EQ(host.report().failures.front().detail, QString("falhou"));
     EXPECT_EQ(ScriptedJob::cleanupCalls, 1);
     EXPECT_FALSE(JobRunner::isBusy());
 }

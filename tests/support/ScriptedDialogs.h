@@ -20,12 +20,14 @@ class ScriptedDialogs final : public Dialogs
 public:
     struct Shown
     {
-        QString kind; // "message", "question", "open", "save", "folder", "secret"
+        QString kind; // "message", "question", "choice", "open", "save", "folder", "secret"
         QString title;
         QString text;             // message text, or the file filter of an open/save dialog
         QPointer<QWidget> parent; // the window the dialog was opened over
         QString parentTitle;      // that window's title when the dialog was opened
         bool yesDefault = false;  // a question where Enter answers Yes
+        QString details;          // a message's text behind its "Detalhes" button
+        QStringList buttons;      // a choice's buttons
     };
 
     ScriptedDialogs() { Dialogs::install(this); }
@@ -35,6 +37,7 @@ public:
 
     // Answers, used in order.
     std::deque<bool> answers;
+    std::deque<int> choiceAnswers; // the index of the button a choice is answered with
     std::deque<QStringList> openAnswers;
     std::deque<QString> saveAnswers;
     std::deque<QString> folderAnswers;
@@ -62,6 +65,30 @@ public:
     void message(QWidget* parent, const QString& title, const QString& text, Icon) override
     {
         shown.push_back({QStringLiteral("message"), title, text, parent, titleOf(parent)});
+    }
+    void messageWithDetails(QWidget* parent, const QString& title, const QString& text,
+                            const QString& details, Icon) override
+    {
+        Shown s{QStringLiteral("message"), title, text, parent, titleOf(parent)};
+        s.details = details;
+        shown.push_back(s);
+    }
+    int choice(QWidget* parent, const QString& title, const QString& text,
+               const QStringList& buttons, int, int escapeIndex) override
+    {
+        Shown s{QStringLiteral("choice"), title, text, parent, titleOf(parent)};
+        s.buttons = buttons;
+        shown.push_back(s);
+        return take(choiceAnswers, escapeIndex, "choice");
+    }
+    // The texts of the choices shown, in order.
+    QStringList choices() const
+    {
+        QStringList texts;
+        for (const auto& s : shown)
+            if (s.kind == QLatin1String("choice"))
+                texts << s.text;
+        return texts;
     }
     bool question(QWidget*, const QString& title, const QString& text) override
     {

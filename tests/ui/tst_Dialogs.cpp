@@ -118,6 +118,71 @@ TEST(Dialogs, EnterAnswersTheDefaultOfTheQuestion)
     }
 }
 
+// The replace question: its three buttons in order, Enter keeps both, Escape cancels.
+TEST(Dialogs, TheChoiceAnswersWithTheButtonPressed)
+{
+    const QStringList botoes{"Substituir", "Manter os dois", "Cancelar"};
+    const struct
+    {
+        Qt::Key key;
+        const char* button; // pressed by name instead of a key
+        int expected;
+    } cases[] = {{Qt::Key_Return, nullptr, 1},
+                 {Qt::Key_Escape, nullptr, 2},
+                 {Qt::Key_unknown, "Substituir", 0},
+                 {Qt::Key_unknown, "Cancelar", 2}};
+    for (const auto& c : cases) {
+        QStringList vistos;
+        responder([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_TRUE(box);
+            for (QAbstractButton* b : box->buttons())
+                vistos << b->text();
+            if (!c.button) {
+                QTest::keyClick(box, c.key);
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == c.button)
+                    b->click();
+        });
+        EXPECT_EQ(Dialogs::instance().choice(nullptr, "Confirmação", "Já existe", botoes, 1, 2),
+                  c.expected);
+        EXPECT_EQ(vistos, botoes);
+    }
+}
+
+// The libraries' words wait behind a "Detalhes" button.
+TEST(Dialogs, DetailsWaitBehindTheirButton)
+{
+    usarPortuguesNoQt();
+    QStringList botoes;
+    QString detalhe;
+    responder([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_TRUE(box);
+        detalhe = box->detailedText();
+        QAbstractButton* detalhes = nullptr;
+        (void)QTest::qWaitFor([&] {
+            botoes.clear();
+            for (QAbstractButton* b : box->buttons()) {
+                botoes << b->text();
+                if (b->text() == "Detalhes")
+                    detalhes = b;
+            }
+            return detalhes != nullptr;
+        });
+        ASSERT_TRUE(detalhes);
+        detalhes->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return detalhes->text() == "Ocultar detalhes"; }));
+        box->button(QMessageBox::Ok)->click();
+    });
+    Dialogs::instance().messageWithDetails(nullptr, "Aviso", "Falhou.",
+                                           "Error: /rangecheck in --pdfmark--");
+    EXPECT_TRUE(botoes.contains("Detalhes")) << botoes.join('|').toStdString();
+    EXPECT_EQ(detalhe, QString("Error: /rangecheck in --pdfmark--"));
+}
+
 // Qt's own texts come in Portuguese also when the system speaks C or English.
 TEST(Dialogs, QtSpeaksPortugueseWhateverTheLocale)
 {

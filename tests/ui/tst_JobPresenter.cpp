@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 #include "RecordingShell.h"
 #include "ScriptedDialogs.h"
+#include "core/jobs/FailureReasons.h"
 #include "ui/common/JobPresenter.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,43 @@ TEST(JobPresenter, ShowsTheMessageThenOpensTheFolder)
     JobPresenter().present(vazio, nullptr);
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(shell.folders.size(), 1);
+}
+
+TEST(JobPresenter, FailuresNameTheRightFileAndKeepTheLibraryWordsBehindDetails)
+{
+    // Ghostscript's words for a failed conversion of one input, and a merge whose output could
+    // not be made: neither calls a file damaged, and the English stays out of the sentence.
+    JobReport r;
+    r.fail("/e/a.pdf", motivoDeErroExterno("Error: /rangecheck in --pdfmark--"));
+    r.failOutput("/saida/unido.pdf", motivoDeErroExterno("Error: /undefined in --run--"));
+    r.written = QStringList{"/saida/b-Otimizado.pdf"};
+    r.outputFolder = "/saida/";
+    r.sizes = {{"/e/b.pdf", "/saida/b-Otimizado.pdf", 2400000, 1100000},
+               {"/e/c.pdf", "/saida/c-Otimizado.pdf", 1000000, 990000}};
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    JobPresenter({kOtimizadosEmSaida}).present(r, nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
+              "ATENÇÃO! Ocorreram erros no processamento.\n"
+              "O arquivo:/e/a.pdf não pôde ser processado: falha na conversão para PDF/A\n"
+              "O arquivo de destino:/saida/unido.pdf não pôde ser gerado: erro no "
+              "processamento do arquivo\n"
+              "b.pdf: de 2,4 MB para 1,1 MB (redução de 54%)\n"
+              "c.pdf: de 1,0 MB para 990,0 kB (quase não reduziu)\n" +
+                  kFim + "\n" + kOtimizadosEmSaida);
+    EXPECT_FALSE(dialogs.shown[0].text.contains("danificado"));
+    EXPECT_FALSE(dialogs.shown[0].text.contains("Error"));
+    EXPECT_EQ(dialogs.shown[0].details, "/e/a.pdf:\nError: /rangecheck in --pdfmark--\n\n"
+                                        "/saida/unido.pdf:\nError: /undefined in --run--");
+
+    // Without library words there is nothing behind the button.
+    dialogs.shown.clear();
+    JobReport simples;
+    simples.fail("/e/x.pdf", "arquivo danificado ou ilegível");
+    JobPresenter().present(simples, nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].details.isEmpty());
 }
 
 } // namespace

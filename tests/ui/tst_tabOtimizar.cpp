@@ -7,6 +7,7 @@
 #include "RecordingShell.h"
 #include "ScriptedDialogs.h"
 #include "core/jobs/JobRunner.h"
+#include "core/jobs/SizeText.h"
 #include "core/settings/TDadosConfiguracao.h"
 #include "ui/common/untAviso.h"
 #include "ui/tabs/ExportTab.h"
@@ -179,8 +180,14 @@ TEST_F(TabOtimizarTest, OptimiseValidationAndRun)
         return "O arquivo:" + path(nome + ".pdf") + " já estava compacto; o arquivo " + saida +
                nome + "-Otimizado.pdf é uma cópia dele, sem alterações.\n";
     };
+    // Each file's size before and after: a copy did not shrink.
+    const auto tamanho = [&](const QString& nome) {
+        const QString t = tamanhoLegivel(QFileInfo(path(nome + ".pdf")).size());
+        return nome + ".pdf: de " + t + " para " + t + " (quase não reduziu)\n";
+    };
     EXPECT_EQ(dialogs.messages(),
-              QStringList{"Processamento concluído.\n" + copia("a") + copia("b") +
+              QStringList{"Processamento concluído.\n" + copia("a") + copia("b") + tamanho("a") +
+                          tamanho("b") +
                           "Sempre verifique os arquivos gerados antes de utilizá-los!\nO(s) "
                           "Arquivo(s) otimizado(s) foram gerados no diretório (pasta) " +
                           saida + " com sufixo -Otimizado."});
@@ -236,9 +243,13 @@ TEST_F(TabOtimizarTest, ProtectValidationOrderAndRun)
     janela->painelDaLista(ListTab::Proteger)->limparLista();
     listar(ListTab::Proteger, {path("a.pdf")});
     dialogs.shown.clear();
+    // The first run's output is there: the start asks once and the answer replaces it.
+    dialogs.choiceAnswers = {0};
     ctl<QPushButton>("btbtnProteger")->click();
     esperarJob();
     const QString out = path("a-Protegido.pdf");
+    ASSERT_EQ(dialogs.count("choice"), 1);
+    EXPECT_TRUE(dialogs.shown.front().text.contains(out));
     EXPECT_EQ(fixtures::pdfinfoPages(out, " segredo"), 2);
     EXPECT_EQ(fixtures::pdfinfoPages(out, "segredo"), -1);
     EXPECT_EQ(dialogs.messages(),

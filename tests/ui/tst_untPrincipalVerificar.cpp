@@ -210,14 +210,23 @@ TEST_F(AbaVerificar, SavedAsPdfWhenTheSettingSaysSo)
     EXPECT_FALSE(QFileInfo::exists(saida + "/relatorio.txt"));
     EXPECT_TRUE(shell.folders.isEmpty());
 
-    // A PDF name: written (an existing file replaced) and its folder opened.
+    // A PDF name that exists: asked once; "Manter os dois" writes beside it, and its folder
+    // is opened.
     writeFile(saida + "/relatorio.pdf", "antigo");
     dialogs.saveAnswers.push_back(saida + "/relatorio.pdf");
+    dialogs.choiceAnswers = {1};
     verificarAteOFim();
-    EXPECT_TRUE(pdfText(saida + "/relatorio.pdf").contains("Página: 1 / 1"));
-    EXPECT_TRUE(runTool("pdfinfo", {saida + "/relatorio.pdf"}).out.contains("Zolvane"));
+    EXPECT_EQ(dialogs.count("choice"), 1);
+    EXPECT_TRUE(pdfText(saida + "/relatorio (2).pdf").contains("Página: 1 / 1"));
+    EXPECT_TRUE(runTool("pdfinfo", {saida + "/relatorio (2).pdf"}).out.contains("Zolvane"));
     ASSERT_EQ(shell.folders.size(), 1);
     EXPECT_TRUE(shell.folders[0].startsWith(saida));
+    // "Substituir" writes over it.
+    dialogs.saveAnswers.push_back(saida + "/relatorio.pdf");
+    dialogs.choiceAnswers = {0};
+    verificarAteOFim();
+    EXPECT_EQ(dialogs.count("choice"), 2);
+    EXPECT_TRUE(pdfText(saida + "/relatorio.pdf").contains("Página: 1 / 1"));
     EXPECT_TRUE(preview.rendered.isEmpty());
 }
 

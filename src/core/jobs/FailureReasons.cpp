@@ -24,19 +24,7 @@ const char* const kEntradaSaida[] = {"/ioerror", "i/o error", nullptr};
 const char* const kLimite[] = {"/limitcheck", nullptr};
 const char* const kTamanhoPagina[] = {"media box", "mediabox", nullptr};
 const char* const kPaginas[] = {"page info", "page tree", "/pages", "no pages", "/page ", nullptr};
-const char* const kDanificado[] = {"/undefined",
-                                   "/syntaxerror",
-                                   "/typecheck",
-                                   "/rangecheck",
-                                   "/stackunderflow",
-                                   "/invalidaccess",
-                                   "damaged",
-                                   "xref",
-                                   "trailer",
-                                   "not a pdf",
-                                   "eof",
-                                   "unrecoverable",
-                                   nullptr};
+const char* const kPdfa[] = {"pdfmark", "pdf/a", "pdfa", nullptr};
 
 const Regra kRegras[] = {
     {kSenha, "arquivo bloqueado por senha"},
@@ -51,7 +39,7 @@ const Regra kRegras[] = {
     {kLimite, "o arquivo excede um limite do processamento"},
     {kTamanhoPagina, "uma página do arquivo não tem um tamanho válido (MediaBox)"},
     {kPaginas, "não foi possível ler as páginas do arquivo"},
-    {kDanificado, "arquivo danificado ou em formato não reconhecido"},
+    {kPdfa, "falha na conversão para PDF/A"},
 };
 
 } // namespace
@@ -63,6 +51,8 @@ QString motivoPortugues(const QString& original)
         for (const char* const* t = regra.trechos; *t; ++t)
             if (texto.contains(QLatin1String(*t)))
                 return QString::fromUtf8(regra.motivo);
+    // The file itself was read before (the jobs open every input first): whatever else went
+    // wrong is the processing's, never a file called damaged on Ghostscript's word.
     return QStringLiteral("erro no processamento do arquivo");
 }
 

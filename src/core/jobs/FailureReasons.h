@@ -1,5 +1,7 @@
 #pragma once
-// The libraries' own failure texts (Ghostscript, qpdf) turned into reasons a user can read.
+// The libraries' own failure texts (Ghostscript, qpdf) turned into reasons a user can read. The
+// inputs are read before any library processes them, so a library's failure never calls an
+// input damaged: "arquivo danificado ou ilegível" is the reading's own reason.
 
 #include <QString>
 

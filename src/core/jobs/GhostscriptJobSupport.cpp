@@ -278,5 +278,5 @@ void gerarArquivoFinal(
     else if (out.ok)
         report.wrote(outPdf);
     else
-        report.fail(outPdf, out.reason);
+        report.failOutput(outPdf, out.reason);
 }

@@ -10,8 +10,15 @@
 
 struct JobFailure
 {
+    enum class Kind
+    {
+        Input,  // `path` is an input that could not be processed
+        Output, // `path` is an output that could not be made
+    };
     QString path;   // the input or output that failed
     QString reason; // Portuguese reason ("arquivo danificado ou ilegível", ...)
+    QString detail; // the library's own words (English), for a details button and the log
+    Kind kind = Kind::Input;
 };
 
 // Something worth pointing out about one output that was written.
@@ -25,6 +32,15 @@ struct JobNote
     Kind kind = Kind::PlainCopy;
     QString input;
     QString output;
+};
+
+// The size of a written output beside its input's (optimise), in bytes.
+struct JobSize
+{
+    QString input;
+    QString output;
+    qint64 before = 0;
+    qint64 after = 0;
 };
 
 // A run that ended early for a reason of the job's own.
@@ -53,12 +69,30 @@ struct JobReport
     QList<JobFailure> failures;
     // Notes about particular outputs, in the order they were written.
     QList<JobNote> notes;
+    // Sizes before and after, for the jobs that make files smaller, in list order.
+    QList<JobSize> sizes;
     // The folder that holds the outputs ("" when the outputs sit beside their inputs).
     QString outputFolder;
     // Set when the job stopped for a reason of its own.
     JobStop stop;
 
-    void fail(const QString& path, const QString& reason) { failures.append({path, reason}); }
+    // `reason` may carry the library's words after "\nDetalhe: " (motivoDeErroExterno): they
+    // go to the failure's detail.
+    void fail(const QString& path, const QString& reason,
+              JobFailure::Kind kind = JobFailure::Kind::Input)
+    {
+        static const QString separador = QStringLiteral("\nDetalhe: ");
+        const qsizetype at = reason.indexOf(separador);
+        if (at < 0)
+            failures.append({path, reason, QString(), kind});
+        else
+            failures.append({path, reason.left(at), reason.mid(at + separador.size()), kind});
+    }
+    // An output that could not be made (the reason as for fail()).
+    void failOutput(const QString& path, const QString& reason)
+    {
+        fail(path, reason, JobFailure::Kind::Output);
+    }
     void wrote(const QString& path) { written.append(path); }
     void note(JobNote::Kind kind, const QString& input, const QString& output)
     {

@@ -6,22 +6,33 @@
 #include "core/platform/FileOps.h"
 #include "core/platform/SafeOutput.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
+#include <cerrno>
+#include <cstdlib>
 #include <numeric>
+#include <unistd.h>
 #include <vector>
 
 std::optional<Refusal> checkListedPdfs(const QStringList& files)
 {
+    QStringList danificados;
+    std::optional<Refusal> trancado;
     for (const auto& f : files) {
         const PdfInfo info = inspectPdf(f);
-        if (info.state == PdfState::Locked)
-            return Refusal{QStringLiteral("ALERTA"), lockedListMessage(f)};
-        if (!info.ok())
-            return Refusal{QStringLiteral("ALERTA"), damagedListMessage(f)};
+        if (info.state == PdfState::Locked && !trancado && danificados.isEmpty())
+            trancado = Refusal{QStringLiteral("ALERTA"), lockedListMessage(f)};
+        else if (info.state != PdfState::Locked && !info.ok())
+            danificados << f;
     }
+    // The first file that stops the start decides the kind: a lock, or every damaged file.
+    if (trancado)
+        return trancado;
+    if (!danificados.isEmpty())
+        return Refusal{QStringLiteral("ALERTA"), damagedListMessage(danificados)};
     return std::nullopt;
 }
 
@@ -50,6 +61,59 @@ QString damagedListMessage(const QString& path)
     return QStringLiteral("O arquivo:") + path +
            QStringLiteral(" está danificado ou não foi encontrado. Corrija o arquivo ou remova-o "
                           "da lista antes de prosseguir.");
+}
+
+QString damagedListMessage(const QStringList& paths)
+{
+    if (paths.size() == 1)
+        return damagedListMessage(paths.front());
+    return QStringLiteral("Os arquivos:\n") + paths.join(QLatin1Char('\n')) +
+           QStringLiteral("\nestão danificados ou não foram encontrados. Corrija os arquivos ou "
+                          "remova-os da lista antes de prosseguir.");
+}
+
+std::optional<Refusal> recusaPastaSemPermissao(const QString& pasta)
+{
+    if (pasta.trimmed().isEmpty())
+        return std::nullopt;
+    const QByteArray modelo = QFile::encodeName(AppPaths::withTrailingSeparator(pasta) +
+                                                QStringLiteral(".zolvane-XXXXXX"));
+    std::vector<char> nome(modelo.constData(), modelo.constData() + modelo.size() + 1);
+    const int fd = ::mkstemp(nome.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(nome.data());
+        return std::nullopt;
+    }
+    if (errno != EACCES && errno != EPERM && errno != EROFS)
+        return std::nullopt; // a folder that does not exist: the run itself says so
+    return Refusal{QStringLiteral("Aviso"),
+                   QStringLiteral("Sem permissão para gravar em ") + QDir::cleanPath(pasta) +
+                       QStringLiteral(". Escolha outra pasta antes de prosseguir.")};
+}
+
+std::optional<Refusal> recusaPastasSemPermissao(const QStringList& pastas)
+{
+    QStringList vistas;
+    for (const QString& p : pastas) {
+        const QString pasta = QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+        if (vistas.contains(pasta))
+            continue;
+        vistas << pasta;
+        if (auto r = recusaPastaSemPermissao(p))
+            return r;
+    }
+    return std::nullopt;
+}
+
+QStringList pastasDeSaidaPorArquivo(const QStringList& files, const QString& pastaPadrao)
+{
+    if (!pastaPadrao.trimmed().isEmpty())
+        return {pastaPadrao.trimmed()};
+    QStringList pastas;
+    for (const QString& f : files)
+        pastas << AppPaths::folderPart(f);
+    return pastas;
 }
 
 QString entradaSubstituida(const QString& output, const QStringList& inputs)
@@ -158,7 +222,8 @@ JobReport processarPorArquivo(
     JobUi& ui, const QString& descricao, const QStringList& files, const QString& pastaPadrao,
     const QString& sufixo,
     const std::function<ResultadoArquivo(const QString& input, const QString& output,
-                                         JobReport& report)>& perFile)
+                                         JobReport& report)>& perFile,
+    SaidasExistentes quandoExiste)
 {
     JobReport report;
     report.outputFolder = pastaPadrao.trimmed();
@@ -199,6 +264,14 @@ JobReport processarPorArquivo(
             grupos.push_back({i});
         } else {
             grupos[size_t(*g)].push_back(i);
+        }
+    }
+
+    if (quandoExiste == SaidasExistentes::Numerar) {
+        for (const auto& grupo : grupos) {
+            const QString livre = nomeLivre(arquivos[size_t(grupo.front())].output);
+            for (int i : grupo)
+                arquivos[size_t(i)].output = livre;
         }
     }
 
@@ -243,6 +316,7 @@ JobReport processarPorArquivo(
         PorArquivo& a = arquivos[size_t(i)];
         report.failures += a.parte.failures;
         report.notes += a.parte.notes;
+        report.sizes += a.parte.sizes;
         if (a.estado == Estado::Pendente ||
             (a.estado == Estado::Feito && a.resultado == ResultadoArquivo::Cancelado))
             pendentes << files[i];
@@ -254,4 +328,15 @@ JobReport processarPorArquivo(
         report.stop.pending = pendentes;
     }
     return report;
+}
+
+QStringList saidasPorArquivoExistentes(const QStringList& files, const QString& pastaPadrao,
+                                       const QString& sufixo)
+{
+    QStringList saidas;
+    for (const QString& f : files)
+        if (const QString saida = nomeArquivoSaida(f, pastaPadrao, sufixo);
+            entradaSubstituida(saida, files).isEmpty())
+            saidas << saida;
+    return existentes(saidas);
 }

@@ -5,6 +5,7 @@
 // output naming and the per-file loop.
 
 #include "core/jobs/Job.h"
+#include "core/jobs/OutputNames.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,8 +20,9 @@ struct Refusal
     QString text;
 };
 
-// Tests each listed PDF in order and stops at the first that cannot be used: a locked one
-// gives the "ALERTA" password message, a damaged or missing one the "ALERTA" damaged message.
+// Tests each listed PDF in order: when the first that cannot be used is locked, the "ALERTA"
+// password message; when it is damaged or missing, one "ALERTA" message naming every damaged
+// or missing file of the list.
 std::optional<Refusal> checkListedPdfs(const QStringList& files);
 
 // The file chooser's test of a chosen file (split, export): a locked one gets the "ALERTA"
@@ -33,6 +35,21 @@ QString lockedListMessage(const QString& path);
 // "O arquivo:<path> está danificado ou não foi encontrado. Corrija o arquivo ou remova-o da
 // lista antes de prosseguir."
 QString damagedListMessage(const QString& path);
+// The same for several files at once (one file: the line above): "Os arquivos:\n<path>\n...
+// \nestão danificados ou não foram encontrados. Corrija os arquivos ou remova-os da lista antes
+// de prosseguir."
+QString damagedListMessage(const QStringList& paths);
+
+// A start refused before any work because no file can be created in the output folder `pasta`
+// (no permission, a read-only disk): "Sem permissão para gravar em <pasta>. Escolha outra pasta
+// antes de prosseguir." ("Aviso"). Nothing for a blank `pasta`, a folder that takes files, or
+// one that does not exist (the run reports that on its own).
+std::optional<Refusal> recusaPastaSemPermissao(const QString& pasta);
+// The first refusal among `pastas` (each folder tried once).
+std::optional<Refusal> recusaPastasSemPermissao(const QStringList& pastas);
+// The folders a per-file job writes into: `pastaPadrao` when it is not blank after trimming,
+// else the folder of each input.
+QStringList pastasDeSaidaPorArquivo(const QStringList& files, const QString& pastaPadrao);
 
 // The input among `inputs` that writing `output` would replace (sameFile: links resolved,
 // hard links and case-insensitive names included), or "" when there is none.
@@ -94,9 +111,16 @@ enum class ResultadoArquivo
 // an output go one after another, in list order). Once the job is cancelled no further file
 // starts. Returns the report in list order whatever order the files ended in: the outputs
 // written, the failures, the notes and, after a cancel, the stop with the inputs not finished;
-// its output folder is `pastaPadrao` trimmed.
+// its output folder is `pastaPadrao` trimmed. With `quandoExiste` Numerar an output whose
+// name is taken goes to nomeLivre() of it instead.
 JobReport processarPorArquivo(
     JobUi& ui, const QString& descricao, const QStringList& files, const QString& pastaPadrao,
     const QString& sufixo,
     const std::function<ResultadoArquivo(const QString& input, const QString& output,
-                                         JobReport& report)>& perFile);
+                                         JobReport& report)>& perFile,
+    SaidasExistentes quandoExiste = SaidasExistentes::Substituir);
+
+// The outputs of a per-file job (nomeArquivoSaida of each input) that exist already, leaving
+// out those that are one of the inputs (never replaced).
+QStringList saidasPorArquivoExistentes(const QStringList& files, const QString& pastaPadrao,
+                                       const QString& sufixo);

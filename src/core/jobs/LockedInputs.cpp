@@ -68,23 +68,34 @@ InputPasswords::Entry& InputPasswords::add(const QString& path)
 std::optional<Refusal> checkListedPdfs(const QStringList& files, const InputPasswords& senhas,
                                        bool semRecusados)
 {
+    // The first file that stops the start decides the kind: its lock (or wrong password), or
+    // every damaged or missing file of the list in one refusal.
+    QStringList danificados;
+    std::optional<Refusal> trancado;
     for (const auto& f : files) {
         const PdfInfo info = inspectPdf(f);
         if (info.state == PdfState::Locked) {
             if (semRecusados && senhas.declined(f))
                 continue;
             const SecretBytes* senha = senhas.find(f);
-            if (!senha)
-                return Refusal{QStringLiteral("ALERTA"), lockedListMessage(f)};
+            if (!senha) {
+                if (!trancado && danificados.isEmpty())
+                    trancado = Refusal{QStringLiteral("ALERTA"), lockedListMessage(f)};
+                continue;
+            }
             const PdfState aberto = inspectPdfWithPassword(f, *senha).state;
-            if (aberto == PdfState::Locked)
-                return Refusal{QStringLiteral("ALERTA"), senhaIncorretaMessage(f)};
-            if (aberto != PdfState::Ok)
-                return Refusal{QStringLiteral("ALERTA"), damagedListMessage(f)};
+            if (aberto == PdfState::Locked && !trancado && danificados.isEmpty())
+                trancado = Refusal{QStringLiteral("ALERTA"), senhaIncorretaMessage(f)};
+            else if (aberto != PdfState::Ok && aberto != PdfState::Locked)
+                danificados << f;
         } else if (!info.ok()) {
-            return Refusal{QStringLiteral("ALERTA"), damagedListMessage(f)};
+            danificados << f;
         }
     }
+    if (trancado)
+        return trancado;
+    if (!danificados.isEmpty())
+        return Refusal{QStringLiteral("ALERTA"), damagedListMessage(danificados)};
     return std::nullopt;
 }
 

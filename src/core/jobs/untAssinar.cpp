@@ -37,6 +37,8 @@ SignRequest::validate(const std::function<void()>& beforeFileChecks) const
                                 QStringLiteral("Atenção!\n") + MensagensAssinar::certificado(f) +
                                     QStringLiteral(" Remova-o da lista antes de prosseguir.")},
                                SignCheck::Files};
+    if (auto r = recusaPastasSemPermissao(pastasDeSaidaPorArquivo(files, outputFolder)))
+        return SignRefusal{*r, SignCheck::Files};
     return std::nullopt;
 }
 
@@ -142,6 +144,11 @@ QString motivoDocumento(const QString& path, const QString& erro)
 
 } // namespace
 
+QStringList SignRequest::saidasExistentes() const
+{
+    return saidasPorArquivoExistentes(files, outputFolder, QStringLiteral("-Assinado.pdf"));
+}
+
 TAssinar::TAssinar(JobHost& host, SignRequest request, QObject* hostContext)
     : Job(host, hostContext), request_(std::move(request))
 {
@@ -183,7 +190,9 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
         return report;
     };
     auto stop = [&](const QString& path, const QString& message, const QString& motivo) {
-        return stopWith(path, mensagemFalhaAssinar(message, path, motivo),
+        // The signing layer's own words go to the failure's detail, not into the sentence.
+        const QString semDetalhe = motivo.section(QStringLiteral("\nDetalhe: "), 0, 0);
+        return stopWith(path, mensagemFalhaAssinar(message, path, semDetalhe),
                         motivo.isEmpty() ? message : motivo);
     };
     // A cancelled run ends before file `i`; the file being signed is finished first.
@@ -249,7 +258,9 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
         atual = i;
         ui.setGaugePos(i);
         const QString& input = files[i];
-        const QString output = nomeArquivoAssinado(input, folder);
+        const QString output = request_.quandoExiste == SaidasExistentes::Numerar
+                                   ? nomeLivre(nomeArquivoAssinado(input, folder))
+                                   : nomeArquivoAssinado(input, folder);
 
         SigningDocument doc;
         if (!doc.loadFile(input))

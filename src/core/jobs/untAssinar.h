@@ -37,6 +37,11 @@ struct SignRequest
     QString pkcs11Module; // a PKCS#11 module named explicitly ("" = discovery)
     // The front end's PIN prompt; called on the host's thread, it must outlive the job.
     TokenPinPrompt* pinPrompt = nullptr;
+    // Outputs whose names are taken: replaced, or written under numbered names.
+    SaidasExistentes quandoExiste = SaidasExistentes::Substituir;
+
+    // The outputs that exist already (what the run would replace).
+    QStringList saidasExistentes() const;
 
     // The start checks, in order: at least one file listed ("Aviso"); with the stamp shown, a
     // page chosen ("Aviso"); then `beforeFileChecks` runs (the sign tab's token-model warning)

@@ -25,7 +25,7 @@ std::optional<Refusal> ImagesRequest::validate() const
     if (output.trimmed().isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe o nome do arquivo PDF destino !")};
-    return std::nullopt;
+    return recusaPastaSemPermissao(AppPaths::folderPart(output));
 }
 
 QString caminhoCopiaJPG(const QString& pastaTrabalho, int indice)
@@ -136,11 +136,12 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
         return semSaida();
     };
     if (!QDir().mkpath(pasta)) {
-        report.fail(outPdf, QStringLiteral("não foi possível criar a pasta de trabalho ") + pasta);
+        report.failOutput(outPdf,
+                          QStringLiteral("não foi possível criar a pasta de trabalho ") + pasta);
         return semSaida();
     }
     if (!entradaSubstituida(outPdf, files).isEmpty()) {
-        report.fail(outPdf, motivoSaidaIgualEntrada(outPdf));
+        report.failOutput(outPdf, motivoSaidaIgualEntrada(outPdf));
         return semSaida();
     }
     QStringList pedacos;
@@ -169,7 +170,7 @@ JobReport TconverterJPG::JuntaJPGs(JobUi& ui, const QString& outPdf, const QStri
             pedacos << pedacoComandoJPG(copia, imagem);
     }
     if (files.isEmpty())
-        report.fail(outPdf, QStringLiteral("nenhuma página foi gerada"));
+        report.failOutput(outPdf, QStringLiteral("nenhuma página foi gerada"));
     if (!report.failures.isEmpty())
         return semSaida(); // a PDF missing some of the images would pass for a complete one
 

@@ -7,6 +7,7 @@
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
 #include "core/jobs/JpegHeader.h"
+#include "core/jobs/OutputNames.h"
 
 #include <QStringList>
 #include <optional>
@@ -54,6 +55,8 @@ struct ImagesRequest
     std::optional<Refusal> validateFiles() const;
     // `converterJPG`'s check once the output is known: a name that is blank after trimming.
     std::optional<Refusal> validate() const;
+    // The output when it exists already (what the run would replace).
+    QStringList saidasExistentes() const { return existentes({output}); }
 };
 
 class TconverterJPG : public Job

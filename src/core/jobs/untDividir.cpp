@@ -5,6 +5,7 @@
 #include "core/jobs/FailureReasons.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/OutputNames.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/FileOps.h"
@@ -301,7 +302,36 @@ std::optional<Refusal> SplitRequest::validate(CampoDividir* foco) const
         return recusa(CampoDividir::Paginas, aviso,
                       QStringLiteral("Informe a quantidade de páginas por arquivo !"));
     }
+    if (auto r = recusaPastaSemPermissao(outDrct))
+        return recusa(CampoDividir::Diretorio, r->title, r->text);
     return std::nullopt;
+}
+
+QStringList SplitRequest::partesExistentes(int n) const
+{
+    const QString pasta = AppPaths::withTrailingSeparator(outDrct);
+    const int paginas = inspectPdf(inputFile).pages;
+    QStringList nomes;
+    if (modo == Modo::Paginas && modopaginas == kParesImpares) {
+        nomes << nomeParte(pasta, inputFile, TipoParte::Impares)
+              << nomeParte(pasta, inputFile, TipoParte::Pares);
+        if (paginas == 1)
+            nomes.removeLast(); // no even part
+    } else if (modo == Modo::Paginas && paginas > 0) {
+        const int porParte =
+            modopaginas == kCadaPagina ? 1 : qMax(1, paginasporarquivo.value_or(1));
+        for (int parte = 1; parte <= (paginas + porParte - 1) / porParte; ++parte)
+            nomes << nomeParte(pasta, inputFile, TipoParte::Numerada, parte);
+    } else {
+        const QString base =
+            QRegularExpression::escape(AppPaths::baseName(inputFile) + QStringLiteral("-Parte"));
+        return existentesNaPasta(
+            pasta, QRegularExpression(QLatin1Char('^') + base + QStringLiteral("[0-9]+") +
+                                      padraoNumero(n) + QStringLiteral("\\.pdf$")));
+    }
+    for (QString& nome : nomes)
+        nome = nomeNumerado(nome, n);
+    return existentes(nomes);
 }
 
 TDividir::TDividir(JobHost& host, SplitRequest request, QObject* hostContext)
@@ -405,7 +435,8 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
             j.parte = parte;
             for (int p : parte.paginas)
                 j.paginas << arquivoPagina(diretorio, chave_, p);
-            j.nome = nomeParte(pasta, inputFile, parte.tipo, parte.numero);
+            j.nome = nomeNumerado(nomeParte(pasta, inputFile, parte.tipo, parte.numero),
+                                  request_.numeroConjunto);
             j.igualEntrada = sameFile(j.nome, entrada);
             j.nomeStaging = pastaStaging + QFileInfo(j.nome).fileName();
             juncoes.push_back(std::move(j));
@@ -541,17 +572,18 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     std::vector<std::pair<QString, QString>> unidas; // staged part, its final name
     for (const auto& j : juncoes) {
         if (j.igualEntrada)
-            report.fail(j.nome, motivoSaidaIgualEntrada(j.nome));
+            report.failOutput(j.nome, motivoSaidaIgualEntrada(j.nome));
         else if (j.saida.ok)
             unidas.emplace_back(j.nomeStaging, j.nome);
         else
-            report.fail(j.nome, j.saida.reason);
+            report.failOutput(j.nome, j.saida.reason);
     }
     for (auto it = unidas.rbegin(); it != unidas.rend(); ++it) {
         if (replaceFile(it->first, it->second))
             report.written.prepend(it->second); // listed in the parts' own order
         else
-            report.fail(it->second, QStringLiteral("não foi possível gravar o arquivo de destino"));
+            report.failOutput(it->second,
+                              QStringLiteral("não foi possível gravar o arquivo de destino"));
     }
 
     if (plano.paginaAcimaDoLimite > 0) {

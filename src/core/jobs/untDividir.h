@@ -138,6 +138,16 @@ struct SplitRequest
     bool apagarPaginasAoFinal = false;
     // The passwords of the locked inputs, gathered by the front end.
     InputPasswords senhas;
+    // The number every part's name carries (" (n)" before ".pdf", see nomeNumerado) so that a
+    // set of parts already in the folder stays; below 2, the usual names.
+    int numeroConjunto = 0;
+
+    // The parts of the set numbered `n` (0: the usual names) that exist in the output folder:
+    // under the page rules with the input's page count known, exactly the parts the split
+    // writes; otherwise (size rule, or a count not known) every part of that input's set.
+    QStringList partesExistentes(int n) const;
+    // partesExistentes(numeroConjunto): what the run would replace.
+    QStringList saidasExistentes() const { return partesExistentes(numeroConjunto); }
 
     // The start button's checks, in order: a file, a folder; in size mode a size, a size above
     // 0 and an input larger than the limit (equal is refused); an input that cannot be read is

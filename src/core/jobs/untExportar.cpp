@@ -4,6 +4,7 @@
 #include "core/jobs/FailureReasons.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/OutputNames.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/pdf/WrittenPdf.h"
 #include "core/platform/AppPaths.h"
@@ -117,6 +118,28 @@ QString arquivoExportado(const QString& base, const TipoExportacao& tipo, int pa
     return base + QString::number(pagina).rightJustified(5, QLatin1Char('0')) + extensao;
 }
 
+QStringList ExportRequest::paginasExistentes(int n) const
+{
+    const TipoExportacao* tipo = tipoExportacao(exportarpara);
+    if (!tipo)
+        return {};
+    const QString base = baseExportar(AppPaths::withTrailingSeparator(outDrct), inputFile);
+    const int paginas = inspectPdf(inputFile).pages;
+    if (paginas <= 0) {
+        const QString extensao = QString::fromLatin1(tipo->terminacao).mid(4);
+        return existentesNaPasta(
+            AppPaths::withTrailingSeparator(outDrct),
+            QRegularExpression(QLatin1Char('^') +
+                               QRegularExpression::escape(QFileInfo(base).fileName()) +
+                               QStringLiteral("[0-9]{5,}") + padraoNumero(n) +
+                               QRegularExpression::escape(extensao) + QLatin1Char('$')));
+    }
+    QStringList nomes;
+    for (int p = 1; p <= paginas; ++p)
+        nomes << nomeNumerado(arquivoExportado(base, *tipo, p), n);
+    return existentes(nomes);
+}
+
 std::vector<std::string> vetorExportar(const QString& base, const QString& inputFile,
                                        const QString& exportarpara, bool pdfa,
                                        const QString& pdfaDefinition)
@@ -152,6 +175,11 @@ std::optional<Refusal> ExportRequest::validate(CampoExportar* foco) const
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe o diretório (pasta) para os arquivos a serem "
                                       "exportados !")};
+    }
+    if (auto r = recusaPastaSemPermissao(outDrct)) {
+        if (foco)
+            *foco = CampoExportar::Diretorio;
+        return r;
     }
     return std::nullopt;
 }
@@ -200,7 +228,10 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
         return report;
     }
     // The page files are named after the input: the longest name must fit its folder.
-    if (nameTooLong(arquivoExportado(base, *tipo, info.pages))) {
+    const auto final = [&](int p) {
+        return nomeNumerado(arquivoExportado(base, *tipo, p), request_.numeroConjunto);
+    };
+    if (nameTooLong(final(info.pages))) {
         report.fail(inputFile, motivoNomeLongo());
         ui.setGaugePos(100);
         return report;
@@ -275,9 +306,8 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
     // Every page must be on the disk before the first one replaces anything; none may be the
     // input itself.
     for (int p = 1; p <= info.pages; ++p) {
-        const QString final = arquivoExportado(base, *tipo, p);
-        if (sameFile(final, entrada)) {
-            report.fail(inputFile, motivoSaidaIgualEntrada(final));
+        if (sameFile(final(p), entrada)) {
+            report.fail(inputFile, motivoSaidaIgualEntrada(final(p)));
             ui.setGaugePos(100);
             return report;
         }
@@ -288,11 +318,10 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
         }
     }
     for (int p = 1; p <= info.pages; ++p) {
-        const QString final = arquivoExportado(base, *tipo, p);
-        if (!replaceFile(arquivoExportado(baseTemp, *tipo, p), final))
-            report.fail(final, kNaoGravou);
+        if (!replaceFile(arquivoExportado(baseTemp, *tipo, p), final(p)))
+            report.failOutput(final(p), kNaoGravou);
         else
-            report.wrote(final);
+            report.wrote(final(p));
     }
     ui.setGaugePos(100);
     return report;

@@ -58,6 +58,16 @@ struct ExportRequest
     bool pdfa = true;     // chckbxExportarcomPDFA (counts only for "PDF")
     // The passwords of the locked inputs, gathered by the front end.
     InputPasswords senhas;
+    // The number every page file's name carries (" (n)" before its extension, see
+    // nomeNumerado) so that pages already in the folder stay; below 2, the usual names.
+    int numeroConjunto = 0;
+
+    // The page files of the set numbered `n` (0: the usual names) that exist in the output
+    // folder: with the input's page count known, exactly the files the export writes; otherwise
+    // every page file of that input and kind.
+    QStringList paginasExistentes(int n) const;
+    // paginasExistentes(numeroConjunto): what the run would replace.
+    QStringList saidasExistentes() const { return paginasExistentes(numeroConjunto); }
 
     // The start button's checks: a file ("Informe o arquivo PDF !"), then a folder ("Informe
     // o diretório (pasta) para os arquivos a serem exportados !"). `foco` receives the control

@@ -15,7 +15,9 @@ std::optional<Refusal> OptimizeRequest::validate() const
     if (files.isEmpty())
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("Informe um ou mais arquivos PDFs para serem convertidos !")};
-    return checkListedPdfs(files, senhas);
+    if (auto r = checkListedPdfs(files, senhas))
+        return r;
+    return recusaPastasSemPermissao(pastasDeSaidaPorArquivo(files, caminhoarquivos));
 }
 
 std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& input, bool pdfatamanho,
@@ -51,55 +53,63 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
 {
     QTemporaryDir defDir;
     const QString def = pdfa ? writePdfaDefinition(defDir.path()) : QString();
+    const auto umArquivo = [&](const QString& input, const QString& output, JobReport& rep) {
+        // A locked input never reaches Ghostscript; a damaged one would give a blank page.
+        LockedInputs abertos(request_.senhas);
+        const QString lido = abertos.readable(input);
+        GhostscriptInputs gsInputs;
+        const GsInput in = gsInputs.open(lido);
+        if (!in.ok()) {
+            rep.fail(input, in.reason);
+            return ResultadoArquivo::Falhou;
+        }
+        if (pdfa && def.isEmpty()) {
+            rep.fail(input, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
+            return ResultadoArquivo::Falhou;
+        }
+        GhostscriptRunOptions options;
+        options.cancel = &ui.cancelFlag();
+        const GsOutcome out = runGhostscriptToPdf(
+            [&](const QString& temp) {
+                return vetorOtimiza(temp, in.gsFile, pdfatamanho, pdfa, nivelreducao, def);
+            },
+            output, in.info.pages, options);
+        if (out.cancelled)
+            return ResultadoArquivo::Cancelado;
+        if (!out.ok) {
+            rep.fail(input, out.reason);
+            return ResultadoArquivo::Falhou;
+        }
+        if (QFileInfo(output).size() < QFileInfo(lido).size())
+            return ResultadoArquivo::Escrito;
+        // Rewriting made the file no smaller: without PDF/A the input's own bytes are the
+        // better output; with PDF/A the conversion was asked for, so it stays, and says so.
+        if (pdfa) {
+            rep.note(JobNote::Kind::Grew, input, output);
+            return ResultadoArquivo::Escrito;
+        }
+        // An input that needed repair, or whose page tree tells readers another number of
+        // pages, is not handed on as it is: the rewrite is the sound file.
+        if (const PdfInfo original = inspectPristinePdf(lido);
+            !original.ok() || original.pages != in.info.pages)
+            return ResultadoArquivo::Escrito;
+        if (const QString motivo = copiarParaSaida(lido, output); !motivo.isEmpty()) {
+            QFile::remove(output);
+            rep.fail(input, motivo);
+            return ResultadoArquivo::Falhou;
+        }
+        rep.note(JobNote::Kind::PlainCopy, input, output);
+        return ResultadoArquivo::Escrito;
+    };
     return processarPorArquivo(
         ui, QStringLiteral("Otimizando os arquivos informados."), files, pastaPadrao_,
         QStringLiteral("-Otimizado.pdf"),
         [&](const QString& input, const QString& output, JobReport& rep) {
-            // A locked input never reaches Ghostscript; a damaged one would give a blank page.
-            LockedInputs abertos(request_.senhas);
-            const QString lido = abertos.readable(input);
-            GhostscriptInputs gsInputs;
-            const GsInput in = gsInputs.open(lido);
-            if (!in.ok()) {
-                rep.fail(input, in.reason);
-                return ResultadoArquivo::Falhou;
-            }
-            if (pdfa && def.isEmpty()) {
-                rep.fail(input, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
-                return ResultadoArquivo::Falhou;
-            }
-            GhostscriptRunOptions options;
-            options.cancel = &ui.cancelFlag();
-            const GsOutcome out = runGhostscriptToPdf(
-                [&](const QString& temp) {
-                    return vetorOtimiza(temp, in.gsFile, pdfatamanho, pdfa, nivelreducao, def);
-                },
-                output, in.info.pages, options);
-            if (out.cancelled)
-                return ResultadoArquivo::Cancelado;
-            if (!out.ok) {
-                rep.fail(input, out.reason);
-                return ResultadoArquivo::Falhou;
-            }
-            if (QFileInfo(output).size() < QFileInfo(lido).size())
-                return ResultadoArquivo::Escrito;
-            // Rewriting made the file no smaller: without PDF/A the input's own bytes are the
-            // better output; with PDF/A the conversion was asked for, so it stays, and says so.
-            if (pdfa) {
-                rep.note(JobNote::Kind::Grew, input, output);
-                return ResultadoArquivo::Escrito;
-            }
-            // An input that needed repair, or whose page tree tells readers another number of
-            // pages, is not handed on as it is: the rewrite is the sound file.
-            if (const PdfInfo original = inspectPristinePdf(lido);
-                !original.ok() || original.pages != in.info.pages)
-                return ResultadoArquivo::Escrito;
-            if (const QString motivo = copiarParaSaida(lido, output); !motivo.isEmpty()) {
-                QFile::remove(output);
-                rep.fail(input, motivo);
-                return ResultadoArquivo::Falhou;
-            }
-            rep.note(JobNote::Kind::PlainCopy, input, output);
-            return ResultadoArquivo::Escrito;
-        });
+            const ResultadoArquivo r = umArquivo(input, output, rep);
+            if (r == ResultadoArquivo::Escrito)
+                rep.sizes.append(
+                    {input, output, QFileInfo(input).size(), QFileInfo(output).size()});
+            return r;
+        },
+        request_.quandoExiste);
 }

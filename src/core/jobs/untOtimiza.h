@@ -29,6 +29,14 @@ struct OptimizeRequest
     QString caminhoarquivos;  // the default folder, taken when the job is created
     // The passwords of the locked inputs, gathered by the front end.
     InputPasswords senhas;
+    // Outputs whose names are taken: replaced, or written under numbered names.
+    SaidasExistentes quandoExiste = SaidasExistentes::Substituir;
+
+    // The outputs that exist already (what the run would replace).
+    QStringList saidasExistentes() const
+    {
+        return saidasPorArquivoExistentes(files, caminhoarquivos, QStringLiteral("-Otimizado.pdf"));
+    }
 
     // The start checks, in order: an empty list, then the lock test of each listed file
     // (stopping at the first locked, damaged or missing one).

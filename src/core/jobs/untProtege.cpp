@@ -50,7 +50,9 @@ std::optional<Refusal> ProtectRequest::validate(CampoProteger* foco) const
             QStringLiteral("A senha pode ter no máximo %1 caracteres !").arg(kSenhaMaxCaracteres));
     if (foco)
         *foco = CampoProteger::Nenhum;
-    return checkListedPdfs(files, senhas);
+    if (auto r = checkListedPdfs(files, senhas))
+        return r;
+    return recusaPastasSemPermissao(pastasDeSaidaPorArquivo(files, caminhoarquivos));
 }
 
 std::vector<std::string> vetorProtege(const QString& outPdf, const QString& input, bool pdfatamanho,
@@ -280,5 +282,6 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
                 return ResultadoArquivo::Falhou;
             }
             return ResultadoArquivo::Escrito;
-        });
+        },
+        request_.quandoExiste);
 }

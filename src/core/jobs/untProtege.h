@@ -60,6 +60,14 @@ struct ProtectRequest
     QString pastaTrabalho;    // where the unencrypted intermediate lives; empty: the work folder
     // The passwords of the locked inputs, gathered by the front end.
     InputPasswords senhas;
+    // Outputs whose names are taken: replaced, or written under numbered names.
+    SaidasExistentes quandoExiste = SaidasExistentes::Substituir;
+
+    // The outputs that exist already (what the run would replace).
+    QStringList saidasExistentes() const
+    {
+        return saidasPorArquivoExistentes(files, caminhoarquivos, QStringLiteral("-Protegido.pdf"));
+    }
 
     // The first check, before the password is asked for: the list holds files.
     std::optional<Refusal> validateFiles() const;

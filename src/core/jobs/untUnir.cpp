@@ -27,7 +27,7 @@ std::optional<Refusal> MergeRequest::validate() const
         return Refusal{QStringLiteral("Aviso"),
                        QStringLiteral("O arquivo final não pode ser um dos arquivos a serem "
                                       "unidos !")};
-    return std::nullopt;
+    return recusaPastaSemPermissao(AppPaths::folderPart(output));
 }
 
 std::vector<std::string> vetorUnir(const QString& outPdf, const QStringList& files, bool pdfa,
@@ -67,7 +67,7 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
     estagiosIniciais(ui, QStringLiteral("Unindo os arquivos informados."));
 
     if (!entradaSubstituida(outPdf, files).isEmpty()) {
-        report.fail(outPdf, motivoSaidaIgualEntrada(outPdf));
+        report.failOutput(outPdf, motivoSaidaIgualEntrada(outPdf));
         return report;
     }
     // Each input is opened once: its lock state, its page count and, for one that does not
@@ -92,7 +92,8 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
     QTemporaryDir defDir;
     const QString def = pdfa ? writePdfaDefinition(defDir.path()) : QString();
     if (pdfa && def.isEmpty()) {
-        report.fail(outPdf, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
+        report.failOutput(outPdf,
+                          QStringLiteral("não foi possível preparar a conversão para PDF/A"));
         return report;
     }
     gerarArquivoFinal(

@@ -4,6 +4,7 @@
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
 #include "core/jobs/LockedInputs.h"
+#include "core/jobs/OutputNames.h"
 
 #include <QStringList>
 #include <optional>
@@ -25,6 +26,8 @@ struct MergeRequest
     // trimming, the lock test of each listed file (stopping at the first bad one), and an
     // output that is one of the inputs.
     std::optional<Refusal> validate() const;
+    // The output when it exists already (what the run would replace).
+    QStringList saidasExistentes() const { return existentes({output}); }
 };
 
 // The merge vector: "gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite",

@@ -7,7 +7,9 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -50,6 +52,50 @@ public:
         QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
         comeForward(box);
         box.exec();
+    }
+
+    void messageWithDetails(QWidget* parent, const QString& title, const QString& text,
+                            const QString& details, Icon icon) override
+    {
+        if (details.trimmed().isEmpty()) {
+            message(parent, title, text, icon);
+            return;
+        }
+        QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+        box.setDetailedText(details);
+        // Qt names the box's own button "show"/"hide details" again whenever the box is shown
+        // or the button pressed; once that is done it takes the house's words.
+        for (QAbstractButton* b : box.buttons()) {
+            if (box.buttonRole(b) != QMessageBox::ActionRole)
+                continue;
+            const auto renomear = [b, &box] {
+                const QWidget* texto = box.findChild<QTextEdit*>();
+                b->setText(texto && texto->isVisible() ? QStringLiteral("Ocultar detalhes")
+                                                       : QStringLiteral("Detalhes"));
+            };
+            QTimer::singleShot(0, b, renomear);
+            QObject::connect(b, &QAbstractButton::clicked, b,
+                             [b, renomear] { QTimer::singleShot(0, b, renomear); });
+        }
+        comeForward(box);
+        box.exec();
+    }
+
+    int choice(QWidget* parent, const QString& title, const QString& text,
+               const QStringList& buttons, int defaultIndex, int escapeIndex) override
+    {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+        QList<QPushButton*> pushed;
+        for (const QString& caption : buttons)
+            pushed << box.addButton(caption, QMessageBox::ActionRole);
+        if (defaultIndex >= 0 && defaultIndex < pushed.size())
+            box.setDefaultButton(pushed[defaultIndex]);
+        if (escapeIndex >= 0 && escapeIndex < pushed.size())
+            box.setEscapeButton(pushed[escapeIndex]);
+        comeForward(box);
+        box.exec();
+        const int index = int(pushed.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+        return index < 0 ? escapeIndex : index;
     }
 
     bool question(QWidget* parent, const QString& title, const QString& text) override

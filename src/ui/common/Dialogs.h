@@ -24,6 +24,26 @@ public:
     // A message box with one OK button.
     virtual void message(QWidget* parent, const QString& title, const QString& text,
                          Icon icon = Icon::None) = 0;
+    // A message box with one OK button and a "Detalhes" button that shows `details` (the
+    // libraries' own words behind a message); without details, the plain message.
+    virtual void messageWithDetails(QWidget* parent, const QString& title, const QString& text,
+                                    const QString& details, Icon icon = Icon::None)
+    {
+        Q_UNUSED(details);
+        message(parent, title, text, icon);
+    }
+    // A question answered by one of `buttons` (captions, left to right): the index of the one
+    // pressed. Enter presses `defaultIndex`; Escape and the close box answer `escapeIndex`.
+    virtual int choice(QWidget* parent, const QString& title, const QString& text,
+                       const QStringList& buttons, int defaultIndex, int escapeIndex)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(title);
+        Q_UNUSED(text);
+        Q_UNUSED(buttons);
+        Q_UNUSED(defaultIndex);
+        return escapeIndex;
+    }
     // A Yes/No question; true for Yes. Enter answers No.
     virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
     // A Yes/No question where Enter answers Yes (the answer that keeps what the user did).
@@ -34,7 +54,8 @@ public:
     // File-open dialog; empty when cancelled.
     virtual QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
                                   const QString& folder, bool multiple) = 0;
-    // File-save dialog (no overwrite question); empty when cancelled. `defaultSuffix` is added
+    // File-save dialog without an overwrite question of its own (the start asks once, naming
+    // every output it would replace); empty when cancelled. `defaultSuffix` is added
     // to a name typed without an extension.
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter,
                              const QString& folder, const QString& defaultSuffix) = 0;

@@ -18,8 +18,8 @@ struct TOpenDialog
     QStringList executar(QWidget* parent) const;
 };
 
-// One file type "Arquivo PDF" / "*.pdf", default extension "pdf", no question before an
-// existing file is replaced.
+// One file type "Arquivo PDF" / "*.pdf", default extension "pdf". The dialog asks nothing
+// about an existing file: the job's start asks once, with every output it would replace.
 struct TSaveDialog
 {
     QString pastaInicial;

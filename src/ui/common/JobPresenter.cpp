@@ -1,12 +1,21 @@
 #include "ui/common/JobPresenter.h"
 
+#include "core/jobs/SizeText.h"
 #include "core/platform/DesktopShell.h"
 #include "ui/common/Dialogs.h"
 
+#include <QFileInfo>
+#include <QLoggingCategory>
+
 namespace {
+
+Q_LOGGING_CATEGORY(lcJob, "zolvane.jobs")
 
 QString linhaFalha(const JobFailure& f)
 {
+    if (f.kind == JobFailure::Kind::Output)
+        return QStringLiteral("O arquivo de destino:") + f.path +
+               QStringLiteral(" não pôde ser gerado: ") + f.reason;
     return QStringLiteral("O arquivo:") + f.path + QStringLiteral(" não pôde ser processado: ") +
            f.reason;
 }
@@ -20,6 +29,12 @@ QString linhaNota(const JobNote& n)
         break;
     }
     return notaJaCompacto(n.input, n.output);
+}
+
+// "<input's name>: de 2,4 MB para 1,1 MB (redução de 54%)"
+QString linhaTamanho(const JobSize& s)
+{
+    return QFileInfo(s.input).fileName() + QStringLiteral(": ") + textoReducao(s);
 }
 
 // "O(s) Arquivo(s) <palavra> foram gerados no diretório (pasta) " + where + " com sufixo " +
@@ -92,6 +107,8 @@ QString JobPresenter::endMessage(const JobReport& report) const
     QStringList notes;
     for (const auto& n : report.notes)
         notes << linhaNota(n);
+    for (const auto& s : report.sizes)
+        notes << linhaTamanho(s);
     if (report.failures.isEmpty()) {
         if (!successText_.isEmpty())
             return successText_;
@@ -123,12 +140,27 @@ bool JobPresenter::comesOverProgress(const JobReport& report) const
 
 void JobPresenter::present(const JobReport& report, QWidget* parent) const
 {
+    // The libraries' own words stay out of the sentence: behind "Detalhes" and in the log.
+    for (const auto& f : report.failures)
+        if (!f.detail.isEmpty())
+            qCWarning(lcJob).noquote()
+                << f.path + QStringLiteral(": ") + f.reason + QStringLiteral(" -- ") + f.detail;
     const QString text = endMessage(report);
     if (!text.isEmpty())
-        Dialogs::instance().message(parent, QStringLiteral("Aviso"), text);
+        Dialogs::instance().messageWithDetails(parent, QStringLiteral("Aviso"), text,
+                                               detalhes(report));
     const QString folder = folderToOpen(report);
     if (!folder.isEmpty())
         DesktopShell::instance().openFolder(folder);
+}
+
+QString detalhes(const JobReport& report)
+{
+    QStringList lines;
+    for (const auto& f : report.failures)
+        if (!f.detail.isEmpty())
+            lines << (f.path.isEmpty() ? f.detail : f.path + QStringLiteral(":\n") + f.detail);
+    return lines.join(QStringLiteral("\n\n"));
 }
 
 QString completionHeadline()

@@ -45,6 +45,10 @@ private:
     QString successText_;
 };
 
+// The text behind the end message's "Detalhes" button: each failure's technical detail (the
+// libraries' own words) under its path; "" when no failure has one.
+QString detalhes(const JobReport& report);
+
 // "Processamento concluído."
 QString completionHeadline();
 // "Sempre verifique os arquivos gerados antes de utilizá-los!"

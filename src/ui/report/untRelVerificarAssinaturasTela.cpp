@@ -4,6 +4,7 @@
 #include "core/platform/DesktopShell.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/FileDialogs.h"
+#include "ui/common/ReplaceQuestion.h"
 
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
@@ -48,7 +49,7 @@ void entregarRelatorio(QWidget* parent, const TabelasVerificacao& tabelas,
     }
     dialogo.pastaInicial = caminhoarquivos;
     dialogo.nomeArquivo.clear();
-    const QString nome = dialogo.executar(parent);
+    QString nome = dialogo.executar(parent);
     if (nome.isEmpty()) {
         Dialogs::instance().message(
             parent, QStringLiteral("Aviso"),
@@ -57,6 +58,11 @@ void entregarRelatorio(QWidget* parent, const TabelasVerificacao& tabelas,
     }
     if (QFileInfo(nome).suffix().toLower() != QLatin1String("pdf"))
         return;
+    const auto resposta = perguntarSubstituir(parent, existentes({nome}));
+    if (!resposta)
+        return;
+    if (*resposta == SaidasExistentes::Numerar)
+        nome = nomeLivre(nome);
     TfrmRelVerificarAssinaturas relatorio(tabelas);
     QString erro;
     if (!relatorio.salvarPdf(nome, &erro)) {

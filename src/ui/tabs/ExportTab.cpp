@@ -4,6 +4,7 @@
 #include "core/platform/RunFolder.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/PasswordAsk.h"
+#include "ui/common/ReplaceQuestion.h"
 #include "ui/tabs/ListTabPage.h"
 #include "ui/tabs/TabHost.h"
 
@@ -118,6 +119,11 @@ void ExportTab::btbtnExportarClick()
     for (const auto& [botao, tipo] : tipos)
         if (request.exportarpara.isEmpty() && botao->isChecked())
             request.exportarpara = QString::fromLatin1(tipo);
+    const auto existentes = perguntarSubstituir(window(), request.saidasExistentes());
+    if (!existentes)
+        return;
+    if (*existentes == SaidasExistentes::Numerar)
+        request.numeroConjunto = numeroLivre([&](int n) { return request.paginasExistentes(n); });
     const JobPresenter presenter = JobPresenter::pastaGerada(request.outDrct);
     host_.iniciarJob(new TExportar(host_.jobHost(), std::move(request)), presenter);
 }

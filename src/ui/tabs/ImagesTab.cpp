@@ -5,6 +5,7 @@
 #include "core/settings/TDadosConfiguracao.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/FileDialogs.h"
+#include "ui/common/ReplaceQuestion.h"
 #include "ui/tabs/OutputFileChoice.h"
 #include "ui/tabs/TabHost.h"
 
@@ -84,6 +85,13 @@ void ImagesTab::converterJPG()
     if (const auto r = request.validate()) {
         Dialogs::instance().message(window(), r->title, r->text);
         return;
+    }
+    const auto existentes = perguntarSubstituir(window(), request.saidasExistentes());
+    if (!existentes)
+        return;
+    if (*existentes == SaidasExistentes::Numerar) {
+        request.output = nomeLivre(request.output);
+        edtArquivofinalJPG->setText(request.output);
     }
     const JobPresenter presenter = JobPresenter::arquivoFinal(request.output);
     host_.iniciarJob(new TconverterJPG(host_.jobHost(), std::move(request)), presenter);

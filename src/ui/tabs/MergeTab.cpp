@@ -5,6 +5,7 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/FileDialogs.h"
 #include "ui/common/PasswordAsk.h"
+#include "ui/common/ReplaceQuestion.h"
 #include "ui/common/WidgetHooks.h"
 #include "ui/tabs/OutputFileChoice.h"
 #include "ui/tabs/TabHost.h"
@@ -66,6 +67,13 @@ void MergeTab::unir()
     if (const auto r = request.validate()) {
         Dialogs::instance().message(window(), r->title, r->text);
         return;
+    }
+    const auto existentes = perguntarSubstituir(window(), request.saidasExistentes());
+    if (!existentes)
+        return;
+    if (*existentes == SaidasExistentes::Numerar) {
+        request.output = nomeLivre(request.output);
+        edtArquivofinal->setText(request.output);
     }
     const JobPresenter presenter = JobPresenter::arquivoFinal(request.output);
     host_.iniciarJob(new TUnir(host_.jobHost(), std::move(request)), presenter);

@@ -4,6 +4,7 @@
 #include "core/settings/TDadosConfiguracao.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/PasswordAsk.h"
+#include "ui/common/ReplaceQuestion.h"
 #include "ui/tabs/TabHost.h"
 
 #include <QCheckBox>
@@ -113,6 +114,10 @@ void ProtectTab::btbtnProtegerClick()
             mskdtSenha->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const auto existentes = perguntarSubstituir(window(), request.saidasExistentes());
+    if (!existentes)
+        return;
+    request.quandoExiste = *existentes;
     const JobPresenter presenter({linhaLocalProtege(request.caminhoarquivos)});
     host_.iniciarJob(new TProtege(host_.jobHost(), std::move(request)), presenter);
 }

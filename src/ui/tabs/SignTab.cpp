@@ -4,6 +4,7 @@
 #include "core/settings/TDadosConfiguracao.h"
 #include "core/signing/SignaturePlan.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/ReplaceQuestion.h"
 #include "ui/common/WidgetHooks.h"
 #include "ui/settings/AvisoToken.h"
 #include "ui/tabs/StampPreview.h"
@@ -335,6 +336,10 @@ void SignTab::btbtnAssinarClick()
             rdbtnPrimeiraPagina->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const auto existentes = perguntarSubstituir(window(), request.saidasExistentes());
+    if (!existentes)
+        return;
+    request.quandoExiste = *existentes;
     pinToken().host = &host_;
     pinToken().vivo = this;
     request.pinPrompt = &pinToken();

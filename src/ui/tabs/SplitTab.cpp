@@ -5,6 +5,7 @@
 #include "core/platform/RunFolder.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/PasswordAsk.h"
+#include "ui/common/ReplaceQuestion.h"
 #include "ui/tabs/ListTabPage.h"
 #include "ui/tabs/TabHost.h"
 
@@ -191,6 +192,11 @@ void SplitTab::btbtnDividirClick()
         return;
     request.senhas = senhasDoArquivo();
     pedirSenhasDasEntradas(window(), {request.inputFile}, request.senhas);
+    const auto existentes = perguntarSubstituir(window(), request.saidasExistentes());
+    if (!existentes)
+        return;
+    if (*existentes == SaidasExistentes::Numerar)
+        request.numeroConjunto = numeroLivre([&](int n) { return request.partesExistentes(n); });
     request.diretorio = RunFolder::privateFolder();
     QDir().mkpath(request.diretorio);
     const JobPresenter presenter = JobPresenter::pastaGerada(request.outDrct);
