@@ -238,8 +238,9 @@ TEST_F(SideBySideTest, AFailingRunIsReportedByNameAndTheOthersGoOn)
               (QStringList{out + "a-Protegido.pdf", out + "c-Protegido.pdf"}));
     ASSERT_EQ(host.report().failures.size(), 1);
     EXPECT_EQ(host.report().failures[0].path, inputs[1]);
-    EXPECT_TRUE(host.report().failures[0].reason.contains("falha simulada"))
-        << host.report().failures[0].reason.toStdString();
+    // The library's own words go with the failure, apart from the sentence a person reads.
+    EXPECT_TRUE(host.report().failures[0].detail.contains("falha simulada"))
+        << host.report().failures[0].detail.toStdString();
     EXPECT_EQ(filesUnder(out), (QStringList{"a-Protegido.pdf", "c-Protegido.pdf"}));
 }
 

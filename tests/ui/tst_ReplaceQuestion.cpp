@@ -160,6 +160,7 @@ protected:
                  dadosConfiguracao().caminhoarquivos = t.saida();
                  t.listar(ListTab::Proteger, {t.path("a.pdf")});
                  t.ctl<QLineEdit>("mskdtSenha")->setText("segredo");
+                 t.ctl<QLineEdit>("mskdtConfirmarSenha")->setText("segredo");
                  t.ctl<QPushButton>("btbtnProteger")->click();
              },
              {s + "a-Protegido.pdf"},
