@@ -224,7 +224,7 @@ TEST_F(CliVerificar, ForgedAndOddSignaturesInTheJsonAndTheReport)
 TEST_F(CliVerificar, ClaimedTimeFailedCheckAndDocumentTimeStamp)
 {
     const pki::TestCert ca = pki::fromFiles(testSigner().caPem, testSigner().folder + "/ca.key");
-    pki::CertSpec expiredSpec;
+    pki::CertOrder expiredSpec;
     expiredSpec.notBefore = QDateTime::currentDateTimeUtc().addDays(-400);
     expiredSpec.notAfter = QDateTime::currentDateTimeUtc().addDays(-10);
     const pki::TestCert expired = pki::issue(expiredSpec, &ca, dir.path(), "vencido");

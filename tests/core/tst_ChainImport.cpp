@@ -16,14 +16,14 @@
 #include <gtest/gtest.h>
 
 using namespace fixtures;
-using pki::CertSpec;
+using pki::CertOrder;
 using pki::TestCert;
 
 namespace {
 
-CertSpec authority(const QString& name)
+CertOrder authority(const QString& name)
 {
-    CertSpec s;
+    CertOrder s;
     s.commonName = name;
     s.ca = true;
     return s;
@@ -53,7 +53,7 @@ protected:
             return files + "/" + name;
         };
         const TestCert strangeRoot = pki::issue(authority("Raiz Estranha"), nullptr, files, "x");
-        const TestCert person = pki::issue(CertSpec{}, &newMid, files, "pessoa.orig");
+        const TestCert person = pki::issue(CertOrder{}, &newMid, files, "pessoa.orig");
         writeFile(files + "/lixo.crt", "não sou um certificado");
         writeFile(files + "/leia-me.txt", "certificados da cadeia");
         archive = dir.filePath("ACcompactado.zip");
@@ -75,7 +75,7 @@ protected:
 TEST_F(ChainImportTest, IntermediatesAreAddedAndCompleteSignerOnlyChains)
 {
     // A signature that carries only its signer's certificate, under the new authority.
-    const TestCert signer = pki::issue(CertSpec{}, &newMid, dir.path(), "assinante");
+    const TestCert signer = pki::issue(CertOrder{}, &newMid, dir.path(), "assinante");
     const QString plain = dir.filePath("plain.pdf"), signedFile = dir.filePath("assinado.pdf");
     makePdf(plain, 1);
     verif::CraftOptions o;

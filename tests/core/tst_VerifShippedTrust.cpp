@@ -16,7 +16,7 @@
 
 using namespace fixtures;
 using namespace verif;
-using pki::CertSpec;
+using pki::CertOrder;
 using pki::TestCert;
 
 namespace {
@@ -28,9 +28,9 @@ QByteArray pdfDate(const QDateTime& t)
     return "D:" + t.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z";
 }
 
-CertSpec authority(const QString& name, int startDays = -400, int endDays = 3650)
+CertOrder authority(const QString& name, int startDays = -400, int endDays = 3650)
 {
-    CertSpec s;
+    CertOrder s;
     s.commonName = name;
     s.ca = true;
     s.notBefore = kNow.addDays(startDays);
@@ -57,9 +57,9 @@ protected:
         govMid = pki::issue(authority("AC Final Teste"), &govRoot, intermediates, "ac-final-teste");
     }
 
-    TestCert leafOf(const TestCert& issuer, CertSpec spec = {})
+    TestCert leafOf(const TestCert& issuer, CertOrder order = {})
     {
-        return pki::issue(spec, &issuer, dir.path(), "leaf" + QString::number(++made));
+        return pki::issue(order, &issuer, dir.path(), "leaf" + QString::number(++made));
     }
 
     TrustAnchors shippedOnly(const QStringList& disabled = {}) const
@@ -181,10 +181,10 @@ TEST_F(VerifShippedTrustTest, AnExpiredRootVouchesOnlyForATimeATimeStampProves)
                                         "icpbrasil-raiz-antiga");
     const TestCert oldMid =
         pki::issue(authority("AC Antiga Teste", -3000), &oldRoot, intermediates, "ac-antiga");
-    CertSpec signerSpec;
+    CertOrder signerSpec;
     signerSpec.notBefore = kNow.addDays(-2000);
     const TestCert signer = leafOf(oldMid, signerSpec);
-    CertSpec tsaSpec{QStringLiteral("Carimbo do Tempo Teste")};
+    CertOrder tsaSpec{QStringLiteral("Carimbo do Tempo Teste")};
     tsaSpec.extendedKeyUsage = "critical,timeStamping";
     tsaSpec.notBefore = kNow.addDays(-300);
     const TestCert tsa = leafOf(icpMid, tsaSpec);

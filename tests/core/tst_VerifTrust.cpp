@@ -17,7 +17,7 @@
 
 using namespace fixtures;
 using namespace verif;
-using pki::CertSpec;
+using pki::CertOrder;
 using pki::TestCert;
 
 namespace {
@@ -54,20 +54,20 @@ protected:
     {
         pkiDir = std::make_unique<QTemporaryDir>();
         const QString f = pkiDir->path();
-        CertSpec rootSpec;
+        CertOrder rootSpec;
         rootSpec.commonName = QStringLiteral("Raiz Teste Zolvane");
         rootSpec.ca = true;
         root = pki::issue(rootSpec, nullptr, f, "root");
-        CertSpec midSpec = rootSpec;
+        CertOrder midSpec = rootSpec;
         midSpec.commonName = QStringLiteral("AC Intermediária Teste");
         mid = pki::issue(midSpec, &root, f, "mid");
-        CertSpec leafSpec;
+        CertOrder leafSpec;
         leafSpec.subjectAltName = kCpfName;
         leaf = pki::issue(leafSpec, &mid, f, "leaf");
-        CertSpec other = rootSpec;
+        CertOrder other = rootSpec;
         other.commonName = QStringLiteral("Raiz Desconhecida");
         strangerRoot = pki::issue(other, nullptr, f, "stranger-root");
-        CertSpec tsaSpec{QStringLiteral("Carimbo do Tempo Teste")};
+        CertOrder tsaSpec{QStringLiteral("Carimbo do Tempo Teste")};
         tsaSpec.extendedKeyUsage = "critical,timeStamping";
         tsa = pki::issue(tsaSpec, &mid, f, "tsa");
     }
@@ -83,7 +83,7 @@ protected:
 
     QString path(const QString& name) const { return dir.path() + "/" + name; }
 
-    TestCert issueLeaf(const CertSpec& wanted, const TestCert* issuer = &mid)
+    TestCert issueLeaf(const CertOrder& wanted, const TestCert* issuer = &mid)
     {
         return pki::issue(wanted, issuer, dir.path(), "cert" + QString::number(++issued));
     }
@@ -161,30 +161,30 @@ TEST_F(VerifTrustTest, HonestSignatureIsValidOnlyWithItsRootAsAnAnchor)
 
 TEST_F(VerifTrustTest, IdentityAttacksAndCertificateProblemsAreNeverValid)
 {
-    CertSpec copy; // the leaf's subject, but a certificate of its own
+    CertOrder copy; // the leaf's subject, but a certificate of its own
     copy.subjectAltName = kCpfName;
     copy.policies = "2.16.76.1.2.3.10";
     const TestCert selfSigned = pki::issue(copy, nullptr, dir.path(), "copy");
-    CertSpec expiredSpec;
+    CertOrder expiredSpec;
     expiredSpec.notBefore = kNow.addDays(-400);
     expiredSpec.notAfter = kNow.addDays(-30);
     const TestCert expired = issueLeaf(expiredSpec);
-    CertSpec encipherOnly;
+    CertOrder encipherOnly;
     encipherOnly.keyUsage = "critical,keyEncipherment";
     const TestCert wrongUsage = issueLeaf(encipherOnly);
-    CertSpec strangerSpec;
+    CertOrder strangerSpec;
     strangerSpec.policies = "2.16.76.1.2.3.10";
     const TestCert stranger = issueLeaf(strangerSpec, &strangerRoot);
     const TestCert expiredMid = [&] {
-        CertSpec s;
+        CertOrder s;
         s.commonName = QStringLiteral("AC Vencida");
         s.ca = true;
         s.notBefore = kNow.addDays(-400);
         s.notAfter = kNow.addDays(-1);
         return issueLeaf(s, &root);
     }();
-    const TestCert underExpiredMid = issueLeaf(CertSpec{}, &expiredMid);
-    CertSpec futureSpec;
+    const TestCert underExpiredMid = issueLeaf(CertOrder{}, &expiredMid);
+    CertOrder futureSpec;
     futureSpec.notBefore = kNow.addDays(10);
     futureSpec.notAfter = kNow.addDays(400);
     const TestCert notYetValid = issueLeaf(futureSpec);
@@ -308,7 +308,7 @@ TEST_F(VerifTrustTest, QualifiedNeedsATrustedChainAndAnIcpBrasilPolicy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CertSpec wanted;
+        CertOrder wanted;
         wanted.commonName = QStringLiteral("JOÃO DA SILVA:12345678901");
         wanted.policies = c.policies;
         wanted.subjectAltName = c.altName;
@@ -326,7 +326,7 @@ TEST_F(VerifTrustTest, QualifiedNeedsATrustedChainAndAnIcpBrasilPolicy)
 
 TEST_F(VerifTrustTest, EmbeddedRevocationData)
 {
-    const TestCert signer = issueLeaf(CertSpec{});
+    const TestCert signer = issueLeaf(CertOrder{});
     const auto crl = [&](std::vector<std::pair<X509*, QDateTime>> revoked) {
         return pki::makeCrl(mid, revoked, kNow.addSecs(-3600), kNow.addDays(7));
     };
@@ -412,7 +412,7 @@ TEST_F(VerifTrustTest, EmbeddedRevocationData)
 
 TEST_F(VerifTrustTest, DocumentSecurityStoreCompletesTheChainAndRevocation)
 {
-    const TestCert signer = issueLeaf(CertSpec{});
+    const TestCert signer = issueLeaf(CertOrder{});
     const QString signedFile = path("dss-signed.pdf");
     CraftOptions o = signedBy(signer); // the intermediate is not in the CMS
     o.date = pdfDate(kNow);
@@ -463,14 +463,14 @@ TEST_F(VerifTrustTest, DocumentSecurityStoreCompletesTheChainAndRevocation)
 // that proof, or today without one; /M is the signer's claim.
 TEST_F(VerifTrustTest, TimeIsProvenOnlyByATimeStamp)
 {
-    CertSpec expiredSpec;
+    CertOrder expiredSpec;
     expiredSpec.notBefore = kNow.addDays(-400);
     expiredSpec.notAfter = kNow.addDays(-10);
     const TestCert expired = issueLeaf(expiredSpec);
-    CertSpec lateSpec;
+    CertOrder lateSpec;
     lateSpec.notBefore = kNow.addDays(-5);
     const TestCert late = issueLeaf(lateSpec);
-    CertSpec strangeSpec{QStringLiteral("Carimbo Estranho")};
+    CertOrder strangeSpec{QStringLiteral("Carimbo Estranho")};
     strangeSpec.extendedKeyUsage = "critical,timeStamping";
     const TestCert untrustedTsa = pki::issue(strangeSpec, &strangerRoot, dir.path(), "tsa2");
     const QString day = QStringLiteral("dd/MM/yyyy");
@@ -609,7 +609,7 @@ TEST_F(VerifTrustTest, TimeIsProvenOnlyByATimeStamp)
 // The signer's certificate must be the one the signer signed for, and it must be at hand.
 TEST_F(VerifTrustTest, SignerCertificateMustBeIdentified)
 {
-    CertSpec sameKeySpec; // the leaf's key under another name: a certificate put in its place
+    CertOrder sameKeySpec; // the leaf's key under another name: a certificate put in its place
     sameKeySpec.commonName = QStringLiteral("Impostor da Silva");
     sameKeySpec.sameKeyAs = &leaf;
     const TestCert impostor = issueLeaf(sameKeySpec);
@@ -719,35 +719,35 @@ TEST_F(VerifTrustTest, SignerCertificateMustBeIdentified)
 TEST_F(VerifTrustTest, WeakAlgorithmsCountOnlyBeforeTheirEnd)
 {
     const QDateTime longAgo(QDate(2010, 1, 1), QTime(0, 0), Qt::UTC);
-    CertSpec oldRootSpec;
+    CertOrder oldRootSpec;
     oldRootSpec.commonName = QStringLiteral("Raiz Antiga Teste");
     oldRootSpec.ca = true;
     oldRootSpec.notBefore = longAgo;
     const TestCert oldRoot = pki::issue(oldRootSpec, nullptr, dir.path(), "raiz-antiga");
-    CertSpec sha1RootSpec = oldRootSpec;
+    CertOrder sha1RootSpec = oldRootSpec;
     sha1RootSpec.commonName = QStringLiteral("Raiz SHA-1 Teste");
     sha1RootSpec.signatureDigest = EVP_sha1();
     const TestCert sha1Root = pki::issue(sha1RootSpec, nullptr, dir.path(), "raiz-sha1");
-    CertSpec sha1MidSpec = oldRootSpec;
+    CertOrder sha1MidSpec = oldRootSpec;
     sha1MidSpec.commonName = QStringLiteral("AC SHA-1 Teste");
     sha1MidSpec.signatureDigest = EVP_sha1();
     const TestCert sha1Mid = pki::issue(sha1MidSpec, &oldRoot, dir.path(), "ac-sha1");
-    CertSpec oldTsaSpec{QStringLiteral("Carimbo Antigo Teste")};
+    CertOrder oldTsaSpec{QStringLiteral("Carimbo Antigo Teste")};
     oldTsaSpec.notBefore = longAgo;
     oldTsaSpec.extendedKeyUsage = "critical,timeStamping";
     const TestCert oldTsa = pki::issue(oldTsaSpec, &oldRoot, dir.path(), "carimbo-antigo");
     const auto leafWith = [&](auto change, const TestCert& issuer) {
-        CertSpec spec;
-        spec.notBefore = QDateTime(QDate(2012, 1, 1), QTime(0, 0), Qt::UTC);
-        change(spec);
-        return pki::issue(spec, &issuer, dir.path(), "folha" + QString::number(++issued));
+        CertOrder order;
+        order.notBefore = QDateTime(QDate(2012, 1, 1), QTime(0, 0), Qt::UTC);
+        change(order);
+        return pki::issue(order, &issuer, dir.path(), "folha" + QString::number(++issued));
     };
-    const TestCert rsa1024 = leafWith([](CertSpec& s) { s.rsaBits = 1024; }, oldRoot);
-    const TestCert rsa2048 = leafWith([](CertSpec& s) { s.rsaBits = 2048; }, oldRoot);
+    const TestCert rsa1024 = leafWith([](CertOrder& s) { s.rsaBits = 1024; }, oldRoot);
+    const TestCert rsa2048 = leafWith([](CertOrder& s) { s.rsaBits = 2048; }, oldRoot);
     const TestCert sha1Leaf =
-        leafWith([](CertSpec& s) { s.signatureDigest = EVP_sha1(); }, oldRoot);
-    const TestCert underSha1Mid = leafWith([](CertSpec&) {}, sha1Mid);
-    const TestCert underSha1Root = leafWith([](CertSpec&) {}, sha1Root);
+        leafWith([](CertOrder& s) { s.signatureDigest = EVP_sha1(); }, oldRoot);
+    const TestCert underSha1Mid = leafWith([](CertOrder&) {}, sha1Mid);
+    const TestCert underSha1Root = leafWith([](CertOrder&) {}, sha1Root);
     const TrustAnchors anchors{false, {}, {oldRoot.pemPath, sha1Root.pemPath}};
 
     const QString noProof = ", e nenhum carimbo do tempo prova que ela é anterior a ";

@@ -89,7 +89,7 @@ QByteArray sha256(const QByteArray& data)
     return QByteArray(reinterpret_cast<const char*>(out), int(len));
 }
 
-TestCert issue(const CertSpec& wanted, const TestCert* issuer, const QString& folder,
+TestCert issue(const CertOrder& wanted, const TestCert* issuer, const QString& folder,
                const QString& name)
 {
     TestCert t;

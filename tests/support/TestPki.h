@@ -13,7 +13,7 @@
 namespace pki {
 
 // What a certificate says.
-struct CertSpec
+struct CertOrder
 {
     QString commonName = QStringLiteral("Maria Souza Teste");
     QString organization;
@@ -41,7 +41,7 @@ struct TestCert
 
 // Issues a certificate for `wanted` signed by `issuer`, or by itself when `issuer` is null, and
 // writes it as PEM into `folder` as `name`.pem.
-TestCert issue(const CertSpec& wanted, const TestCert* issuer, const QString& folder,
+TestCert issue(const CertOrder& wanted, const TestCert* issuer, const QString& folder,
                const QString& name);
 
 // The test CA of verif::testSigner() and its signer, read back from their files.

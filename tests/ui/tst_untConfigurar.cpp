@@ -688,12 +688,12 @@ TEST_F(ConfigurarRaizesTest, ImportingAChainArchive)
     // a file that is no certificate.
     const QString shipped = ShippedTrust::folder();
     ASSERT_FALSE(shipped.isEmpty());
-    pki::CertSpec spec;
-    spec.commonName = QStringLiteral("Raiz Nova Teste");
-    spec.ca = true;
-    const pki::TestCert root = pki::issue(spec, nullptr, home.path(), "raiz-nova");
-    spec.commonName = QStringLiteral("AC Nova Teste");
-    const pki::TestCert mid = pki::issue(spec, &root, home.path(), "ac-nova");
+    pki::CertOrder order;
+    order.commonName = QStringLiteral("Raiz Nova Teste");
+    order.ca = true;
+    const pki::TestCert root = pki::issue(order, nullptr, home.path(), "raiz-nova");
+    order.commonName = QStringLiteral("AC Nova Teste");
+    const pki::TestCert mid = pki::issue(order, &root, home.path(), "ac-nova");
     fixtures::writeFile(home.filePath("lixo.crt"), "nada");
     const QString zip = home.filePath("ACcompactado.zip");
     fixtures::makeZip(zip, {shipped + "roots/icpbrasil-raiz-v5.pem",
