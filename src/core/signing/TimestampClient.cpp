@@ -1,6 +1,6 @@
 #include "core/signing/TimestampClient.h"
 
-#include "core/network/HttpPost.h"
+#include "core/network/HttpClient.h"
 #include "core/signing/CmsHandles.h"
 
 #include <openssl/rand.h>
