@@ -6,6 +6,7 @@
 #include "Fixtures.h"
 #include "core/settings/TrustedRoots.h"
 #include "core/verification/ShippedTrust.h"
+#include "core/verification/SignaturePolicies.h"
 #include "core/verification/TrustStore.h"
 
 #include <QCryptographicHash>
@@ -220,3 +221,40 @@ TEST(ShippedTrust, RootsFallIntoGroupsAndTheUnloadableOneIsReported)
 }
 
 } // namespace
+
+// The policies a new signature names are the ones in force, with the hash a signature carries
+// (the one inside the policy file, which ITI's validator expects), not the hash of the file.
+TEST(ShippedTrust, PolicyTableGivesThePoliciesInForceWithTheirPublishedHashes)
+{
+    const QDate today(2026, 12, 13);
+    const struct
+    {
+        const char* family;
+        const char* oid;
+        const char* hash;
+    } inForce[] = {
+        {"AD-RB", "2.16.76.1.7.1.11.1.3",
+         "23e4be4b9b362172e4ebb0e72b86a133ece5aad843d8651c6e38a0ba3f08fc60"},
+        {"AD-RT", "2.16.76.1.7.1.12.1.3",
+         "21d6e8d9f85e5626dc71307337a7cabd6ffef8d085038746775cf0ce6ba4d3b5"},
+        {"AD-RC", "2.16.76.1.7.1.13.1.4",
+         "712f18a9f0163c1e90da6ff0b7165543378a18a0f06d3cb21668067cac229bd2"},
+        {"AD-RA", "2.16.76.1.7.1.14.1.4",
+         "ffa9fd474812f6ce63d625679c9ef235a6547b017be941b2c094aa868e67e123"},
+    };
+    for (const auto& row : inForce) {
+        SCOPED_TRACE(row.family);
+        const SignaturePolicy* p = policyInForce(QString::fromLatin1(row.family), today);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->oid, QLatin1String(row.oid));
+        EXPECT_EQ(p->hash.toHex(), QByteArray(row.hash));
+        EXPECT_EQ(p->uri, QStringLiteral("http://politicas.icpbrasil.gov.br/PA_PAdES_%1_v%2.der")
+                              .arg(QString::fromLatin1(row.family).replace('-', '_'),
+                                   QString(p->version).replace('.', '_')));
+    }
+    // Older versions stay known for the signatures that name them.
+    EXPECT_EQ(signaturePolicyName(QStringLiteral("2.16.76.1.7.1.11.1")),
+              QStringLiteral("ICP-Brasil PAdES AD-RB v1.0"));
+    EXPECT_EQ(shippedPolicies().size(), 18);
+    EXPECT_EQ(policyInForce(QStringLiteral("AD-RB"), QDate(2040, 1, 1)), nullptr);
+}
