@@ -8,6 +8,7 @@
 #include "TestToken.h"
 #include "core/jobs/JobRunner.h"
 #include "core/platform/DesktopShell.h"
+#include "core/settings/SettingsStore.h"
 #include "core/settings/TDadosConfiguracao.h"
 #include "ui/settings/AvisoToken.h"
 #include "ui/settings/untAvisoToken.h"
@@ -330,4 +331,48 @@ TEST_F(AbaAssinar, PinPromptAndItsAnswerComeAboveTheProgressWindow)
         EXPECT_FALSE(QFile::exists(dir.filePath("a-Assinado.pdf")));
         EXPECT_TRUE(ctl<QPushButton>("btbtnAssinar")->isEnabled());
     }
+}
+
+TEST_F(AbaAssinar, LevelAndPolicyAreRememberedAndRefusedByNameBeforeTheToken)
+{
+    auto& d = dadosConfiguracao();
+    QComboBox* nivel = ctl<QComboBox>("cmbxNivelAssinatura");
+    QComboBox* politica = ctl<QComboBox>("cmbxPoliticaAssinatura");
+    // A config.ini without the keys: B-B, no policy.
+    EXPECT_EQ(nivel->currentText(), "B-B");
+    EXPECT_EQ(politica->currentText(), "Nenhuma");
+    d.nivelassinatura = "B-T";
+    d.politicaassinatura = "AD-RT";
+    ASSERT_FALSE(SettingsStore::apply(d, *w));
+    EXPECT_EQ(nivel->currentText(), "B-T");
+    EXPECT_EQ(politica->currentText(), "AD-RT");
+
+    // The user's picks are written at once.
+    nivel->setCurrentIndex(0);
+    Q_EMIT nivel->activated(0);
+    EXPECT_EQ(d.nivelassinatura, "B-B");
+    politica->setCurrentIndex(0);
+    Q_EMIT politica->activated(0);
+    EXPECT_EQ(d.politicaassinatura, "");
+    politica->setCurrentIndex(2);
+    Q_EMIT politica->activated(2);
+    EXPECT_EQ(d.politicaassinatura, "AD-RT");
+
+    // AD-RT at B-B is refused by name before the token's warning, the focus on the level.
+    QTemporaryDir dir;
+    const QString ok = dir.filePath("ok.pdf");
+    makePdf(ok, 1);
+    ctl<QListWidget>("lstbxArquivosAssinar")->addItem(ok);
+    d.avisotipotoken = "0";
+    aba<SignTab>()->btbtnAssinarClick();
+    EXPECT_EQ(dialogs.messages().last(),
+              "A política AD-RT exige o nível B-T ou superior; o nível escolhido é B-B.");
+    EXPECT_EQ(QApplication::focusWidget(), nivel);
+    EXPECT_EQ(avisos, 0);
+    // B-T without a server in the settings.
+    nivel->setCurrentIndex(1);
+    aba<SignTab>()->btbtnAssinarClick();
+    EXPECT_EQ(dialogs.messages().last(), "O nível B-T precisa de um carimbo do tempo: informe o "
+                                         "servidor de carimbo do tempo.");
+    EXPECT_FALSE(JobRunner::isBusy());
 }
