@@ -380,11 +380,17 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
     std::deque<InFlight> inFlight;
     const TimestampOptions* stampWith = timestamp ? &*timestamp : nullptr;
     // Up to this many files wait for their time-stamps while the next ones are signed.
-    const size_t depth = timestamp ? 8 : 1;
+    const size_t depth = timestamp ? 8 : 0;
     auto finishLater = [&](SigningDocument* doc) {
         // Without a time-stamp the rest is quick: it runs here, when the file is settled.
-        return std::async(stampWith ? std::launch::async : std::launch::deferred,
-                          [doc, stampWith] { return doc->finishSignature(stampWith); });
+        return std::async(stampWith ? std::launch::async : std::launch::deferred, [doc, stampWith] {
+            const SigningDocument::Finish finished = doc->finishSignature(stampWith);
+            // The signed copy is complete and checked at
+            // doc->signedCopyPath(); whatever a level above B-T adds to it
+            // (validation data, a document time-stamp) goes in here, before
+            // settleOldest moves it under the output's name.
+            return finished;
+        });
     };
     // Waits for what is in flight and drops it (a failure ended the run).
     auto dropInFlight = [&] {
@@ -552,7 +558,7 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
         next.doc = std::move(doc);
         inFlight.push_back(std::move(next));
         // Settle what is done, in order; wait only when too many are in flight.
-        while (!inFlight.empty() && (inFlight.size() > depth - 1 + (stampWith ? 1 : 0) ||
+        while (!inFlight.empty() && (inFlight.size() > depth ||
                                      inFlight.front().finished.wait_for(std::chrono::seconds(0)) ==
                                          std::future_status::ready))
             if (!settleOldest())
