@@ -9,6 +9,7 @@
 #include "core/jobs/untAssinar.h"
 #include "core/product/Version.h"
 #include "core/verification/SignaturePolicies.h"
+#include "core/verification/SignatureVerifier.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -688,7 +689,18 @@ TEST(TAssinar, TimeStampedSignaturesCarryThePolicyAndAStampOverTheirValue)
             const CmsFacts f = cmsFacts(out);
             ASSERT_TRUE(f.parsed);
             EXPECT_FALSE(f.signingTime) << "/M carries the claimed time";
+            // Our own verifier: intact, the time proven by the (trusted) time-stamp server.
+            TrustAnchors anchors;
+            anchors.useSystemStore = false;
+            anchors.files = {verif::testSigner().caPem};
+            const SignatureVerifier verifier(out, anchors);
+            ASSERT_EQ(verifier.numSignatures(), 1);
+            const SignatureResult r = verifier.result(0);
+            EXPECT_EQ(r.integrity, Integrity::Intact) << r.integrityProblem.toStdString();
+            EXPECT_EQ(r.timeFromTimestamp, c.level == SignatureLevel::BT)
+                << r.timeStampProblem.toStdString();
             if (c.level == SignatureLevel::BT) {
+                EXPECT_EQ(r.timeStampServer, "Carimbo do Tempo Zolvane Teste");
                 EXPECT_EQ(f.imprintAlgorithm, "2.16.840.1.101.3.4.2.1");
                 EXPECT_EQ(f.imprint,
                           QCryptographicHash::hash(f.signatureValue, QCryptographicHash::Sha256));
@@ -707,6 +719,7 @@ TEST(TAssinar, TimeStampedSignaturesCarryThePolicyAndAStampOverTheirValue)
             EXPECT_EQ(f.policyHash.toHex(), row->hash.toHex());
             EXPECT_EQ(f.qualifierOid, "1.2.840.113549.1.9.16.5.1"); // id-spq-ets-uri
             EXPECT_EQ(f.policyUri, row->uri);
+            EXPECT_EQ(r.policyOid, row->oid);
         }
         // A probe, then one time-stamp per file; with a login, each exchange is asked for it
         // first (the first probe has none to give).
