@@ -40,22 +40,61 @@ QByteArray derLength(int n)
     return out;
 }
 
-QByteArray tlv(char tag, const QByteArray& content)
+using Object = std::unique_ptr<ASN1_OBJECT, ssl::Deleter<ASN1_OBJECT, ASN1_OBJECT_free>>;
+using Type = std::unique_ptr<ASN1_TYPE, ssl::Deleter<ASN1_TYPE, ASN1_TYPE_free>>;
+void freeTypes(ASN1_SEQUENCE_ANY* s)
 {
-    return QByteArray(1, tag) + derLength(int(content.size())) + content;
+    sk_ASN1_TYPE_pop_free(s, ASN1_TYPE_free);
+}
+using Sequence = std::unique_ptr<ASN1_SEQUENCE_ANY, ssl::Deleter<ASN1_SEQUENCE_ANY, freeTypes>>;
+
+// An OBJECT IDENTIFIER (dotted, or OpenSSL's short name, "sha256") as an ASN.1 value; null
+// when it is neither.
+Type objectValue(const char* text)
+{
+    Object oid(OBJ_txt2obj(text, 0));
+    Type t(oid ? ASN1_TYPE_new() : nullptr);
+    if (!t)
+        return nullptr;
+    ASN1_TYPE_set(t.get(), V_ASN1_OBJECT, oid.release());
+    return t;
 }
 
-using Object = std::unique_ptr<ASN1_OBJECT, ssl::Deleter<ASN1_OBJECT, ASN1_OBJECT_free>>;
-
-// The DER of the OBJECT IDENTIFIER `text` (dotted, or OpenSSL's short name, "sha256"); empty
-// when it is neither.
-QByteArray derOid(const QByteArray& text)
+// A string of ASN.1 type `type` (OCTET STRING, IA5String, or the DER of a SEQUENCE) holding
+// `bytes`; null on failure.
+Type stringValue(int type, const QByteArray& bytes)
 {
-    const Object oid(OBJ_txt2obj(text.constData(), 0));
+    ASN1_STRING* s = ASN1_STRING_type_new(type);
+    Type t(s ? ASN1_TYPE_new() : nullptr);
+    if (!t || ASN1_STRING_set(s, bytes.constData(), int(bytes.size())) != 1) {
+        ASN1_STRING_free(s);
+        return nullptr;
+    }
+    ASN1_TYPE_set(t.get(), type, s);
+    return t;
+}
+
+// The DER of a SEQUENCE of `items` (each taken); empty when one is missing.
+QByteArray sequenceDer(std::vector<Type> items)
+{
+    Sequence seq(sk_ASN1_TYPE_new_null());
+    if (!seq)
+        return {};
+    for (Type& item : items) {
+        if (!item || sk_ASN1_TYPE_push(seq.get(), item.get()) <= 0)
+            return {};
+        item.release();
+    }
     unsigned char* der = nullptr;
-    const int n = oid ? i2d_ASN1_OBJECT(oid.get(), &der) : 0;
+    const int n = i2d_ASN1_SEQUENCE_ANY(seq.get(), &der);
     const ssl::Bytes owned(der);
     return n > 0 ? QByteArray(reinterpret_cast<const char*>(der), n) : QByteArray();
+}
+
+Type sequenceValue(std::vector<Type> items)
+{
+    const QByteArray der = sequenceDer(std::move(items));
+    return der.isEmpty() ? nullptr : stringValue(V_ASN1_SEQUENCE, der);
 }
 
 constexpr const char* kPolicyAttribute = "1.2.840.113549.1.9.16.2.15";
@@ -64,16 +103,22 @@ constexpr const char* kSpUri = "1.2.840.113549.1.9.16.5.1";
 
 // SignaturePolicyId ::= SEQUENCE { sigPolicyId OID, sigPolicyHash SEQUENCE {
 // AlgorithmIdentifier, OCTET STRING }, sigPolicyQualifiers SEQUENCE OF SEQUENCE { id-spq-ets-uri,
-// IA5String } } (RFC 5126). Empty when the policy's values cannot be written.
+// IA5String } } (RFC 5126), DER. Empty when the policy's values cannot be written.
 QByteArray signaturePolicyId(const SignaturePolicy& policy)
 {
-    const QByteArray oid = derOid(policy.oid.toLatin1());
-    const QByteArray algorithm = derOid(policy.hashAlgorithm);
-    if (oid.isEmpty() || algorithm.isEmpty() || policy.hash.isEmpty() || policy.uri.isEmpty())
+    if (policy.hash.isEmpty() || policy.uri.isEmpty())
         return {};
-    const QByteArray hash = tlv(0x30, tlv(0x30, algorithm) + tlv(0x04, policy.hash));
-    const QByteArray qualifier = tlv(0x30, derOid(kSpUri) + tlv(0x16, policy.uri.toLatin1()));
-    return tlv(0x30, oid + hash + tlv(0x30, qualifier));
+    auto items = [](auto... values) {
+        std::vector<Type> v;
+        (v.push_back(std::move(values)), ...);
+        return v;
+    };
+    return sequenceDer(items(
+        objectValue(policy.oid.toLatin1().constData()),
+        sequenceValue(items(sequenceValue(items(objectValue(policy.hashAlgorithm.constData()))),
+                            stringValue(V_ASN1_OCTET_STRING, policy.hash))),
+        sequenceValue(items(sequenceValue(
+            items(objectValue(kSpUri), stringValue(V_ASN1_IA5STRING, policy.uri.toLatin1())))))));
 }
 
 // Puts the signed attributes in DER order (sorted by their encodings) and returns the DER of
