@@ -266,14 +266,14 @@ int main(int argc, char** argv)
     }
     std::vector<double> bb, bt;
     for (int round = 0; round < 5; ++round)
-        for (SignatureLevel level : {SignatureLevel::BB, SignatureLevel::BT}) {
+        for (SigningLevel level : {SigningLevel::BB, SigningLevel::BT}) {
             SignRequest p{list, StampOptions{}, QString(), module, &prompt};
             p.level = level;
             p.timestampServer = server.url();
             const double t = timeJob(p);
             if (t < 0)
                 return 1;
-            (level == SignatureLevel::BB ? bb : bt).push_back(t / batch);
+            (level == SigningLevel::BB ? bb : bt).push_back(t / batch);
         }
     const double perBB = median(bb), perBT = median(bt);
     std::printf("lote de %d arquivos de 10 paginas: B-B %.1f ms/arquivo, B-T %.1f ms/arquivo "

@@ -598,26 +598,26 @@ TEST(AssinarInicio, LevelsAndPoliciesRefusedByNameBeforeTheToken)
     const QString server = "http://127.0.0.1:9/";
     const struct
     {
-        SignatureLevel level;
+        SigningLevel level;
         PolicyChoice policy;
         QString server;
         QString text; // empty: accepted
     } cases[] = {
-        {SignatureLevel::BB, PolicyChoice::None, "", ""},
-        {SignatureLevel::BB, PolicyChoice::ADRB, "", ""},
-        {SignatureLevel::BT, PolicyChoice::ADRT, server, ""},
-        {SignatureLevel::BT, PolicyChoice::None, "  ",
+        {SigningLevel::BB, PolicyChoice::None, "", ""},
+        {SigningLevel::BB, PolicyChoice::ADRB, "", ""},
+        {SigningLevel::BT, PolicyChoice::ADRT, server, ""},
+        {SigningLevel::BT, PolicyChoice::None, "  ",
          "O nível B-T precisa de um carimbo do tempo: informe o servidor de carimbo do tempo."},
-        {SignatureLevel::BT, PolicyChoice::None, "ftp://127.0.0.1/",
+        {SigningLevel::BT, PolicyChoice::None, "ftp://127.0.0.1/",
          "O endereço do servidor de carimbo do tempo não é válido: ftp://127.0.0.1/ (use "
          "http:// ou https://)."},
-        {SignatureLevel::BB, PolicyChoice::ADRT, server,
+        {SigningLevel::BB, PolicyChoice::ADRT, server,
          "A política AD-RT exige o nível B-T ou superior; o nível escolhido é B-B."},
-        {SignatureLevel::BT, PolicyChoice::ADRC, server,
+        {SigningLevel::BT, PolicyChoice::ADRC, server,
          "A política AD-RC exige o nível B-LT ou superior; o nível escolhido é B-T."},
-        {SignatureLevel::BT, PolicyChoice::ADRA, server,
+        {SigningLevel::BT, PolicyChoice::ADRA, server,
          "A política AD-RA exige o nível B-LTA ou superior; o nível escolhido é B-T."},
-        {SignatureLevel::BLT, PolicyChoice::ADRA, server,
+        {SigningLevel::BLT, PolicyChoice::ADRA, server,
          "A política AD-RA exige o nível B-LTA ou superior; o nível escolhido é B-LT."},
     };
     QTemporaryDir dir;
@@ -647,15 +647,15 @@ TEST(TAssinar, TimeStampedSignaturesCarryThePolicyAndAStampOverTheirValue)
     const QDate today = QDateTime::currentDateTimeUtc().date();
     const struct
     {
-        SignatureLevel level;
+        SigningLevel level;
         PolicyChoice policy;
         const char* family; // nullptr: no policy attribute
         bool login;         // the server wants a login
     } cases[] = {
-        {SignatureLevel::BT, PolicyChoice::None, nullptr, false},
-        {SignatureLevel::BT, PolicyChoice::ADRB, "AD-RB", true},
-        {SignatureLevel::BT, PolicyChoice::ADRT, "AD-RT", false},
-        {SignatureLevel::BB, PolicyChoice::ADRB, "AD-RB", false},
+        {SigningLevel::BT, PolicyChoice::None, nullptr, false},
+        {SigningLevel::BT, PolicyChoice::ADRB, "AD-RB", true},
+        {SigningLevel::BT, PolicyChoice::ADRT, "AD-RT", false},
+        {SigningLevel::BB, PolicyChoice::ADRB, "AD-RB", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.family ? c.family : "-") + " " +
@@ -697,9 +697,9 @@ TEST(TAssinar, TimeStampedSignaturesCarryThePolicyAndAStampOverTheirValue)
             ASSERT_EQ(verifier.numSignatures(), 1);
             const SignatureResult r = verifier.result(0);
             EXPECT_EQ(r.integrity, Integrity::Intact) << r.integrityProblem.toStdString();
-            EXPECT_EQ(r.timeFromTimestamp, c.level == SignatureLevel::BT)
+            EXPECT_EQ(r.timeFromTimestamp, c.level == SigningLevel::BT)
                 << r.timeStampProblem.toStdString();
-            if (c.level == SignatureLevel::BT) {
+            if (c.level == SigningLevel::BT) {
                 EXPECT_EQ(r.timeStampServer, "Carimbo do Tempo Zolvane Teste");
                 EXPECT_EQ(f.imprintAlgorithm, "2.16.840.1.101.3.4.2.1");
                 EXPECT_EQ(f.imprint,
@@ -723,7 +723,7 @@ TEST(TAssinar, TimeStampedSignaturesCarryThePolicyAndAStampOverTheirValue)
         }
         // A probe, then one time-stamp per file; with a login, each exchange is asked for it
         // first (the first probe has none to give).
-        EXPECT_EQ(server.requests(), c.level == SignatureLevel::BB ? 0 : c.login ? 7 : 3);
+        EXPECT_EQ(server.requests(), c.level == SigningLevel::BB ? 0 : c.login ? 7 : 3);
         QFile::remove(s.dir.filePath("a-Assinado.pdf"));
         QFile::remove(s.dir.filePath("b-Assinado.pdf"));
     }
@@ -780,7 +780,7 @@ TEST(TAssinar, ATimeStampServerThatFailsStopsTheRunAndWritesNothing)
         ScriptedPinPrompt prompt;
         SignRequest p;
         p.files = files;
-        p.level = SignatureLevel::BT;
+        p.level = SigningLevel::BT;
         p.policy = PolicyChoice::ADRT;
         p.timestampServer = url;
         p.networkTimeLimit = std::chrono::seconds(1);

@@ -54,18 +54,18 @@ namespace {
 
 // The levels this program reaches when it signs. B-LT and B-LTA also need the validation data
 // and the document time-stamp added to the signed copy before it is moved into place.
-bool levelMadeWhenSigning(SignatureLevel level)
+bool levelMadeWhenSigning(SigningLevel level)
 {
-    return level == SignatureLevel::BB || level == SignatureLevel::BT;
+    return level == SigningLevel::BB || level == SigningLevel::BT;
 }
 
 } // namespace
 
-std::optional<QString> recusaNivel(SignatureLevel level, PolicyChoice policy,
+std::optional<QString> recusaNivel(SigningLevel level, PolicyChoice policy,
                                    const QString& timestampServer)
 {
     const QString nivel = levelName(level);
-    if (level != SignatureLevel::BB) {
+    if (level != SigningLevel::BB) {
         const QString server = timestampServer.trimmed();
         if (server.isEmpty())
             return QStringLiteral("O nível %1 precisa de um carimbo do tempo: informe o servidor "
@@ -80,7 +80,7 @@ std::optional<QString> recusaNivel(SignatureLevel level, PolicyChoice policy,
     }
     if (policy != PolicyChoice::None) {
         const QString politica = policyFamily(policy);
-        const SignatureLevel needed = levelNeeded(policy);
+        const SigningLevel needed = levelNeeded(policy);
         if (int(level) < int(needed))
             return QStringLiteral("A política %1 exige o nível %2 ou superior; o nível escolhido "
                                   "é %3.")
@@ -342,7 +342,7 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
     }
     std::optional<TimestampOptions> timestamp;
     qsizetype timestampRoom = 0;
-    if (request_.level != SignatureLevel::BB) {
+    if (request_.level != SigningLevel::BB) {
         timestamp.emplace();
         timestamp->server = QUrl(request_.timestampServer.trimmed());
         timestamp->timeLimit = request_.networkTimeLimit;

@@ -4,7 +4,7 @@
 
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
-#include "core/signing/SignatureLevel.h"
+#include "core/signing/SigningLevel.h"
 #include "core/signing/StampOptions.h"
 #include "core/signing/TimestampLoginPrompt.h"
 #include "core/token/Pkcs11Session.h"
@@ -44,7 +44,7 @@ struct SignRequest
     // Outputs whose names are taken: replaced, or written under numbered names.
     SaidasExistentes quandoExiste = SaidasExistentes::Substituir;
     // The PAdES level and the ICP-Brasil policy of the signatures.
-    SignatureLevel level = SignatureLevel::BB;
+    SigningLevel level = SigningLevel::BB;
     PolicyChoice policy = PolicyChoice::None;
     // The RFC 3161 time-stamp server (http:// or https://), needed from B-T up.
     QString timestampServer;
@@ -93,7 +93,7 @@ QString carimboTempo(); // the time-stamp server failed
 
 // The start check of the level and policy alone (see SignRequest::validate); nothing when
 // they may be used.
-std::optional<QString> recusaNivel(SignatureLevel level, PolicyChoice policy,
+std::optional<QString> recusaNivel(SigningLevel level, PolicyChoice policy,
                                    const QString& timestampServer);
 
 // The message of a failed signing: the job's `mensagem`, then "Arquivo: " + `arquivo`, then

@@ -387,7 +387,7 @@ void SignTab::btbtnAssinarClick()
     stamp.opacityPercent = nmbrOpacidade->value();
     stamp.imagePath = dadosConfiguracao().caminhocarimboassinatura;
     request.outputFolder = dadosConfiguracao().caminhoarquivos;
-    request.level = SignatureLevel(std::max(cmbxNivelAssinatura->currentIndex(), 0));
+    request.level = SigningLevel(std::max(cmbxNivelAssinatura->currentIndex(), 0));
     request.policy = PolicyChoice(std::max(cmbxPoliticaAssinatura->currentIndex(), 0));
     request.timestampServer = dadosConfiguracao().servidorcarimbotempo;
     bool segundosOk = false;

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-enum class SignatureLevel
+enum class SigningLevel
 {
     BB,   // the signature alone
     BT,   // with a time-stamp over its value
@@ -25,9 +25,9 @@ enum class PolicyChoice
 };
 
 // "B-B", "B-T", "B-LT", "B-LTA".
-QString levelName(SignatureLevel level);
+QString levelName(SigningLevel level);
 // The level named `name` (letter case and spaces around ignored); nothing for another word.
-std::optional<SignatureLevel> levelNamed(const QString& name);
+std::optional<SigningLevel> levelNamed(const QString& name);
 // The four names, lowest first.
 QStringList levelNames();
 
@@ -41,4 +41,4 @@ QStringList policyFamilies();
 
 // The lowest level a policy needs: AD-RB any, AD-RT a time-stamp (B-T), AD-RC validation data
 // (B-LT), AD-RA an archive time-stamp (B-LTA).
-SignatureLevel levelNeeded(PolicyChoice policy);
+SigningLevel levelNeeded(PolicyChoice policy);

@@ -1,32 +1,32 @@
-#include "core/signing/SignatureLevel.h"
+#include "core/signing/SigningLevel.h"
 
 namespace {
 
-constexpr SignatureLevel kLevels[] = {SignatureLevel::BB, SignatureLevel::BT, SignatureLevel::BLT,
-                                      SignatureLevel::BLTA};
+constexpr SigningLevel kLevels[] = {SigningLevel::BB, SigningLevel::BT, SigningLevel::BLT,
+                                    SigningLevel::BLTA};
 constexpr PolicyChoice kPolicies[] = {PolicyChoice::ADRB, PolicyChoice::ADRT, PolicyChoice::ADRC,
                                       PolicyChoice::ADRA};
 
 } // namespace
 
-QString levelName(SignatureLevel level)
+QString levelName(SigningLevel level)
 {
     switch (level) {
-    case SignatureLevel::BB:
+    case SigningLevel::BB:
         return QStringLiteral("B-B");
-    case SignatureLevel::BT:
+    case SigningLevel::BT:
         return QStringLiteral("B-T");
-    case SignatureLevel::BLT:
+    case SigningLevel::BLT:
         return QStringLiteral("B-LT");
-    case SignatureLevel::BLTA:
+    case SigningLevel::BLTA:
         return QStringLiteral("B-LTA");
     }
     return {};
 }
 
-std::optional<SignatureLevel> levelNamed(const QString& name)
+std::optional<SigningLevel> levelNamed(const QString& name)
 {
-    for (SignatureLevel level : kLevels)
+    for (SigningLevel level : kLevels)
         if (name.trimmed().compare(levelName(level), Qt::CaseInsensitive) == 0)
             return level;
     return std::nullopt;
@@ -35,7 +35,7 @@ std::optional<SignatureLevel> levelNamed(const QString& name)
 QStringList levelNames()
 {
     QStringList names;
-    for (SignatureLevel level : kLevels)
+    for (SigningLevel level : kLevels)
         names << levelName(level);
     return names;
 }
@@ -76,18 +76,18 @@ QStringList policyFamilies()
     return names;
 }
 
-SignatureLevel levelNeeded(PolicyChoice policy)
+SigningLevel levelNeeded(PolicyChoice policy)
 {
     switch (policy) {
     case PolicyChoice::None:
     case PolicyChoice::ADRB:
-        return SignatureLevel::BB;
+        return SigningLevel::BB;
     case PolicyChoice::ADRT:
-        return SignatureLevel::BT;
+        return SigningLevel::BT;
     case PolicyChoice::ADRC:
-        return SignatureLevel::BLT;
+        return SigningLevel::BLT;
     case PolicyChoice::ADRA:
-        return SignatureLevel::BLTA;
+        return SigningLevel::BLTA;
     }
-    return SignatureLevel::BB;
+    return SigningLevel::BB;
 }
