@@ -153,101 +153,35 @@ TEST_F(VerifLevelsTest, LevelReachedAndWhatTheNextOneNeeds)
         const TestCert* who;
         QDateTime stampAt; // its own time-stamp, when valid
         std::vector<Step> after;
-        SignatureStatus status;
-        SignatureLevel level;
+        SignatureLevel level; // None: the signature is not valid (indeterminate here)
         QString missing;
         QString revocationSource; // what said the signer was not revoked ("" for nothing)
         QString stampMissing;     // the document time-stamp's, when there is one
     };
-    const QDateTime hourAgo = kNow.addSecs(-3600);
+    const QDateTime hourAgo = kNow.addSecs(-3600), expiredAt = kNow.addDays(-20);
     const QString noStamp = QStringLiteral("falta um carimbo do tempo");
     const QString noDss = QStringLiteral("faltam dados de validação (DSS)");
     const QString noArchive =
         QStringLiteral("falta um carimbo do tempo de documento depois do DSS");
+    using L = SignatureLevel;
+    // clang-format off
     const Case cases[] = {
-        {"B-B", &signer, {}, {}, SignatureStatus::Valid, SignatureLevel::BB, noStamp, "", ""},
-        {"B-T: its own time-stamp",
-         &signer,
-         hourAgo,
-         {},
-         SignatureStatus::Valid,
-         SignatureLevel::BT,
-         noDss,
-         "",
-         ""},
-        {"B-T: a document time-stamp covers it",
-         &signer,
-         {},
-         {DocStamp},
-         SignatureStatus::Valid,
-         SignatureLevel::BT,
-         noDss,
-         "",
-         noDss},
+        {"B-B", &signer, {}, {}, L::BB, noStamp, "", ""},
+        {"B-T: its own time-stamp", &signer, hourAgo, {}, L::BT, noDss, "", ""},
+        {"B-T: a document time-stamp covers it", &signer, {}, {DocStamp}, L::BT, noDss, "", noDss},
         {"B-T: a DSS without the time-stamp authority's revocation data",
-         &signer,
-         hourAgo,
-         {DssSignerOnly},
-         SignatureStatus::Valid,
-         SignatureLevel::BT,
-         noDss,
-         "OCSP",
-         ""},
-        {"B-LT",
-         &signer,
-         hourAgo,
-         {Dss},
-         SignatureStatus::Valid,
-         SignatureLevel::BLT,
-         noArchive,
-         "LCR",
-         ""},
+                                  &signer, hourAgo, {DssSignerOnly}, L::BT, noDss, "OCSP", ""},
+        {"B-LT", &signer, hourAgo, {Dss}, L::BLT, noArchive, "LCR", ""},
         {"B-LT: the certificate expired after its time-stamp",
-         &expired,
-         kNow.addDays(-20),
-         {Dss},
-         SignatureStatus::Valid,
-         SignatureLevel::BLT,
-         noArchive,
-         "LCR",
-         ""},
+                                  &expired, expiredAt, {Dss}, L::BLT, noArchive, "LCR", ""},
         {"B-LT: a document time-stamp before the DSS archives nothing",
-         &signer,
-         hourAgo,
-         {DocStamp, Dss},
-         SignatureStatus::Valid,
-         SignatureLevel::BLT,
-         noArchive,
-         "LCR",
-         ""},
-        {"B-LTA",
-         &signer,
-         hourAgo,
-         {Dss, DocStamp},
-         SignatureStatus::Valid,
-         SignatureLevel::BLTA,
-         "",
-         "LCR",
-         noDss},
+                                  &signer, hourAgo, {DocStamp, Dss}, L::BLT, noArchive, "LCR", ""},
+        {"B-LTA", &signer, hourAgo, {Dss, DocStamp}, L::BLTA, "", "LCR", noDss},
         {"B-LTA: the archive time-stamp's own validation data after it",
-         &signer,
-         hourAgo,
-         {Dss, DocStamp, Dss},
-         SignatureStatus::Valid,
-         SignatureLevel::BLTA,
-         "",
-         "LCR",
-         ""},
-        {"expired, no time-stamp: no level at all",
-         &expired,
-         {},
-         {Dss},
-         SignatureStatus::Indeterminate,
-         SignatureLevel::None,
-         "",
-         "LCR",
-         ""},
+                                  &signer, hourAgo, {Dss, DocStamp, Dss}, L::BLTA, "", "LCR", ""},
+        {"expired, no time-stamp: no level at all", &expired, {}, {Dss}, L::None, "", "LCR", ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QString file = sign(*c.who, c.stampAt);
@@ -264,7 +198,9 @@ TEST_F(VerifLevelsTest, LevelReachedAndWhatTheNextOneNeeds)
         for (int i = 0; i < count; ++i)
             (v.result(i).isDocumentTimestamp ? stamps.emplace_back() : r) = v.result(i);
         ASSERT_EQ(int(stamps.size()), count - 1);
-        EXPECT_EQ(r.status, c.status) << r.reason.toStdString();
+        EXPECT_EQ(r.status,
+                  c.level == L::None ? SignatureStatus::Indeterminate : SignatureStatus::Valid)
+            << r.reason.toStdString();
         EXPECT_EQ(r.level, c.level) << signatureLevelName(r.level).toStdString();
         EXPECT_EQ(r.levelMissing, c.missing);
         EXPECT_EQ(r.certificate.revocation.source, c.revocationSource);
