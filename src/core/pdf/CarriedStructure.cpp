@@ -760,6 +760,12 @@ private:
 
 } // namespace
 
+namespace {
+
+constexpr qint64 kReadWholeBelow = 64 * 1024 * 1024;
+
+} // namespace
+
 CarryResult carryStructure(const std::vector<CarriedSource>& sources, const QString& written,
                            bool pdfa)
 {
@@ -770,7 +776,18 @@ CarryResult carryStructure(const std::vector<CarriedSource>& sources, const QStr
     try {
         QPDF out;
         out.setSuppressWarnings(true);
-        out.processFile(writtenName.constData());
+        // Every object of the written file is read again for the rewrite: from memory, one read,
+        // rather than a seek and a read per object (a file of reasonable size).
+        QByteArray bytes;
+        if (QFileInfo(written).size() <= kReadWholeBelow) {
+            QFile f(written);
+            if (f.open(QIODevice::ReadOnly))
+                bytes = f.readAll();
+        }
+        if (bytes.isEmpty())
+            out.processFile(writtenName.constData());
+        else
+            out.processMemoryFile(writtenName.constData(), bytes.constData(), size_t(bytes.size()));
         Carrying carrying(out, pdfa, result);
         carrying.clearGhostscriptCopies();
         // The sources stay open until the output is written: their streams are copied then.
@@ -787,6 +804,8 @@ CarryResult carryStructure(const std::vector<CarriedSource>& sources, const QStr
         if (!carrying.changed())
             return result;
         QPDFWriter w(out, tempName.constData());
+        // Ghostscript's streams are copied as they are, never decoded and compressed again.
+        w.setDecodeLevel(qpdf_dl_none);
         w.write();
     } catch (const std::exception& e) {
         QFile::remove(temp);
