@@ -1,11 +1,12 @@
 // zolvane-cli verificar [--relatorio RELATORIO.pdf] [--json] [--ac-confiavel ARQUIVO]...
-//     ENTRADA.pdf...
+//     [--online] ENTRADA.pdf...
 // Verifies every signature of each input against the system's roots, the user's roots and the
-// files given with --ac-confiavel, and prints the result: one line per file and per signature,
-// or with --json an array of files; --relatorio also writes the report as a PDF. A file that
-// cannot be read (damaged, missing, locked by a password) is listed with its error and the run
-// goes on. Exit status 0 when every file was verified (whatever the verdicts), 1 when a file
-// could not be read or the report could not be written, 2 for invalid use.
+// files given with --ac-confiavel (with --online also fetching missing issuers and revocation
+// data over the network; without it nothing leaves the machine), and prints the result: one line
+// per file and per signature, or with --json an array of files; --relatorio also writes the report
+// as a PDF. A file that cannot be read (damaged, missing, locked by a password) is listed with its
+// error and the run goes on. Exit status 0 when every file was verified (whatever the verdicts), 1
+// when a file could not be read or the report could not be written, 2 for invalid use.
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
@@ -143,7 +144,8 @@ QString asJson(const TabelasVerificacao& t)
                                  ? QJsonValue()
                                  : QJsonValue(QJsonObject{{"oid", r.policyOid},
                                                           {"nome", textoOuNulo(r.policyName)}})},
-                {"carimbo_do_tempo_do_documento", r.isDocumentTimestamp}};
+                {"carimbo_do_tempo_do_documento", r.isDocumentTimestamp},
+                {"verificacao_online", QJsonArray::fromStringList(r.onlineNotes)}};
             signatures.append(s);
         }
         QJsonObject f{{"arquivo", arquivo.NomeArquivo},
@@ -164,6 +166,7 @@ int cliVerificar(const QStringList& args)
     const Subcommand& cmd = subcommand("verificar");
     CliArguments a(cmd,
                    {{{"json"}},
+                    {{"online"}},
                     {{"relatorio"},
                      "RELATORIO",
                      QStringLiteral("Falta o arquivo do relatório depois de --relatorio.")},
@@ -174,6 +177,7 @@ int cliVerificar(const QStringList& args)
         return *status;
     const bool json = a.isSet("json");
     VerifyRequest request;
+    request.options.online = a.isSet("online");
     request.files = a.files();
     if (a.isSet("relatorio"))
         request.reportPath = QFileInfo(a.value("relatorio")).absoluteFilePath();
@@ -189,7 +193,7 @@ int cliVerificar(const QStringList& args)
     // only its error) and makes the exit status 1.
     TabelasVerificacao tabelas;
     auto* job = new TVerificarAssinaturas(cliHost(), request.files, tabelas, {}, nullptr,
-                                          request.anchors());
+                                          request.anchors(), request.options);
     const int ran = runJobToEnd(job);
     if (ran == kExitUsage)
         return kExitUsage;

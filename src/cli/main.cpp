@@ -88,7 +88,7 @@ const Subcommand kSubcommands[] = {
      cliAssinar},
     {"verificar", "verifica as assinaturas digitais de arquivos PDF",
      "Uso: zolvane-cli verificar [--relatorio RELATORIO.pdf] [--json] [--ac-confiavel ARQUIVO]...\n"
-     "         ENTRADA.pdf...\n"
+     "         [--online] ENTRADA.pdf...\n"
      "  Verifica cada assinatura de cada ENTRADA e escreve uma linha por arquivo e por\n"
      "  assinatura (válida, NÃO válida ou indeterminada e por quê, tipo, assinador, data e\n"
      "  hora), seguida do certificado e do que a assinatura cobre. Um arquivo que não pode\n"
@@ -107,6 +107,10 @@ const Subcommand kSubcommands[] = {
      "  --relatorio     grava também o relatório da verificação em RELATORIO.pdf\n"
      "  --ac-confiavel  confia também no certificado raiz do ARQUIVO (PEM ou DER); pode ser\n"
      "                  repetida\n"
+     "  --online        busca pela rede os certificados intermediários que faltam (AIA) e a\n"
+     "                  situação de revogação (OCSP ou lista de revogação) de cada\n"
+     "                  certificado das cadeias, e diz o que obteve (\"verificacao_online\"\n"
+     "                  no JSON); sem ela, nada é consultado pela rede\n"
      "  Saída 0: todos os arquivos foram verificados, quaisquer que sejam os resultados;\n"
      "  1: algum arquivo não pôde ser lido ou o relatório não pôde ser gravado; 2: uso\n"
      "  inválido; 3: cancelado com Ctrl+C (o relatório não é gravado).",

@@ -199,4 +199,9 @@ struct SignatureResult
     // A document time-stamp (/DocTimeStamp over an RFC 3161 token): its holder is the
     // time-stamp authority and signingTime its own time.
     bool isDocumentTimestamp = false;
+
+    // What an online verification fetched for its chains (and its time-stamp's) and what it
+    // found, or why it could not, one line each ("verificação online: OCSP de … em …");
+    // empty when the verification stayed offline.
+    QStringList onlineNotes;
 };

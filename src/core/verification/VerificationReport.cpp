@@ -245,6 +245,7 @@ QStringList linhasDetalheAssinatura(const SignatureResult& r)
             lines << QStringLiteral("Carimbo do tempo da assinatura não aceito: %1.")
                          .arg(r.timeStampProblem);
     }
+    lines << r.onlineNotes;
     if (!r.policyOid.isEmpty())
         lines << QStringLiteral("Política de assinatura: %1.")
                      .arg(r.policyName.isEmpty() ? r.policyOid

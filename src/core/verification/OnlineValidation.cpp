@@ -1,0 +1,130 @@
+#include "core/verification/OnlineValidation.h"
+
+#include "core/revocation/RevocationFetch.h"
+#include "core/verification/CertificateFiles.h"
+#include "core/verification/TrustStore.h"
+#include "core/verification/VerifTrust.h"
+
+namespace {
+
+constexpr int kMostIssuersFetched = 5;
+
+QString commonName(X509* cert)
+{
+    return CertificateFiles::nameText(X509_get_subject_name(cert));
+}
+
+QString shown(const QDateTime& t)
+{
+    return t.toUTC().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss 'UTC'"));
+}
+
+bool selfIssued(X509* cert)
+{
+    return X509_check_issued(cert, cert) == X509_V_OK;
+}
+
+// Every problem is passed over: only the chain OpenSSL can build is wanted here, not its
+// verdict (checkTrust gives that).
+int buildAnyway(int, X509_STORE_CTX*)
+{
+    return 1;
+}
+
+// The chain OpenSSL builds for `cert` from `pool` and the store, `cert` first; it ends short
+// of a self-signed certificate when an issuer is missing.
+ssl::CertStack chainOf(const TrustStore& trust, X509* cert, stack_st_X509* pool)
+{
+    ssl::StoreCtx ctx(X509_STORE_CTX_new());
+    if (!ctx || X509_STORE_CTX_init(ctx.get(), trust.store(), cert, pool) != 1)
+        return ssl::CertStack(sk_X509_new_null());
+    X509_STORE_CTX_set_verify_cb(ctx.get(), buildAnyway);
+    X509_verify_cert(ctx.get());
+    ssl::CertStack chain(X509_STORE_CTX_get1_chain(ctx.get()));
+    return chain ? std::move(chain) : ssl::CertStack(sk_X509_new_null());
+}
+
+void push(stack_st_X509* stack, X509* cert)
+{
+    if (sk_X509_push(stack, cert))
+        X509_up_ref(cert);
+}
+
+} // namespace
+
+OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untrusted,
+                       const VerificationOptions& options)
+{
+    OnlineData out;
+    out.certs.reset(sk_X509_new_null());
+    ssl::CertStack pool(sk_X509_new_null());
+    if (!cert || !out.certs || !pool)
+        return out;
+    for (stack_st_X509* from : {untrusted, trust.intermediates()})
+        for (int i = 0; from && i < sk_X509_num(from); ++i)
+            push(pool.get(), sk_X509_value(from, i));
+    const RevocationOptions fetchOptions{options.timeLimit};
+    const QString prefix = QStringLiteral("verificação online: ");
+
+    // The issuers first: a chain that stops short is lengthened by what its top names.
+    ssl::CertStack chain = chainOf(trust, cert, pool.get());
+    for (int round = 0; round < kMostIssuersFetched && sk_X509_num(chain.get()) > 0; ++round) {
+        X509* top = sk_X509_value(chain.get(), sk_X509_num(chain.get()) - 1);
+        if (selfIssued(top))
+            break;
+        QString failure;
+        const std::vector<ssl::Cert> issuers = fetchIssuerCertificates(top, fetchOptions, &failure);
+        if (issuers.empty()) {
+            out.notes << prefix + failure;
+            break;
+        }
+        for (const ssl::Cert& issuer : issuers) {
+            push(pool.get(), issuer.get());
+            push(out.certs.get(), issuer.get());
+        }
+        out.notes << prefix + QStringLiteral("certificado do emissor de %1 obtido pela internet "
+                                             "(%2)")
+                                  .arg(commonName(top), commonName(issuers.front().get()));
+        chain = chainOf(trust, cert, pool.get());
+    }
+
+    // Then the status of each certificate of the chain, asked of its issuer's services.
+    for (int i = 0; i + 1 < sk_X509_num(chain.get()); ++i) {
+        X509* subject = sk_X509_value(chain.get(), i);
+        X509* issuer = sk_X509_value(chain.get(), i + 1);
+        const QString who = commonName(subject);
+        const FetchedStatus status = fetchRevocationStatus(subject, issuer, fetchOptions);
+        if (!status.known()) {
+            out.notes << prefix + who + QStringLiteral(": ") + status.failure;
+            continue;
+        }
+        QString note =
+            prefix + (status.crl.isEmpty() ? QStringLiteral("OCSP de %1 em %2")
+                                           : QStringLiteral("lista de revogação de %1 em %2"))
+                         .arg(status.source, shown(status.thisUpdate));
+        if (status.status == FetchedStatus::Status::Revoked)
+            note += QStringLiteral(" (%1: revogado em %2)").arg(who, shown(status.revokedAt));
+        else
+            note += QStringLiteral(" (%1: não revogado)").arg(who);
+        out.notes << note;
+        if (!status.ocspResponse.isEmpty())
+            out.ocsps.push_back(status.ocspResponse);
+        if (!status.crl.isEmpty()) {
+            const auto* p = reinterpret_cast<const unsigned char*>(status.crl.constData());
+            if (ssl::Crl crl{d2i_X509_CRL(nullptr, &p, long(status.crl.size()))})
+                out.crls.push_back(std::move(crl));
+        }
+        for (const ssl::Cert& responder : status.responderCerts)
+            push(out.certs.get(), responder.get());
+    }
+    return out;
+}
+
+void addOnline(const OnlineData& online, stack_st_X509* untrusted, RevocationData& revocation)
+{
+    for (int i = 0; untrusted && online.certs && i < sk_X509_num(online.certs.get()); ++i)
+        push(untrusted, sk_X509_value(online.certs.get(), i));
+    for (const ssl::Crl& crl : online.crls)
+        revocation.crls.push_back(crl.get());
+    revocation.ocsps.insert(revocation.ocsps.end(), online.ocsps.begin(), online.ocsps.end());
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What a verification asked to go online adds to a signer's trust check: the issuers missing
+// from the signature, the document's /DSS and the trust store, fetched through the AIA
+// caIssuers of each certificate of the chain, and the revocation status of every certificate
+// of the chain (OCSP, else the CRL), each answer checked before it is used. Offline (the
+// default) nothing here runs and no request leaves the machine.
+
+#include "core/signing/CmsHandles.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <chrono>
+#include <vector>
+
+class TrustStore;
+struct RevocationData;
+struct stack_st_X509;
+
+struct VerificationOptions
+{
+    bool online = false;
+    // The time limit of each request.
+    std::chrono::milliseconds timeLimit{15000};
+};
+
+struct OnlineData
+{
+    ssl::CertStack certs; // the issuers fetched (never null)
+    std::vector<ssl::Crl> crls;
+    std::vector<QByteArray> ocsps; // DER OCSP responses
+    // What was fetched, from where and when, or why not; one line each, in Portuguese, each
+    // beginning "verificação online: ".
+    QStringList notes;
+};
+
+// Fetches what `cert`'s chain lacks: its chain is built from `untrusted` (may be null), the
+// intermediates of `trust` and its anchors; an issuer that none of them holds is fetched, and
+// so on up to a self-signed certificate; then each certificate of the chain but the last is
+// asked about.
+OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untrusted,
+                       const VerificationOptions& options);
+
+// Adds what `online` holds to the certificates and revocation data a trust check uses
+// (`online` must outlive `revocation`: its CRLs stay its own).
+void addOnline(const OnlineData& online, stack_st_X509* untrusted, RevocationData& revocation);
