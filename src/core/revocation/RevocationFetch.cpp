@@ -27,6 +27,8 @@ constexpr long kMaxAgeWithoutNext = 24 * 3600;
 constexpr qint64 kMaxOcspBytes = 1024 * 1024;
 constexpr qint64 kMaxCrlBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxIssuerBytes = 1024 * 1024;
+// A certificate may name any number of addresses: only the first few of each kind are tried.
+constexpr size_t kMostAddresses = 3;
 
 bool fetchable(const QUrl& url)
 {
@@ -53,7 +55,7 @@ std::vector<QUrl> accessUrls(X509* cert, int method)
     for (int i = 0; aia && i < sk_ACCESS_DESCRIPTION_num(aia.get()); ++i) {
         const ACCESS_DESCRIPTION* ad = sk_ACCESS_DESCRIPTION_value(aia.get(), i);
         const QUrl url = uriOf(ad->location);
-        if (OBJ_obj2nid(ad->method) == method && fetchable(url))
+        if (OBJ_obj2nid(ad->method) == method && fetchable(url) && out.size() < kMostAddresses)
             out.push_back(url);
     }
     return out;
@@ -73,7 +75,7 @@ std::vector<QUrl> crlUrls(X509* cert)
         const GENERAL_NAMES* names = dp->distpoint->name.fullname;
         for (int j = 0; j < sk_GENERAL_NAME_num(names); ++j) {
             const QUrl url = uriOf(sk_GENERAL_NAME_value(names, j));
-            if (fetchable(url))
+            if (fetchable(url) && out.size() < kMostAddresses)
                 out.push_back(url);
         }
     }

@@ -5,9 +5,18 @@
 #include "core/verification/TrustStore.h"
 #include "core/verification/VerifTrust.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 constexpr int kMostIssuersFetched = 5;
+// A signature may carry a long chain of its own: no more certificates than this are asked about.
+constexpr int kMostCertificatesAsked = 8;
+// All the requests for one certificate's chain, together, take about this many time limits.
+constexpr int kTimeLimitsPerChain = 4;
 
 QString commonName(X509* cert)
 {
@@ -63,8 +72,17 @@ OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untru
     for (stack_st_X509* from : {untrusted, trust.intermediates()})
         for (int i = 0; from && i < sk_X509_num(from); ++i)
             push(pool.get(), sk_X509_value(from, i));
-    const RevocationOptions fetchOptions{options.timeLimit};
     const QString prefix = QStringLiteral("verificação online: ");
+    const QDeadlineTimer budget(options.timeLimit * kTimeLimitsPerChain);
+    // The time limit of the next request, within what the chain has left; none when spent.
+    const auto nextLimit = [&](X509* about) -> std::optional<RevocationOptions> {
+        const auto left = std::chrono::milliseconds(budget.remainingTime());
+        if (left.count() > 0)
+            return RevocationOptions{std::min(options.timeLimit, left)};
+        out.notes << prefix + QStringLiteral("tempo esgotado antes de consultar %1")
+                                  .arg(commonName(about));
+        return std::nullopt;
+    };
 
     // The issuers first: a chain that stops short is lengthened by what its top names.
     ssl::CertStack chain = chainOf(trust, cert, pool.get());
@@ -72,8 +90,11 @@ OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untru
         X509* top = sk_X509_value(chain.get(), sk_X509_num(chain.get()) - 1);
         if (selfIssued(top))
             break;
+        const auto limit = nextLimit(top);
+        if (!limit)
+            break;
         QString failure;
-        const std::vector<ssl::Cert> issuers = fetchIssuerCertificates(top, fetchOptions, &failure);
+        const std::vector<ssl::Cert> issuers = fetchIssuerCertificates(top, *limit, &failure);
         if (issuers.empty()) {
             out.notes << prefix + failure;
             break;
@@ -89,11 +110,14 @@ OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untru
     }
 
     // Then the status of each certificate of the chain, asked of its issuer's services.
-    for (int i = 0; i + 1 < sk_X509_num(chain.get()); ++i) {
+    for (int i = 0; i + 1 < sk_X509_num(chain.get()) && i < kMostCertificatesAsked; ++i) {
         X509* subject = sk_X509_value(chain.get(), i);
         X509* issuer = sk_X509_value(chain.get(), i + 1);
         const QString who = commonName(subject);
-        const FetchedStatus status = fetchRevocationStatus(subject, issuer, fetchOptions);
+        const auto limit = nextLimit(subject);
+        if (!limit)
+            break;
+        const FetchedStatus status = fetchRevocationStatus(subject, issuer, *limit);
         if (!status.known()) {
             out.notes << prefix + who + QStringLiteral(": ") + status.failure;
             continue;
