@@ -132,6 +132,30 @@ QString freshness(const QDateTime& thisUpdate, const QDateTime& nextUpdate)
     return {};
 }
 
+// One request to `url`: an OCSP request by POST when `ocspRequest` is given, else a GET.
+HttpAnswer exchange(const QUrl& url, const QByteArray& ocspRequest, qint64 maxBytes,
+                    const RevocationOptions& options)
+{
+    HttpRequest request;
+    request.url = url;
+    request.post = !ocspRequest.isEmpty();
+    request.contentType = "application/ocsp-request";
+    request.body = ocspRequest;
+    request.timeLimit = options.timeLimit;
+    request.maxBytes = maxBytes;
+    return httpExchange(request);
+}
+
+// `der` decoded by `decode` into an `Owner` when it is one whole DER object and nothing else.
+template <typename Owner, typename T>
+Owner wholeDer(T* (*decode)(T**, const unsigned char**, long), const QByteArray& der)
+{
+    const auto* begin = reinterpret_cast<const unsigned char*>(der.constData());
+    const unsigned char* p = begin;
+    Owner object(decode(nullptr, &p, long(der.size())));
+    return object && p == begin + der.size() ? std::move(object) : Owner();
+}
+
 // One OCSP exchange with `url` about `cert`. On success the result's status is Good, Revoked
 // or Unknown (the responder does not know the certificate) and `failure` is empty.
 FetchedStatus askOcsp(const QUrl& url, X509* cert, X509* issuer, const RevocationOptions& options)
@@ -162,20 +186,13 @@ FetchedStatus askOcsp(const QUrl& url, X509* cert, X509* issuer, const Revocatio
     if (n <= 0)
         return fail(QStringLiteral("não foi possível montar o pedido OCSP"));
 
-    HttpRequest exchange;
-    exchange.url = url;
-    exchange.contentType = "application/ocsp-request";
-    exchange.body = QByteArray(reinterpret_cast<const char*>(der), n);
-    exchange.timeLimit = options.timeLimit;
-    exchange.maxBytes = kMaxOcspBytes;
-    const HttpAnswer answer = httpExchange(exchange);
+    const HttpAnswer answer =
+        exchange(url, QByteArray(reinterpret_cast<const char*>(der), n), kMaxOcspBytes, options);
     if (!answer.ok())
         return fail(httpFailureText(url, answer, options.timeLimit));
 
-    const auto* p = reinterpret_cast<const unsigned char*>(answer.body.constData());
-    ssl::OcspResponse response(d2i_OCSP_RESPONSE(nullptr, &p, long(answer.body.size())));
-    if (!response ||
-        p != reinterpret_cast<const unsigned char*>(answer.body.constData()) + answer.body.size())
+    ssl::OcspResponse response(wholeDer<ssl::OcspResponse>(d2i_OCSP_RESPONSE, answer.body));
+    if (!response)
         return fail(bad + QStringLiteral("não é uma resposta OCSP"));
     const int status = OCSP_response_status(response.get());
     if (status != OCSP_RESPONSE_STATUS_SUCCESSFUL)
@@ -250,19 +267,12 @@ FetchedStatus askCrl(const QUrl& url, X509* cert, X509* issuer, const Revocation
         return failed;
     };
 
-    HttpRequest exchange;
-    exchange.url = url;
-    exchange.post = false;
-    exchange.timeLimit = options.timeLimit;
-    exchange.maxBytes = kMaxCrlBytes;
-    const HttpAnswer answer = httpExchange(exchange);
+    const HttpAnswer answer = exchange(url, {}, kMaxCrlBytes, options);
     if (!answer.ok())
         return fail(httpFailureText(url, answer, options.timeLimit));
 
-    const auto* p = reinterpret_cast<const unsigned char*>(answer.body.constData());
-    ssl::Crl crl(d2i_X509_CRL(nullptr, &p, long(answer.body.size())));
-    if (!crl ||
-        p != reinterpret_cast<const unsigned char*>(answer.body.constData()) + answer.body.size())
+    ssl::Crl crl(wholeDer<ssl::Crl>(d2i_X509_CRL, answer.body));
+    if (!crl)
         return fail(bad + QStringLiteral("não é uma lista de revogação"));
     EVP_PKEY* issuerKey = X509_get0_pubkey(issuer);
     if (X509_NAME_cmp(X509_CRL_get_issuer(crl.get()), X509_get_subject_name(issuer)) != 0 ||
@@ -293,11 +303,8 @@ FetchedStatus askCrl(const QUrl& url, X509* cert, X509* issuer, const Revocation
 // certificate or PEM certificates.
 std::vector<ssl::Cert> certificatesIn(const QByteArray& body)
 {
-    const auto* begin = reinterpret_cast<const unsigned char*>(body.constData());
-    const unsigned char* p = begin;
-    if (Pkcs7 bundle{d2i_PKCS7(nullptr, &p, long(body.size()))};
-        bundle && p == begin + body.size() && PKCS7_type_is_signed(bundle.get()) &&
-        bundle->d.sign) {
+    if (Pkcs7 bundle{wholeDer<Pkcs7>(d2i_PKCS7, body)};
+        bundle && PKCS7_type_is_signed(bundle.get()) && bundle->d.sign) {
         std::vector<ssl::Cert> out;
         STACK_OF(X509)* certs = bundle->d.sign->cert;
         for (int i = 0; i < sk_X509_num(certs); ++i)
@@ -347,12 +354,7 @@ std::vector<ssl::Cert> fetchIssuerCertificates(X509* cert, const RevocationOptio
     QStringList failures;
     const std::vector<QUrl> urls = cert ? accessUrls(cert, NID_ad_ca_issuers) : std::vector<QUrl>{};
     for (const QUrl& url : urls) {
-        HttpRequest exchange;
-        exchange.url = url;
-        exchange.post = false;
-        exchange.timeLimit = options.timeLimit;
-        exchange.maxBytes = kMaxIssuerBytes;
-        const HttpAnswer answer = httpExchange(exchange);
+        const HttpAnswer answer = exchange(url, {}, kMaxIssuerBytes, options);
         if (!answer.ok()) {
             failures << httpFailureText(url, answer, options.timeLimit);
             continue;
