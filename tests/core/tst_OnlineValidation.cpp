@@ -43,6 +43,9 @@ TEST(OnlineValidation, BothChainsAreCompletedAndCheckedAndARevokedAuthorityProve
          {"(Ana Pereira Teste: não revogado)", "(Carimbo do Tempo Teste: não revogado)",
           "(AC Intermediária Zolvane Teste: não revogado)"})
         EXPECT_TRUE(notes.contains(who)) << who << "\n" << notes.toStdString();
+    // The intermediate, in both chains, is fetched and asked about once.
+    EXPECT_EQ(pki.requests(PkiServer::Path::Certs), 1);
+    EXPECT_EQ(pki.requests(PkiServer::Path::Ocsp), 3);
 
     // Revoked before the time it stamped: its token proves nothing, and says why.
     pki.revoke(pki.timeStamping(), QDateTime::currentDateTimeUtc().addDays(-1));

@@ -62,7 +62,7 @@ void push(stack_st_X509* stack, X509* cert)
 } // namespace
 
 OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untrusted,
-                       const VerificationOptions& options)
+                       const VerificationOptions& options, OnlineCache* cache)
 {
     OnlineData out;
     out.certs.reset(sk_X509_new_null());
@@ -72,6 +72,13 @@ OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untru
     for (stack_st_X509* from : {untrusted, trust.intermediates()})
         for (int i = 0; from && i < sk_X509_num(from); ++i)
             push(pool.get(), sk_X509_value(from, i));
+    // Issuers fetched for other chains may serve this one too.
+    if (cache)
+        for (const auto& entry : cache->issuers)
+            for (const ssl::Cert& c : entry.second.certs) {
+                push(pool.get(), c.get());
+                push(out.certs.get(), c.get());
+            }
     const QString prefix = QStringLiteral("verificação online: ");
     const QDeadlineTimer budget(options.timeLimit * kTimeLimitsPerChain);
     // The time limit of the next request, within what the chain has left; none when spent.
@@ -90,11 +97,26 @@ OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untru
         X509* top = sk_X509_value(chain.get(), sk_X509_num(chain.get()) - 1);
         if (selfIssued(top))
             break;
-        const auto limit = nextLimit(top);
-        if (!limit)
-            break;
+        const QByteArray key = CertificateFiles::sha256Hex(top);
+        std::vector<ssl::Cert> issuers;
         QString failure;
-        const std::vector<ssl::Cert> issuers = fetchIssuerCertificates(top, *limit, &failure);
+        if (cache && cache->issuers.count(key)) {
+            const OnlineCache::Issuers& known = cache->issuers[key];
+            for (const ssl::Cert& c : known.certs)
+                issuers.push_back(ssl::shareCert(c.get()));
+            failure = known.failure;
+        } else {
+            const auto limit = nextLimit(top);
+            if (!limit)
+                break;
+            issuers = fetchIssuerCertificates(top, *limit, &failure);
+            if (cache) {
+                OnlineCache::Issuers& kept = cache->issuers[key];
+                for (const ssl::Cert& c : issuers)
+                    kept.certs.push_back(ssl::shareCert(c.get()));
+                kept.failure = failure;
+            }
+        }
         if (issuers.empty()) {
             out.notes << prefix + failure;
             break;
@@ -114,10 +136,21 @@ OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untru
         X509* subject = sk_X509_value(chain.get(), i);
         X509* issuer = sk_X509_value(chain.get(), i + 1);
         const QString who = commonName(subject);
-        const auto limit = nextLimit(subject);
-        if (!limit)
-            break;
-        const FetchedStatus status = fetchRevocationStatus(subject, issuer, *limit);
+        const QByteArray key =
+            CertificateFiles::sha256Hex(subject) + CertificateFiles::sha256Hex(issuer);
+        std::shared_ptr<const FetchedStatus> kept;
+        if (cache && cache->statuses.count(key)) {
+            kept = cache->statuses[key];
+        } else {
+            const auto limit = nextLimit(subject);
+            if (!limit)
+                break;
+            kept = std::make_shared<const FetchedStatus>(
+                fetchRevocationStatus(subject, issuer, *limit));
+            if (cache)
+                cache->statuses[key] = kept;
+        }
+        const FetchedStatus& status = *kept;
         if (!status.known()) {
             out.notes << prefix + who + QStringLiteral(": ") + status.failure;
             continue;

@@ -5,12 +5,15 @@
 // of the chain (OCSP, else the CRL), each answer checked before it is used. Offline (the
 // default) nothing here runs and no request leaves the machine.
 
+#include "core/revocation/RevocationFetch.h"
 #include "core/signing/CmsHandles.h"
 
 #include <QByteArray>
 #include <QStringList>
 
 #include <chrono>
+#include <map>
+#include <memory>
 #include <vector>
 
 class TrustStore;
@@ -34,12 +37,26 @@ struct OnlineData
     QStringList notes;
 };
 
+// What one verification has fetched already: a certificate that several chains share (an
+// intermediate, the signer of several signatures) is asked about once.
+struct OnlineCache
+{
+    struct Issuers
+    {
+        std::vector<ssl::Cert> certs;
+        QString failure;
+    };
+    std::map<QByteArray, Issuers> issuers; // by the SHA-256 of the certificate they issued
+    // By the SHA-256 of the certificate and of its issuer.
+    std::map<QByteArray, std::shared_ptr<const FetchedStatus>> statuses;
+};
+
 // Fetches what `cert`'s chain lacks: its chain is built from `untrusted` (may be null), the
 // intermediates of `trust` and its anchors; an issuer that none of them holds is fetched, and
 // so on up to a self-signed certificate; then each certificate of the chain but the last is
-// asked about.
+// asked about. Answers already in `cache` (may be null) are used again; new ones go there.
 OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untrusted,
-                       const VerificationOptions& options);
+                       const VerificationOptions& options, OnlineCache* cache = nullptr);
 
 // Adds what `online` holds to the certificates and revocation data a trust check uses
 // (`online` must outlive `revocation`: its CRLs stay its own).

@@ -142,6 +142,7 @@ struct SignatureVerifier::Impl
     std::vector<RevisionEnd> ends;
     TrustAnchors anchors;
     VerificationOptions options;
+    mutable OnlineCache onlineCache;
     // The anchors, read when the first trust question comes (or shared by the caller).
     mutable std::shared_ptr<const TrustStore> trust;
     mutable std::optional<DssData> dss;
@@ -440,7 +441,8 @@ void SignatureVerifier::Impl::judgeProof(const Checked& checked, const Revocatio
             RevocationData withOnline = revocation;
             OnlineData online;
             if (options.online) {
-                online = fetchOnline(trustStore(), stamp.signer.get(), untrusted.get(), options);
+                online = fetchOnline(trustStore(), stamp.signer.get(), untrusted.get(), options,
+                                     &onlineCache);
                 addOnline(online, untrusted.get(), withOnline);
                 r.onlineNotes << online.notes;
             }
@@ -474,7 +476,8 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
     const auto untrusted = joined({cms.certs.get(), validation.certs.get()});
     OnlineData online;
     if (options.online) {
-        online = fetchOnline(trustStore(), cms.signer.get(), untrusted.get(), options);
+        online =
+            fetchOnline(trustStore(), cms.signer.get(), untrusted.get(), options, &onlineCache);
         addOnline(online, untrusted.get(), revocation);
         r.onlineNotes = online.notes;
     }
