@@ -254,6 +254,30 @@ FetchedStatus askOcsp(const QUrl& url, X509* cert, X509* issuer, const Revocatio
     return result;
 }
 
+// Why `crl` cannot settle the status of `cert` (empty when it can): a delta CRL, a CRL
+// limited to some reasons, to another kind of certificate or to another issuer's
+// certificates, or one with a critical extension not read here.
+QString coverageProblem(X509_CRL* crl, X509* cert)
+{
+    for (int i = 0; i < X509_CRL_get_ext_count(crl); ++i) {
+        X509_EXTENSION* ext = X509_CRL_get_ext(crl, i);
+        const int nid = OBJ_obj2nid(X509_EXTENSION_get_object(ext));
+        if (nid == NID_delta_crl)
+            return QStringLiteral("é uma lista parcial (delta)");
+        if (X509_EXTENSION_get_critical(ext) && nid != NID_issuing_distribution_point)
+            return QStringLiteral("traz uma extensão crítica que não é lida aqui");
+    }
+    using Idp = std::unique_ptr<ISSUING_DIST_POINT,
+                                ssl::Deleter<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free>>;
+    const Idp idp(static_cast<ISSUING_DIST_POINT*>(
+        X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
+    const bool ca = X509_check_ca(cert) > 0;
+    if (idp && (idp->onlysomereasons || idp->indirectCRL || idp->onlyattr ||
+                (idp->onlyuser && ca) || (idp->onlyCA && !ca)))
+        return QStringLiteral("não cobre este certificado");
+    return {};
+}
+
 // One CRL fetched from `url` and looked up for `cert`.
 FetchedStatus askCrl(const QUrl& url, X509* cert, X509* issuer, const RevocationOptions& options)
 {
@@ -281,6 +305,8 @@ FetchedStatus askCrl(const QUrl& url, X509* cert, X509* issuer, const Revocation
     if ((X509_get_extension_flags(issuer) & EXFLAG_KUSAGE) &&
         !(X509_get_key_usage(issuer) & KU_CRL_SIGN))
         return fail(bad + QStringLiteral("o emissor não assina listas de revogação"));
+    if (const QString problem = coverageProblem(crl.get(), cert); !problem.isEmpty())
+        return fail(bad + problem);
     const QDateTime thisUpdate = utcOf(X509_CRL_get0_lastUpdate(crl.get()));
     const QString stale = freshness(thisUpdate, utcOf(X509_CRL_get0_nextUpdate(crl.get())));
     if (!stale.isEmpty())
