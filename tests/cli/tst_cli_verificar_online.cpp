@@ -67,6 +67,7 @@ TEST_F(CliVerificarOnline, OfflineNothingIsFetched)
     const QJsonObject s = json({"--ac-confiavel", pki.root().pemPath});
     EXPECT_EQ(s["situacao"].toString(), "indeterminada");
     EXPECT_EQ(s["verificacao_que_falhou"].toString(), "cadeia");
+    EXPECT_TRUE(s["revogacao"].toObject()["consulta_online"].isNull());
     EXPECT_EQ(pki.requests(), 0);
 }
 
@@ -92,6 +93,10 @@ TEST_F(CliVerificarOnline, OnlineTheIssuerAndTheStatusAreFetchedAndSaid)
     }
     EXPECT_EQ(pki.requests(PkiServer::Path::Certs), 1);
     EXPECT_EQ(pki.requests(PkiServer::Path::Ocsp), 2);
+    // The signer's revocation line names the query the status came from.
+    const QJsonObject revocation = s["revogacao"].toObject();
+    EXPECT_EQ(revocation["situacao"].toString(), "boa");
+    EXPECT_EQ(revocation["consulta_online"].toString(), pki.url() + "/ocsp");
 
     // The text output gives the same lines under the signature.
     const auto text = runTool(binPath("zolvane-cli"), {"verificar", "--online", "--ac-confiavel",
@@ -99,6 +104,8 @@ TEST_F(CliVerificarOnline, OnlineTheIssuerAndTheStatusAreFetchedAndSaid)
     EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
     EXPECT_TRUE(text.out.contains("  assinatura 1: válida")) << text.out.toStdString();
     EXPECT_TRUE(text.out.contains("    " + notes[0] + "\n")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(", consulta on-line a " + pki.url() + "/ocsp"))
+        << text.out.toStdString();
 }
 
 TEST_F(CliVerificarOnline, OnlineARevokedSignerOrServersThatFailAreSaid)

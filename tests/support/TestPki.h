@@ -84,6 +84,7 @@ struct CmsSpec
     bool signingCertificateV2 = false;
     bool firstVersion = false; // the attribute's first version (SHA-1 digest) instead
     QByteArray policyOid;      // a signature-policy-identifier attribute with this policy
+    QByteArray policyHash;     // its SHA-256 policy hash (raw; the hash of nothing when empty)
     // The ECDSA signature value written as r and s side by side, with the plain-ECDSA
     // algorithm identifier (0.4.0.127.0.7.1.1.4.1.3, SHA-256).
     bool plainEcdsa = false;

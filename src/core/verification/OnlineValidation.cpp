@@ -164,6 +164,9 @@ OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untru
         else
             note += QStringLiteral(" (%1: não revogado)").arg(who);
         out.notes << note;
+        out.origins.push_back(
+            {status.crl.isEmpty() ? QStringLiteral("OCSP") : QStringLiteral("LCR"),
+             status.thisUpdate, status.source});
         if (!status.ocspResponse.isEmpty())
             out.ocsps.push_back(status.ocspResponse);
         if (!status.crl.isEmpty()) {
@@ -175,6 +178,14 @@ OnlineData fetchOnline(const TrustStore& trust, X509* cert, stack_st_X509* untru
             push(out.certs.get(), responder.get());
     }
     return out;
+}
+
+QString OnlineData::fetchedFrom(const QString& kind, const QDateTime& issuedAt) const
+{
+    for (const Origin& o : origins)
+        if (o.kind == kind && o.issuedAt == issuedAt)
+            return o.url;
+    return {};
 }
 
 void addOnline(const OnlineData& online, stack_st_X509* untrusted, RevocationData& revocation)

@@ -35,6 +35,17 @@ struct OnlineData
     // What was fetched, from where and when, or why not; one line each, in Portuguese, each
     // beginning "verificação online: ".
     QStringList notes;
+    // Each status fetched: its kind ("OCSP" or "LCR"), its time (thisUpdate) and its address.
+    struct Origin
+    {
+        QString kind;
+        QDateTime issuedAt;
+        QString url;
+    };
+    std::vector<Origin> origins;
+
+    // The address the data of that kind and time was fetched from; empty when none was.
+    QString fetchedFrom(const QString& kind, const QDateTime& issuedAt) const;
 };
 
 // What one verification has fetched already: a certificate that several chains share (an
