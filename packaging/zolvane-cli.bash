@@ -21,7 +21,7 @@ _zolvane_cli()
         converter-jpg) opts="-o" ext='@(jpg|jpeg|JPG|JPEG)' ;;
         assinar) opts="--carimbo --vertical --horizontal --lado-imagem --opacidade --tamanho
                        --imagem-carimbo --modulo-pkcs11 -d" ;;
-        verificar) opts="--relatorio --json --ac-confiavel" ;;
+        verificar) opts="--relatorio --json --ac-confiavel --online" ;;
         *) return ;;
     esac
     opts="$opts -q --quiet --help"

@@ -1,11 +1,12 @@
 // zolvane-cli verificar [--relatorio RELATORIO.pdf] [--json] [--ac-confiavel ARQUIVO]...
-//     ENTRADA.pdf...
+//     [--online] ENTRADA.pdf...
 // Verifies every signature of each input against the system's roots, the user's roots and the
-// files given with --ac-confiavel, and prints the result: one line per file and per signature,
-// or with --json an array of files; --relatorio also writes the report as a PDF. A file that
-// cannot be read (damaged, missing, locked by a password) is listed with its error and the run
-// goes on. Exit status 0 when every file was verified (whatever the verdicts), 1 when a file
-// could not be read or the report could not be written, 2 for invalid use.
+// files given with --ac-confiavel (with --online also fetching missing issuers and revocation
+// data over the network; without it nothing leaves the machine), and prints the result: one line
+// per file and per signature, or with --json an array of files; --relatorio also writes the report
+// as a PDF. A file that cannot be read (damaged, missing, locked by a password) is listed with its
+// error and the run goes on. Exit status 0 when every file was verified (whatever the verdicts), 1
+// when a file could not be read or the report could not be written, 2 for invalid use.
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
@@ -117,7 +118,7 @@ QJsonValue politicaJson(const SignatureResult& r)
 
 // What the document's revocation data says about the signer's certificate: "boa",
 // "revogada" or "nao_verificada", the kind of data ("OCSP", "LCR") and its time, and when
-// the certificate was revoked.
+// the certificate was revoked; the address an online verification fetched it from.
 QJsonObject revogacaoJson(const RevocationFinding& f)
 {
     const QString situacao = f.state == RevocationState::Good ? QStringLiteral("boa")
@@ -127,7 +128,8 @@ QJsonObject revogacaoJson(const RevocationFinding& f)
     return QJsonObject{{"situacao", situacao},
                        {"fonte", textoOuNulo(f.source)},
                        {"datahora_dados_iso", textoOuNulo(dataHoraIso(f.issuedAt))},
-                       {"revogado_em_iso", textoOuNulo(dataHoraIso(f.revokedAt))}};
+                       {"revogado_em_iso", textoOuNulo(dataHoraIso(f.revokedAt))},
+                       {"consulta_online", textoOuNulo(f.fetchedFrom)}};
 }
 
 QJsonObject certificadoJson(const SignerCertificate& c)
@@ -172,7 +174,8 @@ QString asJson(const TabelasVerificacao& t)
                 {"carimbo_do_tempo_do_documento", r.isDocumentTimestamp},
                 {"nivel", textoOuNulo(signatureLevelName(r.level))},
                 {"falta_para_o_proximo_nivel", textoOuNulo(r.levelMissing)},
-                {"revogacao", revogacaoJson(r.certificate.revocation)}};
+                {"revogacao", revogacaoJson(r.certificate.revocation)},
+                {"verificacao_online", QJsonArray::fromStringList(r.onlineNotes)}};
             signatures.append(s);
         }
         QJsonObject f{{"arquivo", arquivo.NomeArquivo},
@@ -193,6 +196,7 @@ int cliVerificar(const QStringList& args)
     const Subcommand& cmd = subcommand("verificar");
     CliArguments a(cmd,
                    {{{"json"}},
+                    {{"online"}},
                     {{"relatorio"},
                      "RELATORIO",
                      QStringLiteral("Falta o arquivo do relatório depois de --relatorio.")},
@@ -203,6 +207,7 @@ int cliVerificar(const QStringList& args)
         return *status;
     const bool json = a.isSet("json");
     VerifyRequest request;
+    request.options.online = a.isSet("online");
     request.files = a.files();
     if (a.isSet("relatorio"))
         request.reportPath = QFileInfo(a.value("relatorio")).absoluteFilePath();
@@ -218,7 +223,7 @@ int cliVerificar(const QStringList& args)
     // only its error) and makes the exit status 1.
     TabelasVerificacao tabelas;
     auto* job = new TVerificarAssinaturas(cliHost(), request.files, tabelas, {}, nullptr,
-                                          request.anchors());
+                                          request.anchors(), request.options);
     const int ran = runJobToEnd(job);
     if (ran == kExitUsage)
         return kExitUsage;

@@ -88,7 +88,7 @@ const Subcommand kSubcommands[] = {
      cliAssinar},
     {"verificar", "verifica as assinaturas digitais de arquivos PDF",
      "Uso: zolvane-cli verificar [--relatorio RELATORIO.pdf] [--json] [--ac-confiavel ARQUIVO]...\n"
-     "         ENTRADA.pdf...\n"
+     "         [--online] ENTRADA.pdf...\n"
      "  Verifica cada assinatura de cada ENTRADA e escreve uma linha por arquivo e por\n"
      "  assinatura (válida, NÃO válida ou indeterminada e por quê, tipo, assinador, data e\n"
      "  hora), seguida do nível PAdES alcançado e do que falta para o próximo, da política\n"
@@ -108,10 +108,15 @@ const Subcommand kSubcommands[] = {
      "                 \"confiavel\", \"motivo_confianca\", \"valido_de\", \"valido_ate\"),\n"
      "                 \"prova_de_existencia\", \"politica\" (\"oid\", \"nome\", \"hash\"),\n"
      "                 \"nivel\", \"falta_para_o_proximo_nivel\" e \"revogacao\" (\"situacao\",\n"
-     "                 \"fonte\", \"datahora_dados_iso\", \"revogado_em_iso\")\n"
+     "                 \"fonte\", \"datahora_dados_iso\", \"revogado_em_iso\",\n"
+     "                 \"consulta_online\")\n"
      "  --relatorio     grava também o relatório da verificação em RELATORIO.pdf\n"
      "  --ac-confiavel  confia também no certificado raiz do ARQUIVO (PEM ou DER); pode ser\n"
      "                  repetida\n"
+     "  --online        busca pela rede os certificados intermediários que faltam (AIA) e a\n"
+     "                  situação de revogação (OCSP ou lista de revogação) de cada\n"
+     "                  certificado das cadeias, e diz o que obteve (\"verificacao_online\"\n"
+     "                  no JSON); sem ela, nada é consultado pela rede\n"
      "  Saída 0: todos os arquivos foram verificados, quaisquer que sejam os resultados;\n"
      "  1: algum arquivo não pôde ser lido ou o relatório não pôde ser gravado; 2: uso\n"
      "  inválido; 3: cancelado com Ctrl+C (o relatório não é gravado).",

@@ -67,5 +67,68 @@ TEST_F(CliVerificarOnline, OfflineNothingIsFetched)
     const QJsonObject s = json({"--ac-confiavel", pki.root().pemPath});
     EXPECT_EQ(s["situacao"].toString(), "indeterminada");
     EXPECT_EQ(s["verificacao_que_falhou"].toString(), "cadeia");
+    EXPECT_TRUE(s["revogacao"].toObject()["consulta_online"].isNull());
     EXPECT_EQ(pki.requests(), 0);
+}
+
+TEST_F(CliVerificarOnline, OnlineTheIssuerAndTheStatusAreFetchedAndSaid)
+{
+    const QJsonObject s = json({"--online", "--ac-confiavel", pki.root().pemPath});
+    EXPECT_EQ(s["situacao"].toString(), "valida") << s["motivo"].toString().toStdString();
+    EXPECT_TRUE(s["certificado"].toObject()["motivo_confianca"].toString().contains(
+        "Raiz Zolvane Teste On-line"))
+        << s["certificado"].toObject()["motivo_confianca"].toString().toStdString();
+    QStringList notes;
+    for (const auto& v : s["verificacao_online"].toArray())
+        notes << v.toString();
+    ASSERT_EQ(notes.size(), 3) << notes.join('\n').toStdString();
+    EXPECT_EQ(notes[0], "verificação online: certificado do emissor de Ana Pereira Teste obtido "
+                        "pela internet (AC Intermediária Zolvane Teste)");
+    for (const auto& [note, who] :
+         {std::pair{notes[1], QString("Ana Pereira Teste")},
+          std::pair{notes[2], QString("AC Intermediária Zolvane Teste")}}) {
+        EXPECT_TRUE(note.startsWith("verificação online: OCSP de " + pki.url() + "/ocsp em "))
+            << note.toStdString();
+        EXPECT_TRUE(note.endsWith("(" + who + ": não revogado)")) << note.toStdString();
+    }
+    EXPECT_EQ(pki.requests(PkiServer::Path::Certs), 1);
+    EXPECT_EQ(pki.requests(PkiServer::Path::Ocsp), 2);
+    // The signer's revocation line names the query the status came from.
+    const QJsonObject revocation = s["revogacao"].toObject();
+    EXPECT_EQ(revocation["situacao"].toString(), "boa");
+    EXPECT_EQ(revocation["consulta_online"].toString(), pki.url() + "/ocsp");
+
+    // The text output gives the same lines under the signature.
+    const auto text = runTool(binPath("zolvane-cli"), {"verificar", "--online", "--ac-confiavel",
+                                                       pki.root().pemPath, signedFile});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains("  assinatura 1: válida")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("    " + notes[0] + "\n")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(", consulta on-line a " + pki.url() + "/ocsp"))
+        << text.out.toStdString();
+}
+
+TEST_F(CliVerificarOnline, OnlineARevokedSignerOrServersThatFailAreSaid)
+{
+    const QStringList options{"--online", "--ac-confiavel", pki.root().pemPath};
+    pki.setFault(PkiServer::Path::Ocsp, PkiServer::Fault::Http500);
+    pki.revoke(pki.signer());
+    QJsonObject s = json(options);
+    EXPECT_EQ(s["situacao"].toString(), "indeterminada");
+    QString notes = s["verificacao_online"].toVariant().toStringList().join('\n');
+    EXPECT_TRUE(notes.contains("verificação online: lista de revogação de " + pki.url() +
+                               "/crl/intermediaria.crl em "))
+        << notes.toStdString();
+    EXPECT_TRUE(notes.contains("(Ana Pereira Teste: revogado em ")) << notes.toStdString();
+
+    // Nothing to be had: the verdict is the offline one, and the failures are named.
+    pki.setFault(PkiServer::Path::Certs, PkiServer::Fault::Http500);
+    pki.setFault(PkiServer::Path::Crl, PkiServer::Fault::Http500);
+    s = json(options);
+    EXPECT_EQ(s["situacao"].toString(), "indeterminada");
+    EXPECT_EQ(s["verificacao_que_falhou"].toString(), "cadeia");
+    notes = s["verificacao_online"].toVariant().toStringList().join('\n');
+    EXPECT_TRUE(notes.startsWith("verificação online: o servidor " + pki.url() +
+                                 "/certs/intermediaria.cer respondeu com o erro HTTP 500"))
+        << notes.toStdString();
 }

@@ -130,6 +130,7 @@ TEST(RevocationFetch, AnUnsoundCrlIsRefusedByName)
         {Fault::Garbage, "não é uma lista de revogação"},
         {Fault::StrangerSigned, "não foi assinada pelo emissor do certificado"},
         {Fault::Stale, "está vencida desde"},
+        {Fault::OnlyForCas, "não cobre este certificado"},
     };
     PkiServer pki;
     ASSERT_TRUE(pki.ok());

@@ -264,9 +264,23 @@ Reply PkiServer::Impl::crl(const pki::TestCert& issuer)
     }
     const QDateTime from = fault == Fault::Stale ? now.addDays(-10) : now.addSecs(-60);
     const QDateTime until = fault == Fault::Stale ? now.addDays(-3) : now.addDays(1);
-    const QByteArray der = fault == Fault::StrangerSigned
-                               ? pki::makeCrl(withKeyOf(issuer, stranger), listed, from, until)
-                               : pki::makeCrl(issuer, listed, from, until);
+    QByteArray der = fault == Fault::StrangerSigned
+                         ? pki::makeCrl(withKeyOf(issuer, stranger), listed, from, until)
+                         : pki::makeCrl(issuer, listed, from, until);
+    if (fault == Fault::OnlyForCas) {
+        // The same list, limited to CA certificates and signed again.
+        const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+        ssl::Crl crl(d2i_X509_CRL(nullptr, &p, long(der.size())));
+        X509V3_CTX ctx;
+        X509V3_set_ctx(&ctx, issuer.cert.get(), nullptr, nullptr, crl.get(), 0);
+        std::unique_ptr<X509_EXTENSION, ssl::Deleter<X509_EXTENSION, X509_EXTENSION_free>> idp(
+            X509V3_EXT_conf_nid(nullptr, &ctx, NID_issuing_distribution_point,
+                                "critical,onlyCA:TRUE"));
+        if (!crl || !idp || !X509_CRL_add_ext(crl.get(), idp.get(), -1) ||
+            !X509_CRL_sign(crl.get(), issuer.key.get(), EVP_sha256()))
+            return Reply{500, "text/plain", "IDP"};
+        der = derOf<X509_CRL>(crl.get(), i2d_X509_CRL);
+    }
     return Reply{200, "application/pkix-crl", der};
 }
 

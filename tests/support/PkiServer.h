@@ -38,6 +38,7 @@ public:
         StrangerSigned, // signed by a key the issuer never certified (CRL: under its name)
         Stale,          // OCSP or CRL whose nextUpdate has passed
         OtherSerial,    // OCSP: an answer about another certificate
+        OnlyForCas,     // CRL: an issuing distribution point that covers CA certificates only
     };
 
     PkiServer();

@@ -27,6 +27,8 @@ constexpr long kMaxAgeWithoutNext = 24 * 3600;
 constexpr qint64 kMaxOcspBytes = 1024 * 1024;
 constexpr qint64 kMaxCrlBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxIssuerBytes = 1024 * 1024;
+// A certificate may name any number of addresses: only the first few of each kind are tried.
+constexpr size_t kMostAddresses = 3;
 
 bool fetchable(const QUrl& url)
 {
@@ -53,7 +55,7 @@ std::vector<QUrl> accessUrls(X509* cert, int method)
     for (int i = 0; aia && i < sk_ACCESS_DESCRIPTION_num(aia.get()); ++i) {
         const ACCESS_DESCRIPTION* ad = sk_ACCESS_DESCRIPTION_value(aia.get(), i);
         const QUrl url = uriOf(ad->location);
-        if (OBJ_obj2nid(ad->method) == method && fetchable(url))
+        if (OBJ_obj2nid(ad->method) == method && fetchable(url) && out.size() < kMostAddresses)
             out.push_back(url);
     }
     return out;
@@ -73,7 +75,7 @@ std::vector<QUrl> crlUrls(X509* cert)
         const GENERAL_NAMES* names = dp->distpoint->name.fullname;
         for (int j = 0; j < sk_GENERAL_NAME_num(names); ++j) {
             const QUrl url = uriOf(sk_GENERAL_NAME_value(names, j));
-            if (fetchable(url))
+            if (fetchable(url) && out.size() < kMostAddresses)
                 out.push_back(url);
         }
     }
@@ -130,6 +132,30 @@ QString freshness(const QDateTime& thisUpdate, const QDateTime& nextUpdate)
     return {};
 }
 
+// One request to `url`: an OCSP request by POST when `ocspRequest` is given, else a GET.
+HttpAnswer exchange(const QUrl& url, const QByteArray& ocspRequest, qint64 maxBytes,
+                    const RevocationOptions& options)
+{
+    HttpRequest request;
+    request.url = url;
+    request.post = !ocspRequest.isEmpty();
+    request.contentType = "application/ocsp-request";
+    request.body = ocspRequest;
+    request.timeLimit = options.timeLimit;
+    request.maxBytes = maxBytes;
+    return httpExchange(request);
+}
+
+// `der` decoded by `decode` into an `Owner` when it is one whole DER object and nothing else.
+template <typename Owner, typename T>
+Owner wholeDer(T* (*decode)(T**, const unsigned char**, long), const QByteArray& der)
+{
+    const auto* begin = reinterpret_cast<const unsigned char*>(der.constData());
+    const unsigned char* p = begin;
+    Owner object(decode(nullptr, &p, long(der.size())));
+    return object && p == begin + der.size() ? std::move(object) : Owner();
+}
+
 // One OCSP exchange with `url` about `cert`. On success the result's status is Good, Revoked
 // or Unknown (the responder does not know the certificate) and `failure` is empty.
 FetchedStatus askOcsp(const QUrl& url, X509* cert, X509* issuer, const RevocationOptions& options)
@@ -160,20 +186,13 @@ FetchedStatus askOcsp(const QUrl& url, X509* cert, X509* issuer, const Revocatio
     if (n <= 0)
         return fail(QStringLiteral("não foi possível montar o pedido OCSP"));
 
-    HttpRequest exchange;
-    exchange.url = url;
-    exchange.contentType = "application/ocsp-request";
-    exchange.body = QByteArray(reinterpret_cast<const char*>(der), n);
-    exchange.timeLimit = options.timeLimit;
-    exchange.maxBytes = kMaxOcspBytes;
-    const HttpAnswer answer = httpExchange(exchange);
+    const HttpAnswer answer =
+        exchange(url, QByteArray(reinterpret_cast<const char*>(der), n), kMaxOcspBytes, options);
     if (!answer.ok())
         return fail(httpFailureText(url, answer, options.timeLimit));
 
-    const auto* p = reinterpret_cast<const unsigned char*>(answer.body.constData());
-    ssl::OcspResponse response(d2i_OCSP_RESPONSE(nullptr, &p, long(answer.body.size())));
-    if (!response ||
-        p != reinterpret_cast<const unsigned char*>(answer.body.constData()) + answer.body.size())
+    ssl::OcspResponse response(wholeDer<ssl::OcspResponse>(d2i_OCSP_RESPONSE, answer.body));
+    if (!response)
         return fail(bad + QStringLiteral("não é uma resposta OCSP"));
     const int status = OCSP_response_status(response.get());
     if (status != OCSP_RESPONSE_STATUS_SUCCESSFUL)
@@ -235,6 +254,30 @@ FetchedStatus askOcsp(const QUrl& url, X509* cert, X509* issuer, const Revocatio
     return result;
 }
 
+// Why `crl` cannot settle the status of `cert` (empty when it can): a delta CRL, a CRL
+// limited to some reasons, to another kind of certificate or to another issuer's
+// certificates, or one with a critical extension not read here.
+QString coverageProblem(X509_CRL* crl, X509* cert)
+{
+    for (int i = 0; i < X509_CRL_get_ext_count(crl); ++i) {
+        X509_EXTENSION* ext = X509_CRL_get_ext(crl, i);
+        const int nid = OBJ_obj2nid(X509_EXTENSION_get_object(ext));
+        if (nid == NID_delta_crl)
+            return QStringLiteral("é uma lista parcial (delta)");
+        if (X509_EXTENSION_get_critical(ext) && nid != NID_issuing_distribution_point)
+            return QStringLiteral("traz uma extensão crítica que não é lida aqui");
+    }
+    using Idp = std::unique_ptr<ISSUING_DIST_POINT,
+                                ssl::Deleter<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free>>;
+    const Idp idp(static_cast<ISSUING_DIST_POINT*>(
+        X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
+    const bool ca = X509_check_ca(cert) > 0;
+    if (idp && (idp->onlysomereasons || idp->indirectCRL || idp->onlyattr ||
+                (idp->onlyuser && ca) || (idp->onlyCA && !ca)))
+        return QStringLiteral("não cobre este certificado");
+    return {};
+}
+
 // One CRL fetched from `url` and looked up for `cert`.
 FetchedStatus askCrl(const QUrl& url, X509* cert, X509* issuer, const RevocationOptions& options)
 {
@@ -248,19 +291,12 @@ FetchedStatus askCrl(const QUrl& url, X509* cert, X509* issuer, const Revocation
         return failed;
     };
 
-    HttpRequest exchange;
-    exchange.url = url;
-    exchange.post = false;
-    exchange.timeLimit = options.timeLimit;
-    exchange.maxBytes = kMaxCrlBytes;
-    const HttpAnswer answer = httpExchange(exchange);
+    const HttpAnswer answer = exchange(url, {}, kMaxCrlBytes, options);
     if (!answer.ok())
         return fail(httpFailureText(url, answer, options.timeLimit));
 
-    const auto* p = reinterpret_cast<const unsigned char*>(answer.body.constData());
-    ssl::Crl crl(d2i_X509_CRL(nullptr, &p, long(answer.body.size())));
-    if (!crl ||
-        p != reinterpret_cast<const unsigned char*>(answer.body.constData()) + answer.body.size())
+    ssl::Crl crl(wholeDer<ssl::Crl>(d2i_X509_CRL, answer.body));
+    if (!crl)
         return fail(bad + QStringLiteral("não é uma lista de revogação"));
     EVP_PKEY* issuerKey = X509_get0_pubkey(issuer);
     if (X509_NAME_cmp(X509_CRL_get_issuer(crl.get()), X509_get_subject_name(issuer)) != 0 ||
@@ -269,6 +305,8 @@ FetchedStatus askCrl(const QUrl& url, X509* cert, X509* issuer, const Revocation
     if ((X509_get_extension_flags(issuer) & EXFLAG_KUSAGE) &&
         !(X509_get_key_usage(issuer) & KU_CRL_SIGN))
         return fail(bad + QStringLiteral("o emissor não assina listas de revogação"));
+    if (const QString problem = coverageProblem(crl.get(), cert); !problem.isEmpty())
+        return fail(bad + problem);
     const QDateTime thisUpdate = utcOf(X509_CRL_get0_lastUpdate(crl.get()));
     const QString stale = freshness(thisUpdate, utcOf(X509_CRL_get0_nextUpdate(crl.get())));
     if (!stale.isEmpty())
@@ -291,11 +329,8 @@ FetchedStatus askCrl(const QUrl& url, X509* cert, X509* issuer, const Revocation
 // certificate or PEM certificates.
 std::vector<ssl::Cert> certificatesIn(const QByteArray& body)
 {
-    const auto* begin = reinterpret_cast<const unsigned char*>(body.constData());
-    const unsigned char* p = begin;
-    if (Pkcs7 bundle{d2i_PKCS7(nullptr, &p, long(body.size()))};
-        bundle && p == begin + body.size() && PKCS7_type_is_signed(bundle.get()) &&
-        bundle->d.sign) {
+    if (Pkcs7 bundle{wholeDer<Pkcs7>(d2i_PKCS7, body)};
+        bundle && PKCS7_type_is_signed(bundle.get()) && bundle->d.sign) {
         std::vector<ssl::Cert> out;
         STACK_OF(X509)* certs = bundle->d.sign->cert;
         for (int i = 0; i < sk_X509_num(certs); ++i)
@@ -345,12 +380,7 @@ std::vector<ssl::Cert> fetchIssuerCertificates(X509* cert, const RevocationOptio
     QStringList failures;
     const std::vector<QUrl> urls = cert ? accessUrls(cert, NID_ad_ca_issuers) : std::vector<QUrl>{};
     for (const QUrl& url : urls) {
-        HttpRequest exchange;
-        exchange.url = url;
-        exchange.post = false;
-        exchange.timeLimit = options.timeLimit;
-        exchange.maxBytes = kMaxIssuerBytes;
-        const HttpAnswer answer = httpExchange(exchange);
+        const HttpAnswer answer = exchange(url, {}, kMaxIssuerBytes, options);
         if (!answer.ok()) {
             failures << httpFailureText(url, answer, options.timeLimit);
             continue;

@@ -181,6 +181,9 @@ struct RevocationFinding
     QString source;      // the data that said it: "OCSP" or "LCR"; empty when not checked
     QDateTime issuedAt;  // that data's own time (thisUpdate), UTC
     QDateTime revokedAt; // UTC, when revoked
+    // The address an online verification fetched that data from; empty when it is the
+    // document's own.
+    QString fetchedFrom;
 };
 
 // The one of three words that names `status`, given in the order valid, invalid,
@@ -305,4 +308,9 @@ struct SignatureResult
     // A document time-stamp (/DocTimeStamp over an RFC 3161 token): its holder is the
     // time-stamp authority and signingTime its own time.
     bool isDocumentTimestamp = false;
+
+    // What an online verification fetched for its chains (and its time-stamp's) and what it
+    // found, or why it could not, one line each ("verificação online: OCSP de … em …");
+    // empty when the verification stayed offline.
+    QStringList onlineNotes;
 };

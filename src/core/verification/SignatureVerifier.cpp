@@ -198,6 +198,8 @@ struct SignatureVerifier::Impl
     std::vector<FoundSignature> signatures;
     std::vector<RevisionEnd> ends;
     TrustAnchors anchors;
+    VerificationOptions options;
+    mutable OnlineCache onlineCache;
     // The anchors, read when the first trust question comes (or shared by the caller).
     mutable std::shared_ptr<const TrustStore> trust;
     mutable std::map<int, SignatureResult> results;
@@ -510,8 +512,16 @@ void SignatureVerifier::Impl::judgeProof(Checked& checked, const RevocationData&
         } else {
             const auto untrusted =
                 joined({stamp.certs.get(), cms.certs.get(), validation.certs.get()});
+            RevocationData withOnline = revocation;
+            OnlineData online;
+            if (options.online) {
+                online = fetchOnline(trustStore(), stamp.signer.get(), untrusted.get(), options,
+                                     &onlineCache);
+                addOnline(online, untrusted.get(), withOnline);
+                r.onlineNotes << online.notes;
+            }
             const TrustCheck tsa =
-                checkTrust(trustStore(), stamp.signer.get(), untrusted.get(), revocation,
+                checkTrust(trustStore(), stamp.signer.get(), untrusted.get(), withOnline,
                            stamp.genTime, SignerRole::TimeStampAuthority);
             if (tsa.outcome == TrustCheck::Outcome::Trusted)
                 take(stamp.genTime, TimeProof::SignatureTimeStamp, stamp.signerName, token);
@@ -536,7 +546,15 @@ void SignatureVerifier::Impl::judgeTrust(Checked& checked, SignatureResult& r) c
 {
     const CmsCheck& cms = checked.cms;
     const DssData& validation = dssData();
-    const RevocationData revocation = revocationOf(cms, validation);
+    RevocationData revocation = revocationOf(cms, validation);
+    const auto untrusted = joined({cms.certs.get(), validation.certs.get()});
+    OnlineData online;
+    if (options.online) {
+        online =
+            fetchOnline(trustStore(), cms.signer.get(), untrusted.get(), options, &onlineCache);
+        addOnline(online, untrusted.get(), revocation);
+        r.onlineNotes = online.notes;
+    }
 
     // The time it is judged at: a proof of existence, else the current time. A document
     // time-stamp proves its own time.
@@ -549,7 +567,6 @@ void SignatureVerifier::Impl::judgeTrust(Checked& checked, SignatureResult& r) c
         judgeProof(checked, revocation, r);
     }
 
-    const auto untrusted = joined({cms.certs.get(), validation.certs.get()});
     // A document time-stamp's signer is a time-stamp authority; its own time proves nothing
     // about its own chain.
     const TrustCheck check =
@@ -559,6 +576,8 @@ void SignatureVerifier::Impl::judgeTrust(Checked& checked, SignatureResult& r) c
     r.certificate.trustReason = check.trustReason;
     r.certificate.revocationChecked = check.revocationChecked;
     r.certificate.revocation = check.signerRevocation;
+    r.certificate.revocation.fetchedFrom =
+        online.fetchedFrom(check.signerRevocation.source, check.signerRevocation.issuedAt);
 
     // Each problem found, with its check and what would settle it; the first one leads.
     struct Found
@@ -891,17 +910,21 @@ bool SignatureVerifier::Impl::laterSignatureValid(QPDFObjectHandle sigDict) cons
     return i >= 0 && !judging.count(i) && judge(i).status == SignatureStatus::Valid;
 }
 
-SignatureVerifier::SignatureVerifier(const QString& path, const TrustAnchors& anchors)
+SignatureVerifier::SignatureVerifier(const QString& path, const TrustAnchors& anchors,
+                                     const VerificationOptions& options)
     : d(std::make_unique<Impl>())
 {
     d->anchors = anchors;
+    d->options = options;
     d->load(path);
 }
 
-SignatureVerifier::SignatureVerifier(const QString& path, std::shared_ptr<const TrustStore> trust)
+SignatureVerifier::SignatureVerifier(const QString& path, std::shared_ptr<const TrustStore> trust,
+                                     const VerificationOptions& options)
     : d(std::make_unique<Impl>())
 {
     d->trust = std::move(trust);
+    d->options = options;
     d->load(path);
 }
 

@@ -247,6 +247,7 @@ QStringList linhasDetalheAssinatura(const SignatureResult& r)
             lines << QStringLiteral("Carimbo do tempo da assinatura não aceito: %1.")
                          .arg(r.timeStampProblem);
     }
+    lines << r.onlineNotes;
     if (!r.policyOid.isEmpty()) {
         QString text = QStringLiteral("Política de assinatura: ") +
                        (r.policyName.isEmpty()
@@ -326,8 +327,11 @@ QString textoNivel(const SignatureResult& r)
 QString textoRevogacao(const SignerCertificate& c)
 {
     const RevocationFinding& f = c.revocation;
-    const QString data = QStringLiteral(" segundo ") + f.source + QStringLiteral(" de ") +
-                         textoDataHora(f.issuedAt) + QStringLiteral(", dados do documento");
+    const QString data =
+        QStringLiteral(" segundo ") + f.source + QStringLiteral(" de ") +
+        textoDataHora(f.issuedAt) +
+        (f.fetchedFrom.isEmpty() ? QStringLiteral(", dados do documento")
+                                 : QStringLiteral(", consulta on-line a ") + f.fetchedFrom);
     switch (f.state) {
     case RevocationState::Good:
         return QStringLiteral("; revogação: não revogado") + data;
