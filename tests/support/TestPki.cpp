@@ -133,6 +133,10 @@ TestCert issue(const CertOrder& wanted, const TestCert* issuer, const QString& f
     }
     addExtension(x, issuerCert, NID_subject_alt_name, wanted.subjectAltName);
     addExtension(x, issuerCert, NID_ext_key_usage, wanted.extendedKeyUsage);
+    addExtension(x, issuerCert, NID_info_access, wanted.authorityInfoAccess);
+    addExtension(x, issuerCert, NID_crl_distribution_points, wanted.crlDistributionPoints);
+    if (wanted.ocspNoCheck)
+        addExtension(x, issuerCert, NID_id_pkix_OCSP_noCheck, "ignored");
     X509_sign(x, issuer ? issuer->key.get() : t.key.get(),
               wanted.signatureDigest ? wanted.signatureDigest : EVP_sha256());
 

@@ -25,6 +25,9 @@ struct CertOrder
     QByteArray policies;       // e.g. "2.16.76.1.2.3.10"
     QByteArray subjectAltName; // e.g. "otherName:2.16.76.1.3.1;UTF8:..."
     QByteArray extendedKeyUsage;
+    QByteArray authorityInfoAccess;   // e.g. "OCSP;URI:http://...,caIssuers;URI:http://..."
+    QByteArray crlDistributionPoints; // e.g. "URI:http://.../ac.crl"
+    bool ocspNoCheck = false;         // id-pkix-ocsp-nocheck, for a delegated OCSP responder
     // The key: a new P-256 key, an RSA key of `rsaBits` when set, or the key of `sameKeyAs`
     // (another certificate for the same key).
     int rsaBits = 0;
