@@ -190,6 +190,39 @@ TEST_F(LongTermUpdatesTest, DssUpdateAddsEachValueOnceKeepsWhatIsThereAndEverySi
     }
 }
 
+// In an encrypted file the store's streams are encrypted as the file's own are: qpdf, with
+// the empty user password, decodes them to the DER given.
+TEST_F(LongTermUpdatesTest, DssUpdateOfAnEncryptedFile)
+{
+    makeData();
+    writeAll(path("plain.pdf"), contract());
+    for (const char* bits : {"40", "128", "256"}) {
+        SCOPED_TRACE(bits);
+        const QString locked = path(QString("locked-%1.pdf").arg(bits));
+        QStringList args;
+        if (QByteArray(bits) == "40")
+            args << "--allow-weak-crypto";
+        args << "--encrypt"
+             << ""
+             << "dono" << bits;
+        if (QByteArray(bits) == "128")
+            args << "--use-aes=y";
+        EXPECT_EQ(runTool("qpdf", args + QStringList{"--", path("plain.pdf"), locked}).exitCode, 0);
+        DssAddition data;
+        data.certs = {derOf(root.cert.get())};
+        data.ocsps = {ocsp};
+        const QString out = path(QString("locked-%1-dss.pdf").arg(bits));
+        QString error;
+        ASSERT_TRUE(writeDssUpdate(locked, data, out, error)) << error.toStdString();
+        EXPECT_TRUE(qpdfCheck(out));
+        QPDF pdf;
+        pdf.processFile(out.toLocal8Bit().constData(), "");
+        auto dss = pdf.getRoot().getKey("/DSS");
+        EXPECT_EQ(streamsOf(dss.getKey("/Certs")), std::vector<QByteArray>{data.certs[0]});
+        EXPECT_EQ(streamsOf(dss.getKey("/OCSPs")), std::vector<QByteArray>{ocsp});
+    }
+}
+
 TEST_F(LongTermUpdatesTest, DocumentTimestampCoversTheFileAndCanBeRenewed)
 {
     makeData();

@@ -62,7 +62,7 @@ public:
     bool empty() const { return added_.empty() && !existing_.isArray(); }
 
 private:
-    mutable Oh existing_; // qpdf reads through non-const handles
+    mutable Oh existing_;                   // qpdf reads through non-const handles
     std::map<QByteArray, QByteArray> refs_; // DER -> reference
     std::vector<QByteArray> added_;
 };
