@@ -4,6 +4,7 @@
 // by an independent look at what they hold.
 
 #include "ChangeFixtures.h"
+#include "DssReading.h"
 #include "TsaServer.h"
 #include "core/longterm/DocumentTimestamp.h"
 #include "core/longterm/DssUpdate.h"
@@ -19,28 +20,6 @@
 using namespace verif;
 
 namespace {
-
-QByteArray derOf(X509* cert)
-{
-    unsigned char* p = nullptr;
-    const int n = i2d_X509(cert, &p);
-    const ssl::Bytes owned(p);
-    return QByteArray(reinterpret_cast<const char*>(p), n);
-}
-
-QByteArray bytesOf(const std::shared_ptr<Buffer>& b)
-{
-    return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
-}
-
-// The decoded streams of `array`.
-std::vector<QByteArray> streamsOf(QPDFObjectHandle array)
-{
-    std::vector<QByteArray> out;
-    for (auto item : array.getArrayAsVector())
-        out.push_back(bytesOf(item.getStreamData(qpdf_dl_all)));
-    return out;
-}
 
 // The /Contents value of every signature field of the form, in order.
 std::vector<QByteArray> signatureContents(QPDF& pdf)

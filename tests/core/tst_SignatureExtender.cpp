@@ -3,6 +3,7 @@
 // and every failing server or revoked certificate refused by name with nothing written.
 
 #include "ChangeFixtures.h"
+#include "DssReading.h"
 #include "PkiServer.h"
 #include "TsaServer.h"
 #include "core/longterm/DssUpdate.h"
@@ -17,27 +18,6 @@
 using namespace verif;
 
 namespace {
-
-QByteArray derOf(X509* cert)
-{
-    unsigned char* p = nullptr;
-    const int n = i2d_X509(cert, &p);
-    const ssl::Bytes owned(p);
-    return QByteArray(reinterpret_cast<const char*>(p), n);
-}
-
-// The decoded streams of `array`.
-std::vector<QByteArray> streamsOf(QPDFObjectHandle array)
-{
-    std::vector<QByteArray> out;
-    if (!array.isArray())
-        return out;
-    for (auto item : array.getArrayAsVector()) {
-        const auto b = item.getStreamData(qpdf_dl_all);
-        out.emplace_back(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
-    }
-    return out;
-}
 
 bool holds(const std::vector<QByteArray>& list, const QByteArray& der)
 {

@@ -4,6 +4,7 @@
 #include "core/longterm/DssUpdate.h"
 #include "core/platform/FileOps.h"
 #include "core/platform/SafeOutput.h"
+#include "core/platform/TempFile.h"
 #include "core/signing/SignaturePlan.h"
 #include "core/verification/SignatureSearch.h"
 #include "core/verification/TrustStore.h"
@@ -16,25 +17,6 @@
 #include <set>
 
 namespace {
-
-// A file written beside the output; removed unless it was moved into place.
-class TempFile
-{
-public:
-    explicit TempFile(QString path) : path_(std::move(path)) {}
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile()
-    {
-        if (!path_.isEmpty())
-            QFile::remove(path_);
-    }
-    const QString& path() const { return path_; }
-    void release() { path_.clear(); }
-
-private:
-    QString path_;
-};
 
 QByteArray derOf(X509* cert)
 {
