@@ -111,15 +111,18 @@ TEST_F(SignatureExtenderTest, ExtendsAnotherSignersFileToLtThenLtaAndRenewsTheAr
         EXPECT_TRUE(holds(streamsOf(vri.getKey("/Cert")), derOf(pki.signer().cert.get())));
     }
 
-    // B-LTA, then renewed twice: each renewal adds the last stamp's data and a new stamp.
+    // B-LTA, then renewed twice: each renewal adds the last stamp's data and a new stamp. The
+    // signature's data is kept under the first stamp: a revocation after it stops nothing.
     options.level = LongTermLevel::BLTA;
     QString last = lt;
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
+        if (round == 2)
+            pki.revoke(pki.signer(), QDateTime::currentDateTimeUtc());
         const QString out = path(QString("lta%1.pdf").arg(round));
         o = extendSignatures(last, options, out);
         ASSERT_TRUE(o.ok()) << o.failure.toStdString();
-        EXPECT_EQ(o.signatures, round);
+        EXPECT_EQ(o.signatures, 1);
         EXPECT_EQ(o.timestamp.authority, QStringLiteral("Carimbo do Tempo Teste"));
         EXPECT_TRUE(readAll(out).startsWith(readAll(last)));
         expectAllValid(out, 1 + round, round);

@@ -281,9 +281,33 @@ QByteArray stringBytes(QPDFObjectHandle h)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-// The /Contents values of the signatures of `path`; nothing (and `error` set) when the file
-// does not open.
-std::optional<std::vector<QByteArray>> signaturesOf(const QString& path, QString& error)
+// The signatures of a file, and the VRI entries of its store that hold revocation data.
+struct FileSignatures
+{
+    struct One
+    {
+        QByteArray contents;  // the /Contents value
+        qint64 coveredTo = 0; // where its /ByteRange ends
+        bool documentTimestamp = false;
+    };
+    std::vector<One> list;
+    std::set<QByteArray> keptKeys; // VRI keys with an OCSP response or a CRL
+
+    // Whether the validation data of `one` is kept already under a later document
+    // time-stamp: then it is what an archive time-stamp protects and is not fetched again
+    // (its certificates may have expired since, and their status be no longer served).
+    bool archived(const One& one) const
+    {
+        qint64 stampedTo = 0;
+        for (const One& o : list)
+            if (o.documentTimestamp)
+                stampedTo = std::max(stampedTo, o.coveredTo);
+        return one.coveredTo < stampedTo && keptKeys.count(vriKey(one.contents));
+    }
+};
+
+// The signatures of `path`; nothing (and `error` set) when the file does not open.
+std::optional<FileSignatures> signaturesOf(const QString& path, QString& error)
 {
     QString why;
     const auto opened = openPdfForSigning(path, why);
@@ -291,11 +315,33 @@ std::optional<std::vector<QByteArray>> signaturesOf(const QString& path, QString
         error = QStringLiteral("%1 não pôde ser lido como PDF").arg(QFileInfo(path).fileName());
         return std::nullopt;
     }
-    std::vector<QByteArray> out;
+    FileSignatures out;
     try {
-        for (FoundSignature& s : findSignatures(opened->pdf))
-            if (s.dict.getKey("/Contents").isString())
-                out.push_back(stringBytes(s.dict.getKey("/Contents")));
+        for (FoundSignature& s : findSignatures(opened->pdf)) {
+            if (!s.dict.getKey("/Contents").isString())
+                continue;
+            FileSignatures::One one;
+            one.contents = stringBytes(s.dict.getKey("/Contents"));
+            QPDFObjectHandle range = s.dict.getKey("/ByteRange");
+            if (range.isArray() && range.getArrayNItems() == 4 &&
+                range.getArrayItem(2).isInteger() && range.getArrayItem(3).isInteger())
+                one.coveredTo =
+                    range.getArrayItem(2).getIntValue() + range.getArrayItem(3).getIntValue();
+            one.documentTimestamp = s.dict.getKey("/Type").isNameAndEquals("/DocTimeStamp") ||
+                                    s.dict.getKey("/SubFilter").isNameAndEquals("/ETSI.RFC3161");
+            out.list.push_back(std::move(one));
+        }
+        QPDFObjectHandle vri = opened->pdf.getRoot().getKey("/DSS").getKey("/VRI");
+        if (vri.isDictionary())
+            for (const std::string& key : vri.getKeys()) {
+                QPDFObjectHandle entry = vri.getKey(key);
+                const auto has = [&](const char* k) {
+                    return entry.isDictionary() && entry.getKey(k).isArray() &&
+                           entry.getKey(k).getArrayNItems() > 0;
+                };
+                if (has("/OCSP") || has("/CRL"))
+                    out.keptKeys.insert(QByteArray::fromStdString(key.substr(1)).toUpper());
+            }
     } catch (const std::exception&) {
         error = QStringLiteral("as assinaturas de %1 não puderam ser lidas")
                     .arg(QFileInfo(path).fileName());
@@ -318,7 +364,7 @@ bool readsBack(const QString& path, const QByteArray& input, const DssAddition& 
     const auto found = signaturesOf(path, error);
     if (!found)
         return false;
-    if (found->size() != signatures) {
+    if (found->list.size() != signatures) {
         error = QStringLiteral("o arquivo gravado não mostra as assinaturas esperadas");
         return false;
     }
@@ -368,22 +414,25 @@ ExtendOutcome extendSignatures(const QString& input, const ExtendOptions& option
     }
     const QByteArray original = in.readAll();
     in.close();
-    const auto contents = signaturesOf(input, out.failure);
-    if (!contents)
+    const auto found = signaturesOf(input, out.failure);
+    if (!found)
         return out;
-    if (contents->empty()) {
+    if (found->list.empty()) {
         out.failure =
             QStringLiteral("%1 não tem assinaturas para estender").arg(QFileInfo(input).fileName());
         return out;
     }
 
     Extender extender(options);
-    for (const QByteArray& c : *contents)
-        if (!extender.addSignature(c)) {
+    for (const FileSignatures::One& one : found->list) {
+        if (found->archived(one))
+            continue;
+        if (!extender.addSignature(one.contents)) {
             out.failure = extender.failure();
             return out;
         }
-    out.signatures = int(contents->size());
+        ++out.signatures;
+    }
 
     TempFile withDss(temporarySibling(output));
     if (!writeDssUpdate(input, extender.addition, withDss.path(), out.failure))
@@ -398,7 +447,7 @@ ExtendOutcome extendSignatures(const QString& input, const ExtendOptions& option
         }
     }
     TempFile& result = stamped ? *stamped : withDss;
-    const size_t expected = contents->size() + (stamped ? 1 : 0);
+    const size_t expected = found->list.size() + (stamped ? 1 : 0);
     QString why;
     if (!readsBack(result.path(), original, extender.addition, expected, why)) {
         out.failure = why;

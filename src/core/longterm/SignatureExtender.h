@@ -5,7 +5,9 @@
 // revocation status of every certificate but the root, go into one document security store
 // update (B-LT); for B-LTA a document time-stamp follows over the whole. A file that already
 // ends with a document time-stamp gets the validation data of that time-stamp and then a new
-// one: its archive time-stamp renewed.
+// one: its archive time-stamp renewed. A signature whose revocation data the store holds
+// already (its VRI entry) under a later document time-stamp is left as it is: that data is
+// what the archive time-stamp protects, and its certificates may have expired since.
 // The input is never changed; the output appears under its name only when it is complete and
 // has been read back.
 
@@ -42,7 +44,7 @@ struct ExtendOptions
 struct ExtendOutcome
 {
     QString failure;     // Portuguese, naming the certificate or server; empty on success
-    int signatures = 0;  // the signatures and time-stamps extended
+    int signatures = 0;  // the signatures and time-stamps extended (the archived ones left out)
     Timestamp timestamp; // the new document time-stamp (B-LTA)
     bool ok() const { return failure.isEmpty(); }
 };
