@@ -130,6 +130,30 @@ TEST_F(SignatureExtenderTest, ExtendsAnotherSignersFileToLtThenLtaAndRenewsTheAr
     }
 }
 
+// An intermediate the file's store holds completes the chain when the address its
+// certificates name for it does not answer; without it, the missing issuer is named.
+TEST_F(SignatureExtenderTest, IntermediateFromTheStoreWhenItsAddressFails)
+{
+    const QString in = signedByAnother();
+    DssAddition data;
+    data.certs = {derOf(pki.intermediate().cert.get())};
+    QString error;
+    ASSERT_TRUE(writeDssUpdate(in, data, path("com-ac.pdf"), error)) << error.toStdString();
+    pki.setFault(PkiServer::Path::Certs, PkiServer::Fault::Http500);
+    options.level = LongTermLevel::BLT;
+
+    ExtendOutcome o = extendSignatures(path("com-ac.pdf"), options, path("com-ac-lt.pdf"));
+    EXPECT_TRUE(o.ok()) << o.failure.toStdString();
+    EXPECT_EQ(pki.requests(PkiServer::Path::Certs), 0);
+
+    o = extendSignatures(in, options, path("sem-ac-lt.pdf"));
+    EXPECT_FALSE(o.ok());
+    EXPECT_TRUE(o.failure.contains("falta o certificado do emissor de \"Ana Pereira Teste\""))
+        << o.failure.toStdString();
+    EXPECT_TRUE(o.failure.contains("HTTP 500")) << o.failure.toStdString();
+    EXPECT_FALSE(QFile::exists(path("sem-ac-lt.pdf")));
+}
+
 TEST_F(SignatureExtenderTest, CertifiedFileStaysValidAtLta)
 {
     makePdf(path("base.pdf"), 1);

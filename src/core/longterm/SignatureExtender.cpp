@@ -105,8 +105,11 @@ int onlyMissingIssuers(int ok, X509_STORE_CTX* ctx)
 class Extender
 {
 public:
-    Extender(const ExtendOptions& options) : options_(options)
+    // Chains are built from the signatures' own certificates, `known` (those the file's store
+    // holds), the intermediates of the trust store and what the certificates' AIA gives.
+    Extender(const ExtendOptions& options, STACK_OF(X509) * known) : options_(options)
     {
+        pool_.addAll(known);
         if (options_.trust)
             pool_.addAll(options_.trust->intermediates());
     }
@@ -292,6 +295,7 @@ struct FileSignatures
     };
     std::vector<One> list;
     std::set<QByteArray> keptKeys; // VRI keys with an OCSP response or a CRL
+    ssl::CertStack storedCerts;    // the certificates of the store
 
     // Whether the validation data of `one` is kept already under a later document
     // time-stamp: then it is what an archive time-stamp protects and is not fetched again
@@ -331,6 +335,7 @@ std::optional<FileSignatures> signaturesOf(const QString& path, QString& error)
                                     s.dict.getKey("/SubFilter").isNameAndEquals("/ETSI.RFC3161");
             out.list.push_back(std::move(one));
         }
+        out.storedCerts = std::move(readDss(opened->pdf).certs);
         QPDFObjectHandle vri = opened->pdf.getRoot().getKey("/DSS").getKey("/VRI");
         if (vri.isDictionary())
             for (const std::string& key : vri.getKeys()) {
@@ -423,7 +428,7 @@ ExtendOutcome extendSignatures(const QString& input, const ExtendOptions& option
         return out;
     }
 
-    Extender extender(options);
+    Extender extender(options, found->storedCerts.get());
     for (const FileSignatures::One& one : found->list) {
         if (found->archived(one))
             continue;
