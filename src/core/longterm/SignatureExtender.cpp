@@ -85,8 +85,9 @@ private:
     std::set<QByteArray> seen_;
 };
 
-// While a chain is built, only a missing issuer or an untrusted root stops it: expiry, usage
-// and the like are the verifier's to judge.
+// While a chain is built, only a missing issuer, an untrusted root or a certificate whose
+// signature does not check against its issuer's key stops it: expiry, usage and the like are
+// the verifier's to judge.
 int onlyMissingIssuers(int ok, X509_STORE_CTX* ctx)
 {
     if (ok)
@@ -96,6 +97,9 @@ int onlyMissingIssuers(int ok, X509_STORE_CTX* ctx)
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
     case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
     case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+    case X509_V_ERR_UNABLE_TO_DECRYPT_CERT_SIGNATURE:
+    case X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY:
         return 0;
     default:
         return 1;
@@ -209,6 +213,15 @@ private:
                 return true;
             const int error = X509_STORE_CTX_get_error(ctx.get());
             X509* last = chain.empty() ? leaf : chain.back().get();
+            if (error == X509_V_ERR_CERT_SIGNATURE_FAILURE ||
+                error == X509_V_ERR_UNABLE_TO_DECRYPT_CERT_SIGNATURE ||
+                error == X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY) {
+                X509* bad = X509_STORE_CTX_get_current_cert(ctx.get());
+                failure_ = QStringLiteral("a assinatura do certificado \"%1\" não confere com a "
+                                          "chave do emissor")
+                               .arg(nameOf(bad ? bad : leaf));
+                return false;
+            }
             if (error != X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT &&
                 error != X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY) {
                 failure_ = QStringLiteral("a cadeia do certificado \"%1\" termina em \"%2\", que "
