@@ -81,8 +81,7 @@ TEST_F(CliEstender, RefusesWithoutWriting)
     }
     // A revoked signer is named with the date and the server that said so.
     pki.revoke(pki.signer());
-    const auto r =
-        cli({"estender", "--nivel", "B-LT", "--ac-confiavel", root, "-o", out, in});
+    const auto r = cli({"estender", "--nivel", "B-LT", "--ac-confiavel", root, "-o", out, in});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("Ana Pereira Teste")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("foi revogado")) << r.err.toStdString();
