@@ -68,5 +68,8 @@ JobReport ExtendJob::work(JobUi& ui)
     else
         report.failOutput(request_.output, outcome_.failure);
     ui.setGaugePos(1);
+    // Asked to stop while the one file was in hand: it was finished (or failed) all the same.
+    if (ui.cancelado())
+        report.stop.kind = JobStop::Kind::Cancelled;
     return report;
 }
