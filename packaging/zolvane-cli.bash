@@ -5,7 +5,7 @@ _zolvane_cli()
     local cur prev words cword split
     _init_completion -s || return
 
-    local subcommands="unir dividir exportar otimizar proteger converter-jpg assinar verificar"
+    local subcommands="unir dividir exportar otimizar proteger converter-jpg assinar verificar estender"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$subcommands --help --version" -- "$cur"))
         return
@@ -22,6 +22,7 @@ _zolvane_cli()
         assinar) opts="--carimbo --vertical --horizontal --lado-imagem --opacidade --tamanho
                        --imagem-carimbo --modulo-pkcs11 -d" ;;
         verificar) opts="--relatorio --json --ac-confiavel --online" ;;
+        estender) opts="--nivel --carimbo-tempo --tempo-limite --ac-confiavel -o" ;;
         *) return ;;
     esac
     opts="$opts -q --quiet --help"
@@ -34,13 +35,13 @@ _zolvane_cli()
         --modulo-pkcs11) _filedir so; return ;;
         --ac-confiavel) _filedir '@(crt|cer|pem)'; return ;;
         --tipo) words_for="pdf jpg png tiff txt" ;;
-        --nivel) words_for="alto medio baixo" ;;
+        --nivel) [[ $sub == estender ]] && words_for="B-LT B-LTA" || words_for="alto medio baixo" ;;
         --carimbo) words_for="primeira ultima" ;;
         --vertical) words_for="topo rodape" ;;
         --horizontal) words_for="esquerda meio direita" ;;
         --lado-imagem) words_for="esquerda direita" ;;
         --tamanho) [[ $sub == assinar ]] && words_for="pequena media grande" || return ;;
-        --cada | --opacidade) return ;;
+        --cada | --opacidade | --carimbo-tempo | --tempo-limite) return ;;
     esac
     if [[ -n $words_for ]]; then
         COMPREPLY=($(compgen -W "$words_for" -- "$cur"))

@@ -121,6 +121,21 @@ const Subcommand kSubcommands[] = {
      "  1: algum arquivo não pôde ser lido ou o relatório não pôde ser gravado; 2: uso\n"
      "  inválido; 3: cancelado com Ctrl+C (o relatório não é gravado).",
      cliVerificar},
+    {"estender", "acrescenta dados de validação e carimbo do tempo às assinaturas de um PDF",
+     "Uso: zolvane-cli estender --nivel (B-LT|B-LTA) [--carimbo-tempo URL] [--tempo-limite S]\n"
+     "         [--ac-confiavel ARQUIVO]... -o SAIDA.pdf ENTRADA.pdf\n"
+     "  Grava em SAIDA.pdf o arquivo assinado ENTRADA com os dados de validação de cada\n"
+     "  assinatura e carimbo do tempo que ele tem (de quem quer que seja): a cadeia de\n"
+     "  certificados até a raiz e a situação de revogação de cada certificado (OCSP ou\n"
+     "  LCR), buscadas na rede. ENTRADA não é alterado; se algo falhar, SAIDA não é gravado.\n"
+     "  --nivel          B-LT: só os dados de validação; B-LTA: também um carimbo do tempo\n"
+     "                   do documento (renova o de um arquivo que já termina com um)\n"
+     "  --carimbo-tempo  servidor de carimbo do tempo (http:// ou https://), para B-LTA\n"
+     "  --tempo-limite   segundos de espera por servidor (padrão: 15)\n"
+     "  --ac-confiavel   confia também no certificado raiz do ARQUIVO (PEM ou DER); pode ser\n"
+     "                   repetida\n"
+     "  -o SAIDA         o arquivo gravado",
+     cliEstender},
 };
 
 QString helpText()
