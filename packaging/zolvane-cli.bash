@@ -5,7 +5,7 @@ _zolvane_cli()
     local cur prev words cword split
     _init_completion -s || return
 
-    local subcommands="unir dividir exportar otimizar proteger converter-jpg assinar verificar"
+    local subcommands="unir dividir exportar otimizar proteger converter-jpg assinar verificar estender"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$subcommands --help --version" -- "$cur"))
         return
@@ -22,7 +22,8 @@ _zolvane_cli()
         assinar) opts="--carimbo --vertical --horizontal --lado-imagem --opacidade --tamanho
                        --imagem-carimbo --modulo-pkcs11 --nivel --politica --carimbo-tempo
                        --tempo-limite -d" ;;
-        verificar) opts="--relatorio --json --ac-confiavel" ;;
+        verificar) opts="--relatorio --json --ac-confiavel --online" ;;
+        estender) opts="--nivel --carimbo-tempo --tempo-limite --ac-confiavel -o" ;;
         *) return ;;
     esac
     opts="$opts -q --quiet --help"
@@ -35,8 +36,12 @@ _zolvane_cli()
         --modulo-pkcs11) _filedir so; return ;;
         --ac-confiavel) _filedir '@(crt|cer|pem)'; return ;;
         --tipo) words_for="pdf jpg png tiff txt" ;;
-        --nivel) [[ $sub == assinar ]] && words_for="B-B B-T B-LT B-LTA" ||
-            words_for="alto medio baixo" ;;
+        --nivel)
+            case $sub in
+                assinar) words_for="B-B B-T B-LT B-LTA" ;;
+                estender) words_for="B-LT B-LTA" ;;
+                *) words_for="alto medio baixo" ;;
+            esac ;;
         --carimbo) words_for="primeira ultima" ;;
         --vertical) words_for="topo rodape" ;;
         --horizontal) words_for="esquerda meio direita" ;;

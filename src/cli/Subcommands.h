@@ -15,6 +15,7 @@ int cliProteger(const QStringList& args);
 int cliConverterJpg(const QStringList& args);
 int cliAssinar(const QStringList& args);
 int cliVerificar(const QStringList& args);
+int cliEstender(const QStringList& args);
 
 // Every subcommand, in the order the help lists them.
 std::span<const Subcommand> subcommands();

@@ -1,11 +1,12 @@
 // zolvane-cli verificar [--relatorio RELATORIO.pdf] [--json] [--ac-confiavel ARQUIVO]...
-//     ENTRADA.pdf...
+//     [--online] ENTRADA.pdf...
 // Verifies every signature of each input against the system's roots, the user's roots and the
-// files given with --ac-confiavel, and prints the result: one line per file and per signature,
-// or with --json an array of files; --relatorio also writes the report as a PDF. A file that
-// cannot be read (damaged, missing, locked by a password) is listed with its error and the run
-// goes on. Exit status 0 when every file was verified (whatever the verdicts), 1 when a file
-// could not be read or the report could not be written, 2 for invalid use.
+// files given with --ac-confiavel (with --online also fetching missing issuers and revocation
+// data over the network; without it nothing leaves the machine), and prints the result: one line
+// per file and per signature, or with --json an array of files; --relatorio also writes the report
+// as a PDF. A file that cannot be read (damaged, missing, locked by a password) is listed with its
+// error and the run goes on. Exit status 0 when every file was verified (whatever the verdicts), 1
+// when a file could not be read or the report could not be written, 2 for invalid use.
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
@@ -101,6 +102,36 @@ QJsonValue provaJson(const SignatureResult& r)
                        {"servidor", r.timeStampServer}};
 }
 
+// The signature policy: its OID and name, its hash against the shipped table ("confere",
+// "nao_confere", "politica_desconhecida") and a requirement the level does not meet; null
+// when the signature names none.
+QJsonValue politicaJson(const SignatureResult& r)
+{
+    if (r.policyOid.isEmpty())
+        return QJsonValue();
+    return QJsonObject{{"oid", r.policyOid},
+                       {"nome", textoOuNulo(r.policyName)},
+                       {"hash", textoOuNulo(policyHashCode(r.policyHash))},
+                       {"hash_descricao", textoOuNulo(policyHashText(r.policyHash))},
+                       {"requisito_nao_atendido", textoOuNulo(r.policyProblem)}};
+}
+
+// What the document's revocation data says about the signer's certificate: "boa",
+// "revogada" or "nao_verificada", the kind of data ("OCSP", "LCR") and its time, and when
+// the certificate was revoked; the address an online verification fetched it from.
+QJsonObject revogacaoJson(const RevocationFinding& f)
+{
+    const QString situacao = f.state == RevocationState::Good ? QStringLiteral("boa")
+                             : f.state == RevocationState::Revoked
+                                 ? QStringLiteral("revogada")
+                                 : QStringLiteral("nao_verificada");
+    return QJsonObject{{"situacao", situacao},
+                       {"fonte", textoOuNulo(f.source)},
+                       {"datahora_dados_iso", textoOuNulo(dataHoraIso(f.issuedAt))},
+                       {"revogado_em_iso", textoOuNulo(dataHoraIso(f.revokedAt))},
+                       {"consulta_online", textoOuNulo(f.fetchedFrom)}};
+}
+
 QJsonObject certificadoJson(const SignerCertificate& c)
 {
     return QJsonObject{{"titular", c.holder},
@@ -139,11 +170,12 @@ QString asJson(const TabelasVerificacao& t)
                 {"o_que_resolveria", textoOuNulo(r.hint)},
                 {"datahora_declarada_iso", textoOuNulo(dataHoraIso(r.declaredTime))},
                 {"prova_de_existencia", provaJson(r)},
-                {"politica", r.policyOid.isEmpty()
-                                 ? QJsonValue()
-                                 : QJsonValue(QJsonObject{{"oid", r.policyOid},
-                                                          {"nome", textoOuNulo(r.policyName)}})},
-                {"carimbo_do_tempo_do_documento", r.isDocumentTimestamp}};
+                {"politica", politicaJson(r)},
+                {"carimbo_do_tempo_do_documento", r.isDocumentTimestamp},
+                {"nivel", textoOuNulo(signatureLevelName(r.level))},
+                {"falta_para_o_proximo_nivel", textoOuNulo(r.levelMissing)},
+                {"revogacao", revogacaoJson(r.certificate.revocation)},
+                {"verificacao_online", QJsonArray::fromStringList(r.onlineNotes)}};
             signatures.append(s);
         }
         QJsonObject f{{"arquivo", arquivo.NomeArquivo},
@@ -164,6 +196,7 @@ int cliVerificar(const QStringList& args)
     const Subcommand& cmd = subcommand("verificar");
     CliArguments a(cmd,
                    {{{"json"}},
+                    {{"online"}},
                     {{"relatorio"},
                      "RELATORIO",
                      QStringLiteral("Falta o arquivo do relatório depois de --relatorio.")},
@@ -174,6 +207,7 @@ int cliVerificar(const QStringList& args)
         return *status;
     const bool json = a.isSet("json");
     VerifyRequest request;
+    request.options.online = a.isSet("online");
     request.files = a.files();
     if (a.isSet("relatorio"))
         request.reportPath = QFileInfo(a.value("relatorio")).absoluteFilePath();
@@ -189,7 +223,7 @@ int cliVerificar(const QStringList& args)
     // only its error) and makes the exit status 1.
     TabelasVerificacao tabelas;
     auto* job = new TVerificarAssinaturas(cliHost(), request.files, tabelas, {}, nullptr,
-                                          request.anchors());
+                                          request.anchors(), request.options);
     const int ran = runJobToEnd(job);
     if (ran == kExitUsage)
         return kExitUsage;

@@ -97,12 +97,14 @@ const Subcommand kSubcommands[] = {
      cliAssinar},
     {"verificar", "verifica as assinaturas digitais de arquivos PDF",
      "Uso: zolvane-cli verificar [--relatorio RELATORIO.pdf] [--json] [--ac-confiavel ARQUIVO]...\n"
-     "         ENTRADA.pdf...\n"
+     "         [--online] ENTRADA.pdf...\n"
      "  Verifica cada assinatura de cada ENTRADA e escreve uma linha por arquivo e por\n"
      "  assinatura (válida, NÃO válida ou indeterminada e por quê, tipo, assinador, data e\n"
-     "  hora), seguida do certificado e do que a assinatura cobre. Um arquivo que não pode\n"
-     "  ser lido (danificado, inexistente, bloqueado por senha) é listado com o erro e a\n"
-     "  verificação segue com os demais.\n"
+     "  hora), seguida do nível PAdES alcançado e do que falta para o próximo, da política\n"
+     "  de assinatura (e se o hash dela confere), do certificado (com a revogação segundo os\n"
+     "  dados do documento) e do que a assinatura cobre. Um arquivo que não pode ser lido\n"
+     "  (danificado, inexistente, bloqueado por senha) é listado com o erro e a verificação\n"
+     "  segue com os demais.\n"
      "  Confia nas autoridades raiz do sistema, nos certificados raiz confiáveis das\n"
      "  configurações e nos arquivos dados com --ac-confiavel.\n"
      "  --json          escreve o resultado em JSON: uma lista de arquivos com \"arquivo\",\n"
@@ -111,15 +113,38 @@ const Subcommand kSubcommands[] = {
      "                 \"situacao\" (valida, invalida ou indeterminada), \"motivo\", \"tipo\",\n"
      "                 \"assinador\", \"nome_declarado\", \"datahora\", \"datahora_iso\",\n"
      "                 \"cobre_documento_inteiro\", \"acrescimos\", \"certificacao\" (P ou\n"
-     "                 null) e \"certificado\" (\"titular\", \"cpf_cnpj\", \"emissor\",\n"
-     "                 \"confiavel\", \"motivo_confianca\", \"valido_de\", \"valido_ate\")\n"
+     "                 null), \"certificado\" (\"titular\", \"cpf_cnpj\", \"emissor\",\n"
+     "                 \"confiavel\", \"motivo_confianca\", \"valido_de\", \"valido_ate\"),\n"
+     "                 \"prova_de_existencia\", \"politica\" (\"oid\", \"nome\", \"hash\"),\n"
+     "                 \"nivel\", \"falta_para_o_proximo_nivel\" e \"revogacao\" (\"situacao\",\n"
+     "                 \"fonte\", \"datahora_dados_iso\", \"revogado_em_iso\",\n"
+     "                 \"consulta_online\")\n"
      "  --relatorio     grava também o relatório da verificação em RELATORIO.pdf\n"
      "  --ac-confiavel  confia também no certificado raiz do ARQUIVO (PEM ou DER); pode ser\n"
      "                  repetida\n"
+     "  --online        busca pela rede os certificados intermediários que faltam (AIA) e a\n"
+     "                  situação de revogação (OCSP ou lista de revogação) de cada\n"
+     "                  certificado das cadeias, e diz o que obteve (\"verificacao_online\"\n"
+     "                  no JSON); sem ela, nada é consultado pela rede\n"
      "  Saída 0: todos os arquivos foram verificados, quaisquer que sejam os resultados;\n"
      "  1: algum arquivo não pôde ser lido ou o relatório não pôde ser gravado; 2: uso\n"
      "  inválido; 3: cancelado com Ctrl+C (o relatório não é gravado).",
      cliVerificar},
+    {"estender", "acrescenta dados de validação e carimbo do tempo às assinaturas de um PDF",
+     "Uso: zolvane-cli estender --nivel (B-LT|B-LTA) [--carimbo-tempo URL] [--tempo-limite S]\n"
+     "         [--ac-confiavel ARQUIVO]... -o SAIDA.pdf ENTRADA.pdf\n"
+     "  Grava em SAIDA.pdf o arquivo assinado ENTRADA com os dados de validação de cada\n"
+     "  assinatura e carimbo do tempo que ele tem (de quem quer que seja): a cadeia de\n"
+     "  certificados até a raiz e a situação de revogação de cada certificado (OCSP ou\n"
+     "  LCR), buscadas na rede. ENTRADA não é alterado; se algo falhar, SAIDA não é gravado.\n"
+     "  --nivel          B-LT: só os dados de validação; B-LTA: também um carimbo do tempo\n"
+     "                   do documento (renova o de um arquivo que já termina com um)\n"
+     "  --carimbo-tempo  servidor de carimbo do tempo (http:// ou https://), para B-LTA\n"
+     "  --tempo-limite   segundos de espera por servidor (padrão: 15)\n"
+     "  --ac-confiavel   confia também no certificado raiz do ARQUIVO (PEM ou DER); pode ser\n"
+     "                   repetida\n"
+     "  -o SAIDA         o arquivo gravado",
+     cliEstender},
 };
 
 QString helpText()

@@ -17,8 +17,8 @@ fixtures::ToolResult cli(const QStringList& args)
     return fixtures::runTool(fixtures::binPath("zolvane-cli"), args);
 }
 
-const char* const kSubcommands[] = {"unir",     "dividir",       "exportar", "otimizar",
-                                    "proteger", "converter-jpg", "assinar",  "verificar"};
+const char* const kSubcommands[] = {"unir",          "dividir", "exportar",  "otimizar", "proteger",
+                                    "converter-jpg", "assinar", "verificar", "estender"};
 
 TEST(CliConvencoes, HelpAndVersionOnStandardOutput)
 {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+class PkiServer;
+
 class TsaServer
 {
 public:
@@ -27,6 +29,8 @@ public:
     };
 
     explicit TsaServer(Mode mode = Mode::Grants);
+    // Signed by the time-stamp authority of `pki`, its intermediate sent along in each token.
+    explicit TsaServer(const PkiServer& pki, Mode mode = Mode::Grants);
     ~TsaServer();
     TsaServer(const TsaServer&) = delete;
     TsaServer& operator=(const TsaServer&) = delete;
@@ -48,6 +52,8 @@ public:
     static int closedPort();
 
 private:
+    void start();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -91,9 +91,10 @@ TabelasVerificacao preencherTabelas(const QList<TDadosArquivo>& arquivos,
 TVerificarAssinaturas::TVerificarAssinaturas(JobHost& host, QStringList files,
                                              TabelasVerificacao& tabelas,
                                              std::function<void()> FinalizarThread,
-                                             QObject* hostContext, TrustAnchors anchors)
+                                             QObject* hostContext, TrustAnchors anchors,
+                                             VerificationOptions options)
     : Job(host, hostContext), files_(std::move(files)), tabelas_(tabelas),
-      anchors_(std::move(anchors))
+      anchors_(std::move(anchors)), options_(options)
 {
     if (FinalizarThread) {
         // After a cancel the report shows the files verified before it, when there are any.
@@ -142,16 +143,17 @@ void TVerificarAssinaturas::Verificar(JobUi& ui, const QStringList& files)
     const std::shared_ptr<const TrustStore> trust = TrustStore::load(anchors_);
     for (int i = 0; i < files.size() && !ui.cancelado(); ++i) {
         arquivos_.append(TDadosArquivo{});
-        verificarArquivo(i, files[i], trust, arquivos_.last(), assinaturas_, contador);
+        verificarArquivo(i, files[i], trust, arquivos_.last(), assinaturas_, contador, options_);
     }
 }
 
 void TVerificarAssinaturas::verificarArquivo(int id, const QString& path,
                                              const std::shared_ptr<const TrustStore>& trust,
                                              TDadosArquivo& arquivo,
-                                             QList<TDadosAssinatura>& assinaturas, int& contador)
+                                             QList<TDadosAssinatura>& assinaturas, int& contador,
+                                             const VerificationOptions& options)
 {
-    const SignatureVerifier pdf(path, trust);
+    const SignatureVerifier pdf(path, trust, options);
     arquivo.ID = id;
     arquivo.NomeArquivo = path;
     arquivo.Falha = pdf.loadFailure();

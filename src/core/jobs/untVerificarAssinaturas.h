@@ -5,6 +5,7 @@
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
 #include "core/settings/TrustedRoots.h"
+#include "core/verification/OnlineValidation.h"
 #include "core/verification/SignatureResult.h"
 #include "core/verification/TrustAnchors.h"
 #include "core/verification/TrustStore.h"
@@ -95,6 +96,8 @@ struct VerifyRequest
     // Shipped groups of roots not trusted in this pass (the settings window's "ICP-Brasil" and
     // "gov.br"; the command line trusts both).
     QStringList disabledGroups;
+    // Whether the missing issuers and the revocation status are fetched over the network.
+    VerificationOptions options;
 
     // Which rule refused the start.
     enum class Problem
@@ -138,7 +141,8 @@ public:
     TVerificarAssinaturas(JobHost& host, QStringList files, TabelasVerificacao& tabelas,
                           std::function<void()> FinalizarThread = {},
                           QObject* hostContext = nullptr,
-                          TrustAnchors anchors = TrustedRoots::anchors());
+                          TrustAnchors anchors = TrustedRoots::anchors(),
+                          VerificationOptions options = {});
 
     // The work method: verifies every signature of `files` into the two record lists. A file
     // that cannot be read (damaged, missing, locked by a password) is listed with its reason
@@ -148,11 +152,12 @@ public:
 
     // The records of one file, as the pass makes them: `arquivo` filled, the signatures
     // appended to `assinaturas` numbered from `contador` (advanced past them), trust judged
-    // against `trust` (the pass's anchors, read once for all its files).
+    // against `trust` (the pass's anchors, read once for all its files), online only when
+    // `options` say so.
     static void verificarArquivo(int id, const QString& path,
                                  const std::shared_ptr<const TrustStore>& trust,
                                  TDadosArquivo& arquivo, QList<TDadosAssinatura>& assinaturas,
-                                 int& contador);
+                                 int& contador, const VerificationOptions& options = {});
 
     // The records of the last pass (valid after the thread has finished).
     const QList<TDadosArquivo>& arquivos() const { return arquivos_; }
@@ -165,6 +170,7 @@ private:
     QStringList files_;
     TabelasVerificacao& tabelas_;
     TrustAnchors anchors_;
+    VerificationOptions options_;
     QList<TDadosArquivo> arquivos_;
     QList<TDadosAssinatura> assinaturas_;
 };

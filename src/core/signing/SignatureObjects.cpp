@@ -95,7 +95,8 @@ void addFontProgram(const SignaturePlan& plan, const SignatureTarget& target,
             " /FontFile " + ref(plan.fontFileObj) + " >>");
 }
 
-// The page's annotations and the form get the new field.
+} // namespace
+
 void addFieldToPageAndForm(const SignaturePlan& plan, const PdfObjectText& text,
                            PdfUpdateBuilder& upd)
 {
@@ -148,8 +149,6 @@ void addFieldToPageAndForm(const SignaturePlan& plan, const PdfObjectText& text,
     }
 }
 
-// The trailer: the same document, one revision on, in a table or in a stream like the
-// section before it.
 void finishUpdate(const SignaturePlan& plan, const SignatureTarget& target, PdfUpdateBuilder& upd)
 {
     const PdfObjectCipher none;
@@ -171,8 +170,6 @@ void finishUpdate(const SignaturePlan& plan, const SignatureTarget& target, PdfU
     else
         upd.finish(tr);
 }
-
-} // namespace
 
 SignatureUpdate buildSignatureObjects(const SignaturePlan& plan, const SignatureTarget& target)
 {
@@ -214,6 +211,11 @@ SignatureUpdate buildSignatureObjects(const SignaturePlan& plan, const Signature
     addFieldToPageAndForm(plan, text, upd);
     finishUpdate(plan, target, upd);
     return out;
+}
+
+const QByteArray& byteRangePlaceholder()
+{
+    return kRangeHolder;
 }
 
 bool setByteRange(SignatureUpdate& update)

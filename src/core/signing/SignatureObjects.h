@@ -38,6 +38,18 @@ struct SignatureTarget
 // trailer. Throws when one object would be written twice, or on qpdf's exceptions.
 SignatureUpdate buildSignatureObjects(const SignaturePlan& plan, const SignatureTarget& target);
 
+// The parts of the update other writers share (a document time-stamp, a DSS update). The
+// page's annotations and the form get the widget `plan.widgetObj` (the page, the annotations
+// array, the form or the catalog rewritten, each once); and the update ends with the trailer
+// of the same document, one revision on (/Size `plan.nextObj`, /Root `plan.root`), in a table
+// or in a stream like the section before it.
+void addFieldToPageAndForm(const SignaturePlan& plan, const PdfObjectText& text,
+                           PdfUpdateBuilder& upd);
+void finishUpdate(const SignaturePlan& plan, const SignatureTarget& target, PdfUpdateBuilder& upd);
+
+// The /ByteRange value written until the final one is known, padded to its size.
+const QByteArray& byteRangePlaceholder();
+
 // Puts the final /ByteRange into the update: everything from the start of the output but the
 // hexadecimal string of /Contents. False when the numbers do not fit their placeholder (a
 // file beyond 10 GB).

@@ -5,6 +5,7 @@
 #include "core/pdf/PdfUpdateText.h"
 #include "core/platform/FileOps.h"
 #include "core/platform/SafeOutput.h"
+#include "core/platform/TempFile.h"
 #include "core/signing/CmsSigner.h"
 #include "core/signing/SignaturePlan.h"
 #include "core/signing/SignedFileWriter.h"
@@ -18,29 +19,6 @@
 
 #include <optional>
 #include <stdexcept>
-
-namespace {
-
-// A file being written beside its final name; removed unless it was moved into place.
-class TempFile
-{
-public:
-    explicit TempFile(QString path) : path_(std::move(path)) {}
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile()
-    {
-        if (!path_.isEmpty())
-            QFile::remove(path_);
-    }
-    const QString& path() const { return path_; }
-    void release() { path_.clear(); }
-
-private:
-    QString path_;
-};
-
-} // namespace
 
 bool ByteBuffer::loadFile(const QString& path)
 {

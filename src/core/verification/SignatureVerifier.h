@@ -2,6 +2,7 @@
 // The signatures of a PDF file and the verdict on each: the verification side of the
 // signing layer.
 
+#include "core/verification/OnlineValidation.h"
 #include "core/verification/SignatureResult.h"
 #include "core/verification/TrustAnchors.h"
 
@@ -20,9 +21,15 @@ public:
     // regular file, empty, damaged or locked by a password does not load and has no signatures.
     // Trust is judged against `anchors`, read on the first call of result() (reading the
     // system store takes a while: a pass over many files shares one TrustStore instead).
-    explicit SignatureVerifier(const QString& path, const TrustAnchors& anchors = {});
+    // Offline (the default) no request leaves the machine; with `options.online` the missing
+    // issuers and the revocation status of each chain (the signer's, its time-stamp
+    // authority's) are fetched and checked (see OnlineValidation), and each result says so in
+    // its onlineNotes.
+    explicit SignatureVerifier(const QString& path, const TrustAnchors& anchors = {},
+                               const VerificationOptions& options = {});
     // The same, judging trust against `trust`, the anchors of the whole pass (read once).
-    SignatureVerifier(const QString& path, std::shared_ptr<const TrustStore> trust);
+    SignatureVerifier(const QString& path, std::shared_ptr<const TrustStore> trust,
+                      const VerificationOptions& options = {});
     ~SignatureVerifier();
     SignatureVerifier(const SignatureVerifier&) = delete;
     SignatureVerifier& operator=(const SignatureVerifier&) = delete;

@@ -7,6 +7,7 @@
 #include "ui/common/ReplaceQuestion.h"
 #include "ui/common/WidgetHooks.h"
 #include "ui/settings/AvisoToken.h"
+#include "ui/tabs/ExtendSignatures.h"
 #include "ui/tabs/StampPreview.h"
 #include "ui/tabs/TabHost.h"
 
@@ -25,6 +26,8 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -113,6 +116,15 @@ SignTab::SignTab(TabHost& host) : ListTabPage(host, ListTab::Assinar)
     btbtnVerificarAssinados =
         botao(QStringLiteral("&Provar Assinaturas "), QStringLiteral("btbtnVerificarAssinados"));
     btbtnVerificarAssinados->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    // Extending a signed file's signatures (ExtendSignatures.h): the current file of the list.
+    QPushButton* estender =
+        botao(QStringLiteral("Estender assinaturas…"), QStringLiteral("btbtnEstenderAssinaturas"));
+    connect(estender, &QPushButton::clicked, this, [this] {
+        const QStringList files = painel_->arquivos();
+        const int row = std::max(0, painel_->lista()->currentRow());
+        if (row < files.size())
+            extendSignatures(window(), host_, files.at(row));
+    });
 
     // The level and the policy, beside the stamp's box.
     cmbxNivelAssinatura = named(new QComboBox(this), QStringLiteral("cmbxNivelAssinatura"));
@@ -140,13 +152,14 @@ SignTab::SignTab(TabHost& host) : ListTabPage(host, ListTab::Assinar)
     iniciar->addStretch();
     iniciar->addWidget(btbtnAssinar);
     iniciar->addWidget(btbtnVerificarAssinados);
+    iniciar->addWidget(estender);
     auto* baixo = new QHBoxLayout;
     baixo->addLayout(carimbo);
     baixo->addStretch();
     baixo->addLayout(iniciar);
     layoutPrincipal()->addLayout(baixo);
 
-    painel_->setIniciar({btbtnAssinar, btbtnVerificarAssinados});
+    painel_->setIniciar({btbtnAssinar, btbtnVerificarAssinados, estender});
     conectarOpcoes();
 }
 
