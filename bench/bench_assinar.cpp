@@ -1,11 +1,14 @@
 // Sign benchmark: time to sign a file with and without the visible stamp through the sign job,
 // against a SoftHSM2 token made here, and how that time splits inside the signing layer
 // (opening the PDF, the two certificate loads, writing the signed copy, and the token's own
-// RSA operation within it). Prints medians per file.
+// RSA operation within it). Prints medians per file. Then a batch at B-B against the same batch
+// at B-T, time-stamped by a server on 127.0.0.1 (the tests' TsaServer): what the time-stamp
+// adds per file, and the ratio.
 //
-//   build/bin/bench_assinar [files-per-run]
+//   build/bin/bench_assinar [files-per-run] [files-per-batch]
 
 #include "QuietHost.h"
+#include "TsaServer.h"
 #include "core/ghostscript/GhostscriptRun.h"
 #include "core/jobs/JobRunner.h"
 #include "core/jobs/untAssinar.h"
@@ -107,6 +110,28 @@ void makeInput(const QString& path, int pages)
                     psFile.fileName().toStdString()});
 }
 
+// One run of the sign job over `list`; its wall-clock time in ms, or a negative number when it
+// failed.
+double timeJob(const SignRequest& request)
+{
+    QuietHost host;
+    QEventLoop loop;
+    auto* job = new TAssinar(host, request);
+    QObject::connect(job, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QElapsedTimer t;
+    t.start();
+    JobRunner::start(job);
+    loop.exec();
+    const double elapsed = double(t.nsecsElapsed()) / 1e6;
+    if (!host.report.succeeded()) {
+        const QString motivo =
+            host.report.failures.isEmpty() ? QString() : host.report.failures[0].reason;
+        std::fprintf(stderr, "o trabalho falhou: %s\n", qPrintable(motivo));
+        return -1;
+    }
+    return elapsed;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -134,6 +159,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int files = argc > 1 ? std::max(3, atoi(argv[1])) : 10;
+    const int batch = argc > 2 ? std::max(3, atoi(argv[2])) : 50;
     QTemporaryDir dir;
     if (softhsmModule().isEmpty() || !makeToken(dir.filePath("token"))) {
         std::fprintf(stderr, "SoftHSM2 e as ferramentas de token sao necessarios\n");
@@ -223,5 +249,36 @@ int main(int argc, char** argv)
                         100.0 * layer / jobPerFile, load, certs, sign, rsa);
         }
     }
+
+    // B-B against B-T: the same batch of 10-page files, the two levels in turn.
+    TsaServer server;
+    if (!server.ok()) {
+        std::fprintf(stderr, "o servidor de carimbo do tempo de teste nao iniciou\n");
+        return 1;
+    }
+    const QString input = dir.filePath(QStringLiteral("in10.pdf"));
+    QStringList list;
+    for (int i = 0; i < batch; ++i) {
+        const QString f = dir.filePath(QStringLiteral("lote-%1.pdf").arg(i));
+        QFile::remove(f);
+        QFile::copy(input, f);
+        list << f;
+    }
+    std::vector<double> bb, bt;
+    for (int round = 0; round < 5; ++round)
+        for (SigningLevel level : {SigningLevel::BB, SigningLevel::BT}) {
+            SignRequest p{list, StampOptions{}, QString(), module, &prompt};
+            p.level = level;
+            p.timestampServer = server.url();
+            const double t = timeJob(p);
+            if (t < 0)
+                return 1;
+            (level == SigningLevel::BB ? bb : bt).push_back(t / batch);
+        }
+    const double perBB = median(bb), perBT = median(bt);
+    std::printf("lote de %d arquivos de 10 paginas: B-B %.1f ms/arquivo, B-T %.1f ms/arquivo "
+                "(carimbo do tempo em 127.0.0.1, %d pedidos); B-T acrescenta %.1f ms por arquivo "
+                "(alvo: <= 20 ms), razao B-T/B-B %.2f\n",
+                batch, perBB, perBT, server.requests(), perBT - perBB, perBT / perBB);
     return 0;
 }

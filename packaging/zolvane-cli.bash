@@ -20,7 +20,8 @@ _zolvane_cli()
         proteger) opts="--nivel -d" ;;
         converter-jpg) opts="-o" ext='@(jpg|jpeg|JPG|JPEG)' ;;
         assinar) opts="--carimbo --vertical --horizontal --lado-imagem --opacidade --tamanho
-                       --imagem-carimbo --modulo-pkcs11 -d" ;;
+                       --imagem-carimbo --modulo-pkcs11 --nivel --politica --carimbo-tempo
+                       --tempo-limite -d" ;;
         verificar) opts="--relatorio --json --ac-confiavel --online" ;;
         estender) opts="--nivel --carimbo-tempo --tempo-limite --ac-confiavel -o" ;;
         *) return ;;
@@ -35,12 +36,18 @@ _zolvane_cli()
         --modulo-pkcs11) _filedir so; return ;;
         --ac-confiavel) _filedir '@(crt|cer|pem)'; return ;;
         --tipo) words_for="pdf jpg png tiff txt" ;;
-        --nivel) [[ $sub == estender ]] && words_for="B-LT B-LTA" || words_for="alto medio baixo" ;;
+        --nivel)
+            case $sub in
+                assinar) words_for="B-B B-T B-LT B-LTA" ;;
+                estender) words_for="B-LT B-LTA" ;;
+                *) words_for="alto medio baixo" ;;
+            esac ;;
         --carimbo) words_for="primeira ultima" ;;
         --vertical) words_for="topo rodape" ;;
         --horizontal) words_for="esquerda meio direita" ;;
         --lado-imagem) words_for="esquerda direita" ;;
         --tamanho) [[ $sub == assinar ]] && words_for="pequena media grande" || return ;;
+        --politica) words_for="AD-RB AD-RT AD-RC AD-RA" ;;
         --cada | --opacidade | --carimbo-tempo | --tempo-limite) return ;;
     esac
     if [[ -n $words_for ]]; then

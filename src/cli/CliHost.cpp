@@ -69,7 +69,7 @@ void CliHost::jobEnded(const JobReport& report)
     presentOnCli(report, quiet_, existentes_);
 }
 
-bool readSecret(const QString& prompt, QByteArray& secret)
+bool readSecret(const QString& prompt, QByteArray& secret, bool echo)
 {
     secret.clear();
     // No question once Ctrl+C asked the job to stop: the file in hand is given up.
@@ -83,7 +83,8 @@ bool readSecret(const QString& prompt, QByteArray& secret)
         cliError(prompt);
         tcgetattr(STDIN_FILENO, &old);
         termios quiet = old;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
+        if (!echo)
+            quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
     bool gotAny = false;
@@ -98,7 +99,8 @@ bool readSecret(const QString& prompt, QByteArray& secret)
         secret.chop(1);
     if (tty) {
         tcsetattr(STDIN_FILENO, TCSANOW, &old);
-        std::fputc('\n', stderr);
+        if (!echo)
+            std::fputc('\n', stderr);
     }
     // A Ctrl+C during the question ends it without an answer (a half-typed PIN would cost a
     // try on the token), and the job learns of the cancel before it sees that.

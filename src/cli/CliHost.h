@@ -45,5 +45,6 @@ void cliError(const QString& text);
 void cliOut(const QString& text);
 
 // Reads a secret (password, PIN) without echo from the terminal, or a line from standard input
-// when it is not a terminal. Returns false when nothing could be read.
-bool readSecret(const QString& prompt, QByteArray& secret);
+// when it is not a terminal. Returns false when nothing could be read. With `echo` the terminal
+// shows what is typed (a user name).
+bool readSecret(const QString& prompt, QByteArray& secret, bool echo = false);

@@ -1,9 +1,12 @@
 // zolvane-cli assinar [--carimbo (primeira|ultima)] [--vertical (topo|rodape)]
 //   [--horizontal (esquerda|meio|direita)] [--lado-imagem (esquerda|direita)] [--opacidade 0-100]
 //   [--tamanho (pequena|media|grande)] [--imagem-carimbo ARQUIVO.jpg] [--modulo-pkcs11 ARQUIVO.so]
-//   [-d PASTA] ENTRADA.pdf...
+//   [--nivel (B-B|B-T|B-LT|B-LTA)] [--politica (AD-RB|AD-RT|AD-RC|AD-RA)]
+//   [--carimbo-tempo URL] [--tempo-limite SEGUNDOS] [-d PASTA] ENTRADA.pdf...
 // The token's PIN is asked when the token needs it: from the terminal without echo, or as one
-// line of standard input when that is not a terminal; never from the command line.
+// line of standard input when that is not a terminal; never from the command line. A
+// time-stamp server's login comes from ZOLVANE_CARIMBO_USUARIO and ZOLVANE_CARIMBO_SENHA, or is
+// asked the same way (the user, then the password) when the server wants one.
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
@@ -27,6 +30,33 @@ public:
         QByteArray bytes;
         const bool ok = readSecret(question.text(QStringLiteral("\n")), bytes);
         pin = SecretBytes::takeUtf8(bytes);
+        return ok;
+    }
+};
+
+class CliLoginPrompt final : public TimestampLoginPrompt
+{
+public:
+    bool askLogin(const QString& server, QString& user, QString& password) override
+    {
+        const QByteArray envUser = qgetenv("ZOLVANE_CARIMBO_USUARIO");
+        const QByteArray envPassword = qgetenv("ZOLVANE_CARIMBO_SENHA");
+        if (!envUser.isEmpty()) {
+            user = QString::fromUtf8(envUser);
+            password = QString::fromUtf8(envPassword);
+            return true;
+        }
+        QByteArray name, secret;
+        if (!readSecret(QStringLiteral("O servidor de carimbo do tempo %1 pede usuário e senha.\n"
+                                       "Usuário:")
+                            .arg(server),
+                        name, true) ||
+            name.isEmpty())
+            return false;
+        const bool ok = readSecret(QStringLiteral("Senha:"), secret);
+        user = QString::fromUtf8(name);
+        password = QString::fromUtf8(secret);
+        secret.fill('\0');
         return ok;
     }
 };
@@ -85,19 +115,29 @@ int cliAssinar(const QStringList& args)
     const QString lado = QStringLiteral("Informe o lado da imagem: esquerda ou direita.");
     const QString tamanho = QStringLiteral("Informe o tamanho: pequena, media ou grande.");
     const QString opacidadeErrada = QStringLiteral("Informe a opacidade de 0 a 100.");
-    CliArguments a(cmd, {{{"carimbo"}, "PAGINA", pagina},
-                         {{"vertical"}, "POSICAO", vertical},
-                         {{"horizontal"}, "POSICAO", horizontal},
-                         {{"lado-imagem"}, "LADO", lado},
-                         {{"tamanho"}, "TAMANHO", tamanho},
-                         {{"opacidade"}, "0-100", opacidadeErrada},
-                         {{"imagem-carimbo"},
-                          "ARQUIVO",
-                          QStringLiteral("Falta o arquivo depois de --imagem-carimbo.")},
-                         {{"modulo-pkcs11"},
-                          "ARQUIVO",
-                          QStringLiteral("Falta o arquivo depois de --modulo-pkcs11.")},
-                         {{"d"}, "PASTA", QStringLiteral("Falta a pasta depois de -d.")}});
+    const QString nivelErrado = QStringLiteral("Informe o nível: B-B, B-T, B-LT ou B-LTA.");
+    const QString politicaErrada =
+        QStringLiteral("Informe a política: AD-RB, AD-RT, AD-RC ou AD-RA.");
+    const QString tempoErrado = QStringLiteral("Informe o tempo limite em segundos, de 1 a 600.");
+    CliArguments a(
+        cmd,
+        {{{"carimbo"}, "PAGINA", pagina},
+         {{"vertical"}, "POSICAO", vertical},
+         {{"horizontal"}, "POSICAO", horizontal},
+         {{"lado-imagem"}, "LADO", lado},
+         {{"tamanho"}, "TAMANHO", tamanho},
+         {{"opacidade"}, "0-100", opacidadeErrada},
+         {{"imagem-carimbo"},
+          "ARQUIVO",
+          QStringLiteral("Falta o arquivo depois de --imagem-carimbo.")},
+         {{"modulo-pkcs11"},
+          "ARQUIVO",
+          QStringLiteral("Falta o arquivo depois de --modulo-pkcs11.")},
+         {{"nivel"}, "NIVEL", nivelErrado},
+         {{"politica"}, "POLITICA", politicaErrada},
+         {{"carimbo-tempo"}, "URL", QStringLiteral("Falta o endereço depois de --carimbo-tempo.")},
+         {{"tempo-limite"}, "SEGUNDOS", tempoErrado},
+         {{"d"}, "PASTA", QStringLiteral("Falta a pasta depois de -d.")}});
     if (const auto status = a.parse(args))
         return *status;
 
@@ -128,6 +168,26 @@ int cliAssinar(const QStringList& args)
     if (shaped && !stamp.show)
         return a.usageError(QStringLiteral("As opções do carimbo valem só com --carimbo "
                                            "(primeira|ultima)."));
+    if (a.isSet("nivel")) {
+        const auto level = levelNamed(a.value("nivel"));
+        if (!level)
+            return a.usageError(nivelErrado);
+        request.level = *level;
+    }
+    if (a.isSet("politica")) {
+        const auto policy = policyNamed(a.value("politica"));
+        if (!policy || a.value("politica").trimmed().isEmpty())
+            return a.usageError(politicaErrada);
+        request.policy = *policy;
+    }
+    request.timestampServer = a.value("carimbo-tempo").trimmed();
+    if (a.isSet("tempo-limite")) {
+        bool ok = false;
+        const int seconds = a.value("tempo-limite").trimmed().toInt(&ok);
+        if (!ok || seconds < 1 || seconds > 600)
+            return a.usageError(tempoErrado);
+        request.networkTimeLimit = std::chrono::seconds(seconds);
+    }
     if (a.isSet("modulo-pkcs11"))
         request.pkcs11Module = QFileInfo(a.value("modulo-pkcs11")).absoluteFilePath();
     if (a.isSet("d"))
@@ -140,6 +200,8 @@ int cliAssinar(const QStringList& args)
     }
     static CliPinPrompt prompt;
     request.pinPrompt = &prompt;
+    static CliLoginPrompt login;
+    request.loginPrompt = &login;
     const QStringList existentes = request.saidasExistentes();
     return runJobToEnd(new TAssinar(cliHost(), std::move(request)), existentes);
 }

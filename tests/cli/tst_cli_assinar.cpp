@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "TestToken.h"
+#include "TsaServer.h"
 #include "core/signing/StampOptions.h"
 
 #include <QDir>
@@ -41,13 +42,13 @@ struct Cli
     QTemporaryDir dir;
 
     ToolResult run(QStringList args, const QByteArray& stdinData = TestToken::pin() + "\n",
-                   bool withModule = true)
+                   bool withModule = true, const QStringList& env = {})
     {
         if (withModule)
             args.insert(1, TestToken::modulePath()), args.insert(1, "--modulo-pkcs11");
         // A closed standard input reads as end of file: no PIN.
         return runTool(binPath("zolvane-cli"), args, stdinData.isEmpty() ? "" : stdinData,
-                       {"SOFTHSM2_CONF=" + token.configPath()});
+                       QStringList{"SOFTHSM2_CONF=" + token.configPath()} + env);
     }
 };
 
@@ -136,6 +137,16 @@ TEST(CliAssinar, RefusedStartsEndWithStatusTwo)
         {{"assinar", "--vertical", "topo", a}, "--carimbo"},
         {{"assinar", "--carimbo", "primeira", "--opacidade", "150", a}, "de 0 a 100"},
         {{"assinar", "--pin", "123456", a}, "Opção desconhecida"},
+        {{"assinar", "--nivel", "B-X", a}, "Informe o nível: B-B, B-T, B-LT ou B-LTA."},
+        {{"assinar", "--politica", "AD-XX", a}, "AD-RB, AD-RT, AD-RC ou AD-RA"},
+        {{"assinar", "--politica", "ad-rt", a},
+         "A política AD-RT exige o nível B-T ou superior; o nível escolhido é B-B."},
+        {{"assinar", "--nivel", "B-T", a}, "precisa de um carimbo do tempo"},
+        {{"assinar", "--nivel", "B-T", "--carimbo-tempo", "127.0.0.1:9", a},
+         "não é válido: 127.0.0.1:9"},
+        {{"assinar", "--nivel", "B-T", "--carimbo-tempo", "http://127.0.0.1:9/", "--tempo-limite",
+          "0", a},
+         "de 1 a 600"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.message);
@@ -147,4 +158,51 @@ TEST(CliAssinar, RefusedStartsEndWithStatusTwo)
     const auto help = runTool(binPath("zolvane-cli"), {"assinar", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--imagem-carimbo"));
+}
+
+TEST(CliAssinar, TimeStampedWithAPolicyAndTheServerLogin)
+{
+    Cli c;
+    ASSERT_TRUE(c.token.ok()) << c.token.error().toStdString();
+    TsaServer server;
+    ASSERT_TRUE(server.ok());
+    server.requireLogin("carimbador", "segredo");
+    const QString a = c.dir.filePath("a.pdf");
+    makePdf(a, 1);
+    const QString out = c.dir.filePath("a-Assinado.pdf");
+    const QStringList args{
+        "assinar",        "--nivel", "b-t", "--politica", "AD-RT", "--carimbo-tempo", server.url(),
+        "--tempo-limite", "5",       a};
+
+    // The login from the environment.
+    auto r = c.run(args, TestToken::pin() + "\n", true,
+                   {"ZOLVANE_CARIMBO_USUARIO=carimbador", "ZOLVANE_CARIMBO_SENHA=segredo"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), out);
+    EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
+    const auto shown = runTool("pdfsig", {out});
+    EXPECT_TRUE(shown.out.contains("ETSI.CAdES.detached")) << shown.out.toStdString();
+    QFile::remove(out);
+
+    // Asked on standard input before the PIN (user, password, PIN), never shown back; a wrong
+    // one ends the run with status 1, the server named, and no file.
+    r = c.run(args, "carimbador\nsegredo\n" + TestToken::pin() + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("segredo"));
+    EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
+    QFile::remove(out);
+    r = c.run(args, "carimbador\nerrada\n" + TestToken::pin() + "\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("o servidor de carimbo do tempo " + server.url() +
+                               " recusou o usuário e a senha informados"))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    // A server that is not there.
+    const QString down = QStringLiteral("http://127.0.0.1:%1/").arg(TsaServer::closedPort());
+    r = c.run({"assinar", "--nivel", "B-T", "--carimbo-tempo", down, a});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("não foi possível conectar ao servidor " + down))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
 }

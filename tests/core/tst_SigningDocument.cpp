@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "TestToken.h"
+#include "TsaServer.h"
 #include "core/pdf/PdfRevisions.h"
 #include "core/signing/SigningDocument.h"
 #include "core/signing/StampFont.h"
@@ -563,4 +564,27 @@ TEST(SigningDocument, EllipticCurveKeysSignToo)
     const QString out = dir.filePath("ec.pdf");
     ASSERT_TRUE(sign(s, in, out, stampOptions(First, Bottom, Left, Small)));
     EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
+}
+
+TEST(SigningDocument, ATimeStampLargerThanItsRoomIsSignedAgainWithMoreNeverCut)
+{
+    Signer s;
+    ASSERT_EQ(s.status, TokenStatus::Ok);
+    TsaServer server;
+    ASSERT_TRUE(server.ok());
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.pdf"), out = dir.filePath("out.pdf");
+    makePdf(in, 1);
+    SigningDocument doc;
+    ASSERT_TRUE(doc.loadFile(in));
+    ASSERT_TRUE(doc.setSigningCert(*s.tc));
+    // No room kept for the token: the first value does not fit.
+    doc.setTimestampRoom(0);
+    const TimestampOptions stamp{QUrl(server.url())};
+    ASSERT_TRUE(doc.signPdf(baseOptions(), out, &stamp)) << doc.lastError().toStdString();
+    EXPECT_GT(doc.timestampRoom(), 0);
+    EXPECT_EQ(server.requests(), 2) << "the first token was dropped, not cut";
+    EXPECT_EQ(pdfsigVerdicts(out), QStringList{"Signature is Valid."});
+    EXPECT_TRUE(qpdfClean(out));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"in.pdf", "out.pdf"}));
 }

@@ -20,7 +20,8 @@ class ScriptedDialogs final : public Dialogs
 public:
     struct Shown
     {
-        QString kind; // "message", "question", "choice", "open", "save", "folder", "secret"
+        QString kind; // "message", "question", "choice", "open", "save", "folder", "secret",
+                      // "login"
         QString title;
         QString text;             // message text, or the file filter of an open/save dialog
         QPointer<QWidget> parent; // the window the dialog was opened over
@@ -42,6 +43,8 @@ public:
     std::deque<QString> saveAnswers;
     std::deque<QString> folderAnswers;
     std::deque<std::optional<QString>> secretAnswers;
+    // A login dialog's answers: user and password; nullopt cancels.
+    std::deque<std::optional<std::pair<QString, QString>>> loginAnswers;
 
     std::vector<Shown> shown;
 
@@ -131,6 +134,22 @@ public:
         if (cancelled)
             return std::nullopt;
         return text;
+    }
+    bool login(QWidget* parent, const QString& title, const QString& label, QString& user,
+               QString& password) override
+    {
+        shown.push_back({QStringLiteral("login"), title, label, parent, titleOf(parent)});
+        if (loginAnswers.empty()) {
+            ADD_FAILURE() << "unscripted login dialog";
+            return false;
+        }
+        const auto answer = loginAnswers.front();
+        loginAnswers.pop_front();
+        if (!answer)
+            return false;
+        user = answer->first;
+        password = answer->second;
+        return true;
     }
 
 private:

@@ -208,6 +208,10 @@ QByteArray httpAnswer(int status, const char* reason, const QByteArray& type,
 struct TsaServer::Impl
 {
     Mode mode;
+    std::mutex lock;          // guards the three below
+    QByteArray authorization; // the Authorization header wanted, empty: none
+    int grantedBefore = -1;   // >= 0: requests past this many are answered as `later`
+    Mode later = Mode::Grants;
     Authority authority;
     QThread thread;
     QTcpServer* server = nullptr; // lives on `thread`
@@ -269,10 +273,33 @@ void TsaServer::start()
                                 length = line.mid(15).trimmed().toLongLong();
                         if (buffer->size() < end + 4 + length)
                             return;
+                        const QByteArray head = buffer->left(end);
                         const QByteArray body = buffer->mid(end + 4, length);
                         buffer->clear();
-                        ++d->requests;
-                        switch (d->mode) {
+                        const int number = ++d->requests;
+                        Mode mode = d->mode;
+                        QByteArray wanted;
+                        {
+                            const std::lock_guard<std::mutex> guard(d->lock);
+                            wanted = d->authorization;
+                            if (d->grantedBefore >= 0 && number > d->grantedBefore)
+                                mode = d->later;
+                        }
+                        if (!wanted.isEmpty()) {
+                            QByteArray given;
+                            for (const QByteArray& line : head.split('\n'))
+                                if (line.toLower().startsWith("authorization:"))
+                                    given = line.mid(14).trimmed();
+                            if (given != wanted) {
+                                socket->write(
+                                    "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic "
+                                    "realm=\"carimbo\"\r\nContent-Type: text/plain\r\n"
+                                    "Content-Length: 6\r\nConnection: close\r\n\r\nlogin!");
+                                socket->disconnectFromHost();
+                                return;
+                            }
+                        }
+                        switch (mode) {
                         case Mode::Silent:
                             return;
                         case Mode::Http500:
@@ -285,7 +312,7 @@ void TsaServer::start()
                             break;
                         default:
                             socket->write(httpAnswer(200, "OK", "application/timestamp-reply",
-                                                     respond(d->mode, body, d->authority)));
+                                                     respond(mode, body, d->authority)));
                         }
                         socket->disconnectFromHost();
                     });
@@ -320,6 +347,19 @@ QString TsaServer::url() const
 int TsaServer::requests() const
 {
     return impl_->requests;
+}
+
+void TsaServer::requireLogin(const QString& user, const QString& password)
+{
+    const std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->authorization = "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+}
+
+void TsaServer::misbehaveAfter(int granted, Mode mode)
+{
+    const std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->grantedBefore = granted;
+    impl_->later = mode;
 }
 
 int TsaServer::closedPort()

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class PkiServer;
 
@@ -39,6 +40,13 @@ public:
     QString url() const;
     // How many requests reached it.
     int requests() const;
+
+    // From now on it wants HTTP Basic login `user`:`password`: a request without it (or with
+    // another) gets "401 Unauthorized" with a Basic challenge.
+    void requireLogin(const QString& user, const QString& password);
+    // Requests after the first `granted` ones are answered as `mode` says (the mode given at
+    // construction answers those first ones).
+    void misbehaveAfter(int granted, Mode mode);
 
     // A port on 127.0.0.1 where nothing listens (bound, then closed).
     static int closedPort();

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -724,4 +725,39 @@ TEST_F(ConfigurarRaizesTest, ImportingAChainArchive)
     ASSERT_EQ(w.lstbxCertificadosRaiz->count(), 1);
     EXPECT_TRUE(w.lstbxCertificadosRaiz->item(0)->text().startsWith(
         "Autoridade Certificadora Raiz Brasileira v5 (válido de "));
+}
+
+// The time-stamp server and the network's time limit: written as typed, refused on closing when
+// the address is not http(s), kept in config.ini with Yes; no login is ever written there.
+TEST_F(ConfigurarTest, TheTimeStampServerAndTimeLimitAreKept)
+{
+    auto& w = abrir();
+    EXPECT_EQ(w.stctxtCarimboTempo->text(), "Servidor de carimbo do tempo");
+    EXPECT_EQ(w.spndtTempoLimite->value(), 15);
+    QTest::keyClicks(w.edtServidorCarimboTempo, "ftp://carimbo.exemplo");
+    EXPECT_EQ(dadosConfiguracao().servidorcarimbotempo, "ftp://carimbo.exemplo");
+    EXPECT_FALSE(fechar());
+    EXPECT_EQ(dialogs.messages(), QStringList{"Informe um endereço http:// ou https:// para o "
+                                              "servidor de carimbo do tempo!"});
+
+    w.edtServidorCarimboTempo->clear();
+    QTest::keyClicks(w.edtServidorCarimboTempo, "https://carimbo.exemplo/tsa");
+    w.spndtTempoLimite->setValue(30);
+    dialogs.answers = {true};
+    EXPECT_TRUE(fechar());
+    TDadosConfiguracao lido;
+    SettingsStore::load(lido, AppPaths::configFile());
+    EXPECT_EQ(lido.servidorcarimbotempo, "https://carimbo.exemplo/tsa");
+    EXPECT_EQ(lido.tempolimiterede, "30");
+
+    // No on closing puts both back.
+    auto& again = abrir();
+    EXPECT_EQ(again.edtServidorCarimboTempo->text(), "https://carimbo.exemplo/tsa");
+    EXPECT_EQ(again.spndtTempoLimite->value(), 30);
+    QTest::keyClicks(again.edtServidorCarimboTempo, "x");
+    again.spndtTempoLimite->setValue(5);
+    dialogs.answers = {false};
+    EXPECT_TRUE(fechar());
+    EXPECT_EQ(dadosConfiguracao().servidorcarimbotempo, "https://carimbo.exemplo/tsa");
+    EXPECT_EQ(dadosConfiguracao().tempolimiterede, "30");
 }

@@ -417,13 +417,13 @@ TEST_F(Principal, ProgressWindowBlocksOnlyTheMainWindowAndJobDialogsComeAboveIt)
     EXPECT_EQ(dialogs.shown.back().parentTitle, "Zolvane - Aviso");
 }
 
-TEST_F(Principal, FiftyControlsLockedDuringAJobAndImagesStartHeldBack)
+TEST_F(Principal, FiftyTwoControlsLockedDuringAJobAndImagesStartHeldBack)
 {
     criar();
     mostrar();
     const auto set = w->controlesDoJob();
-    EXPECT_EQ(set.size(), 50u);
-    EXPECT_EQ(std::set<QWidget*>(set.begin(), set.end()).size(), 50u);
+    EXPECT_EQ(set.size(), 52u);
+    EXPECT_EQ(std::set<QWidget*>(set.begin(), set.end()).size(), 52u);
 
     // The images tab has a file: its start is enabled before the job.
     ctl<QListWidget>("lstbxArquivosJPG")->addItem(outro("foto.jpg"));

@@ -6,8 +6,10 @@
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestToken.h"
+#include "TsaServer.h"
 #include "core/jobs/JobRunner.h"
 #include "core/platform/DesktopShell.h"
+#include "core/settings/SettingsStore.h"
 #include "core/settings/TDadosConfiguracao.h"
 #include "ui/settings/AvisoToken.h"
 #include "ui/settings/untAvisoToken.h"
@@ -330,4 +332,93 @@ TEST_F(AbaAssinar, PinPromptAndItsAnswerComeAboveTheProgressWindow)
         EXPECT_FALSE(QFile::exists(dir.filePath("a-Assinado.pdf")));
         EXPECT_TRUE(ctl<QPushButton>("btbtnAssinar")->isEnabled());
     }
+}
+
+TEST_F(AbaAssinar, LevelAndPolicyAreRememberedAndRefusedByNameBeforeTheToken)
+{
+    auto& d = dadosConfiguracao();
+    QComboBox* nivel = ctl<QComboBox>("cmbxNivelAssinatura");
+    QComboBox* politica = ctl<QComboBox>("cmbxPoliticaAssinatura");
+    // A config.ini without the keys: B-B, no policy.
+    EXPECT_EQ(nivel->currentText(), "B-B");
+    EXPECT_EQ(politica->currentText(), "Nenhuma");
+    d.nivelassinatura = "B-T";
+    d.politicaassinatura = "AD-RT";
+    ASSERT_FALSE(SettingsStore::apply(d, *w));
+    EXPECT_EQ(nivel->currentText(), "B-T");
+    EXPECT_EQ(politica->currentText(), "AD-RT");
+
+    // The user's picks are written at once.
+    nivel->setCurrentIndex(0);
+    Q_EMIT nivel->activated(0);
+    EXPECT_EQ(d.nivelassinatura, "B-B");
+    politica->setCurrentIndex(0);
+    Q_EMIT politica->activated(0);
+    EXPECT_EQ(d.politicaassinatura, "");
+    politica->setCurrentIndex(2);
+    Q_EMIT politica->activated(2);
+    EXPECT_EQ(d.politicaassinatura, "AD-RT");
+
+    // AD-RT at B-B is refused by name before the token's warning, the focus on the level.
+    QTemporaryDir dir;
+    const QString ok = dir.filePath("ok.pdf");
+    makePdf(ok, 1);
+    ctl<QListWidget>("lstbxArquivosAssinar")->addItem(ok);
+    d.avisotipotoken = "0";
+    aba<SignTab>()->btbtnAssinarClick();
+    EXPECT_EQ(dialogs.messages().last(),
+              "A política AD-RT exige o nível B-T ou superior; o nível escolhido é B-B.");
+    EXPECT_EQ(QApplication::focusWidget(), nivel);
+    EXPECT_EQ(avisos, 0);
+    // B-T without a server in the settings.
+    nivel->setCurrentIndex(1);
+    aba<SignTab>()->btbtnAssinarClick();
+    EXPECT_EQ(dialogs.messages().last(), "O nível B-T precisa de um carimbo do tempo: informe o "
+                                         "servidor de carimbo do tempo.");
+    EXPECT_FALSE(JobRunner::isBusy());
+}
+
+TEST_F(AbaAssinar, TimeStampedFromTheWindowWithTheServerLoginAskedOverTheProgress)
+{
+    if (!QFileInfo::exists("/usr/share/p11-kit/modules/softhsm2.module"))
+        GTEST_SKIP() << "SoftHSM2 is not registered with p11-kit here";
+    TestToken token;
+    ASSERT_TRUE(token.ok()) << token.error().toStdString();
+    token.addCertificate();
+    TsaServer server;
+    ASSERT_TRUE(server.ok());
+    server.requireLogin("ana", "senha-do-carimbo");
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.pdf");
+    makePdf(a, 1);
+    dadosConfiguracao().caminhoarquivos = "";
+    dadosConfiguracao().servidorcarimbotempo = server.url();
+    ctl<QCheckBox>("chckbxExibirCarimboAssinatura")->setChecked(false);
+    ctl<QComboBox>("cmbxNivelAssinatura")->setCurrentIndex(1);    // B-T
+    ctl<QComboBox>("cmbxPoliticaAssinatura")->setCurrentIndex(2); // AD-RT
+    ctl<QListWidget>("lstbxArquivosAssinar")->addItem(a);
+
+    dialogs.loginAnswers.push_back(std::make_pair(QString("ana"), QString("senha-do-carimbo")));
+    dialogs.secretAnswers.push_back(QString::fromLatin1(TestToken::pin()));
+    aba<SignTab>()->btbtnAssinarClick();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !JobRunner::isBusy(); }, 120000));
+    QApplication::processEvents();
+
+    // The login first (before the PIN), over the progress window, naming the server.
+    ASSERT_GE(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].kind, "login");
+    EXPECT_EQ(dialogs.shown[0].title, "Zolvane - Carimbo do tempo");
+    EXPECT_EQ(dialogs.shown[0].text,
+              "O servidor de carimbo do tempo " + server.url() + " pede usuário e senha.");
+    EXPECT_EQ(dialogs.shown[0].parentTitle, "Zolvane - Aviso");
+    EXPECT_EQ(dialogs.shown[1].kind, "secret");
+    EXPECT_EQ(pdfsigVerdicts(dir.filePath("a-Assinado.pdf")), QStringList{"Signature is Valid."});
+    // The login is nowhere in the settings.
+    const QString ini = home.filePath("salvo.ini");
+    ASSERT_TRUE(SettingsStore::save(dadosConfiguracao(), ini));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_FALSE(text.contains("senha-do-carimbo"));
+    EXPECT_TRUE(text.contains("servidorcarimbotempo=" + server.url()));
 }

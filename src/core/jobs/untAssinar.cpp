@@ -6,12 +6,18 @@
 #include "core/platform/FileOps.h"
 #include "core/platform/SafeOutput.h"
 #include "core/signing/SigningDocument.h"
+#include "core/signing/TimestampClient.h"
 #include "core/token/Pkcs11Session.h"
 #include "core/token/TokenCertificate.h"
+#include "core/verification/SignaturePolicies.h"
 #include "core/verification/VerifCertification.h"
 
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
+
+#include <deque>
+#include <future>
 
 std::optional<SignRefusal>
 SignRequest::validate(const std::function<void()>& beforeFileChecks) const
@@ -26,6 +32,8 @@ SignRequest::validate(const std::function<void()>& beforeFileChecks) const
                             QStringLiteral("Informe em qual página dos arquivos deseja que seja "
                                            "apresentado o carimbo de assinatura !")},
                            SignCheck::StampPage};
+    if (auto r = recusaNivel(level, policy, timestampServer))
+        return SignRefusal{{QStringLiteral("Aviso"), *r}, SignCheck::Level};
     if (beforeFileChecks)
         beforeFileChecks();
     if (auto r = checkListedPdfs(files))
@@ -39,6 +47,52 @@ SignRequest::validate(const std::function<void()>& beforeFileChecks) const
                                SignCheck::Files};
     if (auto r = recusaPastasSemPermissao(pastasDeSaidaPorArquivo(files, outputFolder)))
         return SignRefusal{*r, SignCheck::Files};
+    return std::nullopt;
+}
+
+namespace {
+
+// The levels this program reaches when it signs. B-LT and B-LTA also need the validation data
+// and the document time-stamp added to the signed copy before it is moved into place.
+bool levelMadeWhenSigning(SigningLevel level)
+{
+    return level == SigningLevel::BB || level == SigningLevel::BT;
+}
+
+} // namespace
+
+std::optional<QString> recusaNivel(SigningLevel level, PolicyChoice policy,
+                                   const QString& timestampServer)
+{
+    const QString nivel = levelName(level);
+    if (level != SigningLevel::BB) {
+        const QString server = timestampServer.trimmed();
+        if (server.isEmpty())
+            return QStringLiteral("O nível %1 precisa de um carimbo do tempo: informe o servidor "
+                                  "de carimbo do tempo.")
+                .arg(nivel);
+        const QUrl url(server, QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty() ||
+            (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+            return QStringLiteral("O endereço do servidor de carimbo do tempo não é válido: %1 "
+                                  "(use http:// ou https://).")
+                .arg(server);
+    }
+    if (policy != PolicyChoice::None) {
+        const QString politica = policyFamily(policy);
+        const SigningLevel needed = levelNeeded(policy);
+        if (int(level) < int(needed))
+            return QStringLiteral("A política %1 exige o nível %2 ou superior; o nível escolhido "
+                                  "é %3.")
+                .arg(politica, levelName(needed), nivel);
+        if (!policyInForce(politica, QDateTime::currentDateTimeUtc().date()))
+            return QStringLiteral("Nenhuma versão da política %1 está em vigor hoje na tabela "
+                                  "de políticas do programa.")
+                .arg(politica);
+    }
+    if (!levelMadeWhenSigning(level))
+        return QStringLiteral("O nível %1 ainda não pode ser feito ao assinar; assine em B-T.")
+            .arg(nivel);
     return std::nullopt;
 }
 
@@ -93,6 +147,11 @@ QString cancelada()
 {
     return QStringLiteral("Assinatura cancelada: o PIN do Token não foi informado.");
 }
+QString carimboTempo()
+{
+    return QStringLiteral(
+        "ATENÇÃO! Não foi possível obter o carimbo do tempo para a assinatura do arquivo PDF!");
+}
 } // namespace MensagensAssinar
 
 QString mensagemFalhaAssinar(const QString& mensagem, const QString& arquivo, const QString& motivo)
@@ -124,6 +183,30 @@ private:
     JobUi& ui_;
     TokenPinPrompt* inner_;
 };
+
+// The front end's login question, asked on the host's thread while the job waits.
+class HostThreadLoginPrompt final : public TimestampLoginPrompt
+{
+public:
+    HostThreadLoginPrompt(JobUi& ui, TimestampLoginPrompt* inner) : ui_(ui), inner_(inner) {}
+
+    bool askLogin(const QString& server, QString& user, QString& password) override
+    {
+        if (!inner_)
+            return false;
+        bool answered = false;
+        ui_.onHostThread([&] { answered = inner_->askLogin(server, user, password); });
+        return answered;
+    }
+
+private:
+    JobUi& ui_;
+    TimestampLoginPrompt* inner_;
+};
+
+// Room kept in /Contents for a time-stamp token beyond the size measured once per run: the
+// attribute around it, and serial numbers, times and nonces that grow by a few bytes.
+constexpr qsizetype kTimestampMargin = 512;
 
 QString identity(const QString& path)
 {
@@ -246,15 +329,131 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
         }
     }
 
+    // The policy and the time-stamp server are settled before the token asks for its PIN: a
+    // server that is down or wants a login shows now, and its token's size is measured once.
+    const SignaturePolicy* policy = nullptr;
+    if (request_.policy != PolicyChoice::None) {
+        const QString family = policyFamily(request_.policy);
+        policy = policyInForce(family, QDateTime::currentDateTimeUtc().date());
+        if (!policy)
+            return stop(
+                files.value(0), MensagensAssinar::configurar(),
+                QStringLiteral("nenhuma versão da política %1 está em vigor hoje").arg(family));
+    }
+    std::optional<TimestampOptions> timestamp;
+    qsizetype timestampRoom = 0;
+    if (request_.level != SigningLevel::BB) {
+        timestamp.emplace();
+        timestamp->server = QUrl(request_.timestampServer.trimmed());
+        timestamp->timeLimit = request_.networkTimeLimit;
+        Timestamp probe = requestTimestamp(QByteArrayLiteral("Zolvane"), *timestamp);
+        if (probe.needsLogin && timestamp->user.isEmpty()) {
+            HostThreadLoginPrompt login(ui, request_.loginPrompt);
+            const QString server = timestamp->server.toDisplayString(QUrl::RemoveUserInfo);
+            if (login.askLogin(server, timestamp->user, timestamp->password))
+                probe = requestTimestamp(QByteArrayLiteral("Zolvane"), *timestamp);
+            else if (ui.cancelado())
+                return cancelled(0);
+        }
+        if (!probe.ok())
+            return stop(files.value(0), MensagensAssinar::carimboTempo(), probe.failure);
+        timestampRoom = probe.token.size() + kTimestampMargin;
+    }
+
     // One token session for the run: the module is loaded once and the token, once logged in,
     // stays logged in until the run ends; the certificate is still read afresh for each file.
+    // The token is used from this thread only; what follows the token's signature (the
+    // time-stamp request, the value written into the file, its check) runs beside the next
+    // file's signing.
     Pkcs11Session session(request_.pkcs11Module);
     HostThreadPinPrompt prompt(ui, request_.pinPrompt);
     QHash<QString, QString> written; // output -> the input that produced it
 
+    struct InFlight
+    {
+        int index = 0;
+        QString input, output, key;
+        std::unique_ptr<TokenCertificate> cert; // kept in case the file is signed again
+        std::unique_ptr<SigningDocument> doc;
+        std::future<SigningDocument::Finish> finished;
+    };
+    std::deque<InFlight> inFlight;
+    const TimestampOptions* stampWith = timestamp ? &*timestamp : nullptr;
+    // Up to this many files wait for their time-stamps while the next ones are signed.
+    const size_t depth = timestamp ? 8 : 0;
+    auto finishLater = [&](SigningDocument* doc) {
+        // Without a time-stamp the rest is quick: it runs here, when the file is settled.
+        return std::async(stampWith ? std::launch::async : std::launch::deferred, [doc, stampWith] {
+            const SigningDocument::Finish finished = doc->finishSignature(stampWith);
+            // The signed copy is complete and checked at
+            // doc->signedCopyPath(); whatever a level above B-T adds to it
+            // (validation data, a document time-stamp) goes in here, before
+            // settleOldest moves it under the output's name.
+            return finished;
+        });
+    };
+    // Waits for what is in flight and drops it (a failure ended the run).
+    auto dropInFlight = [&] {
+        for (InFlight& f : inFlight)
+            if (f.finished.valid())
+                f.finished.wait();
+        inFlight.clear();
+    };
+    auto failFinish = [&](const InFlight& f) {
+        const SigningDocument& doc = *f.doc;
+        atual = f.index;
+        if (!doc.timestampFailure().isEmpty())
+            return stop(f.output, MensagensAssinar::carimboTempo(), doc.timestampFailure());
+        return stop(f.output, MensagensAssinar::assinar(),
+                    noSpaceLeft(QFileInfo(f.output).absolutePath())
+                        ? motivoSemEspaco()
+                        : motivoDocumento(f.input, doc.lastError()));
+    };
+    // The oldest file in flight, settled in list order: its signed copy moved into place.
+    // False when it failed (the report's stop is set).
+    auto settleOldest = [&]() -> bool {
+        InFlight f = std::move(inFlight.front());
+        inFlight.pop_front();
+        SigningDocument::Finish result = f.finished.get();
+        // The token's value did not fit with the time-stamp: signed again, here, with more
+        // room, which later files keep too.
+        for (int again = 0; result == SigningDocument::Finish::NeedsRoom && again < 2; ++again) {
+            timestampRoom += f.doc->roomNeeded() + kTimestampMargin;
+            f.doc->setTimestampRoom(timestampRoom);
+            if (!f.doc->prepareSignature(stamp, f.output)) {
+                result = SigningDocument::Finish::Failed;
+                break;
+            }
+            result = f.doc->finishSignature(stampWith);
+        }
+        if (result != SigningDocument::Finish::Done) {
+            dropInFlight();
+            failFinish(f);
+            return false;
+        }
+        if (!f.doc->commitSignature()) {
+            dropInFlight();
+            failFinish(f);
+            return false;
+        }
+        written.insert(f.key, identity(f.input));
+        report.wrote(f.output);
+        return true;
+    };
+    // Settles every file in flight; false at the first failure.
+    auto settleAll = [&]() -> bool {
+        while (!inFlight.empty())
+            if (!settleOldest())
+                return false;
+        return true;
+    };
+
     for (int i = 0; i < files.size(); ++i) {
-        if (ui.cancelado())
+        if (ui.cancelado()) {
+            if (!settleAll())
+                return report;
             return cancelled(i);
+        }
         atual = i;
         ui.setGaugePos(i);
         const QString& input = files[i];
@@ -262,58 +461,110 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
                                    ? nomeLivre(nomeArquivoAssinado(input, folder))
                                    : nomeArquivoAssinado(input, folder);
 
-        SigningDocument doc;
-        if (!doc.loadFile(input))
-            return stop(input, MensagensAssinar::lerPdf(), motivoDocumento(input, doc.lastError()));
+        auto doc = std::make_unique<SigningDocument>();
+        if (!doc->loadFile(input)) {
+            if (!settleAll())
+                return report;
+            atual = i;
+            return stop(input, MensagensAssinar::lerPdf(),
+                        motivoDocumento(input, doc->lastError()));
+        }
+        // A file refused here is refused after the files before it are settled, so the
+        // message lists them as signed.
+        auto refuse = [&](auto&& make) {
+            if (!settleAll())
+                return report;
+            atual = i;
+            return make();
+        };
         if (nameTooLong(output)) // before the token asks for its PIN
-            return stop(output, MensagensAssinar::assinar(), motivoNomeLongo());
+            return refuse(
+                [&] { return stop(output, MensagensAssinar::assinar(), motivoNomeLongo()); });
         if (fileCertificationP(input) == 1) // the message names the file and the reason
-            return stopWith(input, MensagensAssinar::certificado(input),
-                            MensagensAssinar::certificado(input));
+            return refuse([&] {
+                return stopWith(input, MensagensAssinar::certificado(input),
+                                MensagensAssinar::certificado(input));
+            });
         if (stamp.show && stamp.customImage()) {
             const QString& imagem = stamp.imagePath;
             ByteBuffer jpeg;
             if (!jpeg.loadFile(imagem))
-                return stop(imagem, MensagensAssinar::lerJpg(),
-                            QFileInfo(imagem).isFile()
-                                ? QStringLiteral("não foi possível ler o arquivo")
-                                : QStringLiteral("arquivo não encontrado"));
-            if (!doc.setSignatureJpeg(jpeg.data()))
-                return stop(imagem, MensagensAssinar::incorporarJpg(),
-                            QStringLiteral("imagem JPEG danificada ou em formato não suportado"));
+                return refuse([&] {
+                    return stop(imagem, MensagensAssinar::lerJpg(),
+                                QFileInfo(imagem).isFile()
+                                    ? QStringLiteral("não foi possível ler o arquivo")
+                                    : QStringLiteral("arquivo não encontrado"));
+                });
+            if (!doc->setSignatureJpeg(jpeg.data()))
+                return refuse([&] {
+                    return stop(imagem, MensagensAssinar::incorporarJpg(),
+                                QStringLiteral("imagem JPEG danificada ou em formato não "
+                                               "suportado"));
+                });
         }
 
         TokenCertificate found(session, &prompt);
         const TokenStatus present = found.loadFromSmartcard(QString());
         if (present == TokenStatus::Expired)
-            return stopToken(input, present, MensagensAssinar::vencido());
+            return refuse([&] { return stopToken(input, present, MensagensAssinar::vencido()); });
         if (present != TokenStatus::Ok)
-            return stopToken(input, present, MensagensAssinar::token());
-        TokenCertificate cert(session, &prompt);
-        const TokenStatus opened = cert.loadFromSmartcard(found.serialNumber());
+            return refuse([&] { return stopToken(input, present, MensagensAssinar::token()); });
+        auto cert = std::make_unique<TokenCertificate>(session, &prompt);
+        const TokenStatus opened = cert->loadFromSmartcard(found.serialNumber());
         if (opened == TokenStatus::Expired)
-            return stopToken(input, opened, MensagensAssinar::vencido());
+            return refuse([&] { return stopToken(input, opened, MensagensAssinar::vencido()); });
         if (opened != TokenStatus::Ok)
-            return stopToken(input, opened, MensagensAssinar::senha());
-        if (!doc.setSigningCert(cert))
-            return stop(input, MensagensAssinar::configurar(),
-                        motivoDeErroExterno(doc.lastError()));
+            return refuse([&] { return stopToken(input, opened, MensagensAssinar::senha()); });
+        if (!doc->setSigningCert(*cert))
+            return refuse([&] {
+                return stop(input, MensagensAssinar::configurar(),
+                            motivoDeErroExterno(doc->lastError()));
+            });
+        doc->setSignaturePolicy(policy);
+        doc->setTimestampRoom(timestampRoom);
 
-        // An output never replaces a listed input, nor what another input of this run wrote.
+        // An output never replaces a listed input, nor what another input of this run wrote
+        // (or is writing).
         if (!entradaSubstituida(output, files).isEmpty())
-            return stop(output, MensagensAssinar::assinar(), motivoSaidaIgualEntrada(output));
+            return refuse([&] {
+                return stop(output, MensagensAssinar::assinar(), motivoSaidaIgualEntrada(output));
+            });
         const QString key = identity(output);
-        if (written.contains(key) && written[key] != identity(input))
-            return stop(output, MensagensAssinar::assinar(),
-                        QStringLiteral("outro arquivo da lista já gerou o arquivo de destino ") +
-                            output);
-        if (!doc.signPdf(stamp, output))
-            return stop(output, MensagensAssinar::assinar(),
-                        noSpaceLeft(QFileInfo(output).absolutePath())
-                            ? motivoSemEspaco()
-                            : motivoDocumento(input, doc.lastError()));
-        written.insert(key, identity(input));
-        report.wrote(output);
+        bool taken = written.contains(key) && written[key] != identity(input);
+        for (const InFlight& f : inFlight)
+            taken = taken || (f.key == key && identity(f.input) != identity(input));
+        if (taken)
+            return refuse([&] {
+                return stop(output, MensagensAssinar::assinar(),
+                            QStringLiteral("outro arquivo da lista já gerou o arquivo de "
+                                           "destino ") +
+                                output);
+            });
+        if (!doc->prepareSignature(stamp, output)) {
+            return refuse([&] {
+                return stop(output, MensagensAssinar::assinar(),
+                            noSpaceLeft(QFileInfo(output).absolutePath())
+                                ? motivoSemEspaco()
+                                : motivoDocumento(input, doc->lastError()));
+            });
+        }
+        InFlight next;
+        next.index = i;
+        next.input = input;
+        next.output = output;
+        next.key = key;
+        next.cert = std::move(cert);
+        next.finished = finishLater(doc.get());
+        next.doc = std::move(doc);
+        inFlight.push_back(std::move(next));
+        // Settle what is done, in order; wait only when too many are in flight.
+        while (!inFlight.empty() && (inFlight.size() > depth ||
+                                     inFlight.front().finished.wait_for(std::chrono::seconds(0)) ==
+                                         std::future_status::ready))
+            if (!settleOldest())
+                return report;
     }
+    if (!settleAll())
+        return report;
     return report;
 }

@@ -4,12 +4,15 @@
 
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
+#include "core/signing/SigningLevel.h"
 #include "core/signing/StampOptions.h"
+#include "core/signing/TimestampLoginPrompt.h"
 #include "core/token/Pkcs11Session.h"
 #include "core/token/TokenPinPrompt.h"
 
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -20,6 +23,7 @@ enum class SignCheck
 {
     FileList,  // no file listed: the sign button
     StampPage, // stamp shown without a page: the page buttons
+    Level,     // the level, the policy or the time-stamp server: the signing options
     Files,     // a listed file cannot be signed
 };
 
@@ -39,12 +43,25 @@ struct SignRequest
     TokenPinPrompt* pinPrompt = nullptr;
     // Outputs whose names are taken: replaced, or written under numbered names.
     SaidasExistentes quandoExiste = SaidasExistentes::Substituir;
+    // The PAdES level and the ICP-Brasil policy of the signatures.
+    SigningLevel level = SigningLevel::BB;
+    PolicyChoice policy = PolicyChoice::None;
+    // The RFC 3161 time-stamp server (http:// or https://), needed from B-T up.
+    QString timestampServer;
+    // The time limit of each network step.
+    std::chrono::milliseconds networkTimeLimit{15000};
+    // Asked when the time-stamp server wants a login; called on the host's thread, it must
+    // outlive the job. Null: a server that wants one fails the run.
+    TimestampLoginPrompt* loginPrompt = nullptr;
 
     // The outputs that exist already (what the run would replace).
     QStringList saidasExistentes() const;
 
     // The start checks, in order: at least one file listed ("Aviso"); with the stamp shown, a
-    // page chosen ("Aviso"); then `beforeFileChecks` runs (the sign tab's token-model warning)
+    // page chosen ("Aviso"); the level and policy ("Aviso": a level above B-B without a valid
+    // time-stamp server address, a policy whose level is above the one chosen, a policy with
+    // no version in force today, a level this program cannot make when signing); then
+    // `beforeFileChecks` runs (the sign tab's token-model warning)
     // and each listed file is tested in order, stopping at the first locked, damaged or
     // missing one ("ALERTA"); then the first file certified without permission for changes (a
     // certification with /P 1), which a new signature would break ("ALERTA"). Nothing when
@@ -71,7 +88,13 @@ QString configurar();                     // the certificate cannot sign (no key
 QString assinar();                        // the signing itself failed
 // "Assinatura cancelada: o PIN do Token não foi informado." (the PIN prompt was cancelled)
 QString cancelada();
+QString carimboTempo(); // the time-stamp server failed
 } // namespace MensagensAssinar
+
+// The start check of the level and policy alone (see SignRequest::validate); nothing when
+// they may be used.
+std::optional<QString> recusaNivel(SigningLevel level, PolicyChoice policy,
+                                   const QString& timestampServer);
 
 // The message of a failed signing: the job's `mensagem`, then "Arquivo: " + `arquivo`, then
 // "Motivo: " + `motivo` (left out when empty), one line each.

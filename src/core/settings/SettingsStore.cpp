@@ -16,26 +16,30 @@ namespace SettingsStore {
 
 QStringList readOrder()
 {
-    return {"caminhoarquivos", "caminhocarimboassinatura",
-            "avisotipotoken",  "relatoriopreview",
-            "aparencia",       "abapadrao",
-            "exibircarimbo",   "paginaassinatura",
-            "posicaovertical", "posicaohorizontal",
-            "opacidade",       "fonte",
-            "posicaocarimbo",  "raizesicpbrasil",
-            "raizesgovbr"};
+    return {"caminhoarquivos",    "caminhocarimboassinatura",
+            "avisotipotoken",     "relatoriopreview",
+            "aparencia",          "abapadrao",
+            "exibircarimbo",      "paginaassinatura",
+            "posicaovertical",    "posicaohorizontal",
+            "opacidade",          "fonte",
+            "posicaocarimbo",     "raizesicpbrasil",
+            "raizesgovbr",        "nivelassinatura",
+            "politicaassinatura", "servidorcarimbotempo",
+            "tempolimiterede"};
 }
 
 QStringList writeOrder()
 {
-    return {"caminhoarquivos", "caminhocarimboassinatura",
-            "aparencia",       "abapadrao",
-            "exibircarimbo",   "paginaassinatura",
-            "posicaovertical", "posicaohorizontal",
-            "opacidade",       "fonte",
-            "posicaocarimbo",  "relatoriopreview",
-            "avisotipotoken",  "raizesicpbrasil",
-            "raizesgovbr"};
+    return {"caminhoarquivos",    "caminhocarimboassinatura",
+            "aparencia",          "abapadrao",
+            "exibircarimbo",      "paginaassinatura",
+            "posicaovertical",    "posicaohorizontal",
+            "opacidade",          "fonte",
+            "posicaocarimbo",     "relatoriopreview",
+            "avisotipotoken",     "raizesicpbrasil",
+            "raizesgovbr",        "nivelassinatura",
+            "politicaassinatura", "servidorcarimbotempo",
+            "tempolimiterede"};
 }
 
 void load(TDadosConfiguracao& dados, const QString& iniPath)
@@ -147,6 +151,7 @@ std::optional<QString> apply(const TDadosConfiguracao& dados, Target& target)
             return conversionError(step.text);
         (target.*step.set)(*v);
     }
+    target.setSigningChoice(dados.nivelassinatura, dados.politicaassinatura);
     target.applyStyle(dados.aparencia);
     return std::nullopt;
 }

@@ -47,6 +47,13 @@ public:
     virtual void setOpacity(int value) = 0;
     virtual void setSizeIndex(int index) = 0;
     virtual void setImageSideIndex(int index) = 0;
+    // The sign tab's level and policy, as config.ini names them ("B-T", "AD-RT"); an unknown
+    // word leaves the tab's own choice.
+    virtual void setSigningChoice(const QString& level, const QString& policy)
+    {
+        Q_UNUSED(level);
+        Q_UNUSED(policy);
+    }
     virtual void applyStyle(const QString& name) = 0;
 };
 

@@ -27,6 +27,10 @@ const QString* TDadosConfiguracao::field(const QString& key) const
         {"avisotipotoken", &TDadosConfiguracao::avisotipotoken},
         {"raizesicpbrasil", &TDadosConfiguracao::raizesicpbrasil},
         {"raizesgovbr", &TDadosConfiguracao::raizesgovbr},
+        {"nivelassinatura", &TDadosConfiguracao::nivelassinatura},
+        {"politicaassinatura", &TDadosConfiguracao::politicaassinatura},
+        {"servidorcarimbotempo", &TDadosConfiguracao::servidorcarimbotempo},
+        {"tempolimiterede", &TDadosConfiguracao::tempolimiterede},
     };
     for (const auto& row : table)
         if (key == QLatin1String(row.name))

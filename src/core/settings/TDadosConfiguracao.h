@@ -1,6 +1,7 @@
 #pragma once
 // The user's preferences: text values named after the keys of "config.ini" (the thirteen of
-// old, and whether the shipped ICP-Brasil and gov.br roots are trusted).
+// old, whether the shipped ICP-Brasil and gov.br roots are trusted, and the signing level,
+// policy and time-stamp server).
 
 #include <QString>
 
@@ -25,6 +26,13 @@ struct TDadosConfiguracao
     // "0" turns the shipped group off; anything else (blank too) leaves it on.
     QString raizesicpbrasil = QStringLiteral("-1");
     QString raizesgovbr = QStringLiteral("-1");
+    // The signing level ("B-B", "B-T", "B-LT", "B-LTA") and ICP-Brasil policy ("" for none,
+    // "AD-RB", ...) of the sign tab, the time-stamp server's address and the time limit of each
+    // network step in seconds. A server's login is never kept here.
+    QString nivelassinatura = QStringLiteral("B-B");
+    QString politicaassinatura;
+    QString servidorcarimbotempo;
+    QString tempolimiterede = QStringLiteral("15");
 
     // The field named `key` (nullptr for an unknown key).
     QString* field(const QString& key);

@@ -1,5 +1,7 @@
 #include "core/signing/CmsSigner.h"
 
+#include "core/verification/SignaturePolicies.h"
+
 #include <openssl/err.h>
 #include <openssl/objects.h>
 
@@ -36,6 +38,87 @@ QByteArray derLength(int n)
     out.append(char(0x80 | digits.size()));
     out.append(digits);
     return out;
+}
+
+using Object = std::unique_ptr<ASN1_OBJECT, ssl::Deleter<ASN1_OBJECT, ASN1_OBJECT_free>>;
+using Type = std::unique_ptr<ASN1_TYPE, ssl::Deleter<ASN1_TYPE, ASN1_TYPE_free>>;
+void freeTypes(ASN1_SEQUENCE_ANY* s)
+{
+    sk_ASN1_TYPE_pop_free(s, ASN1_TYPE_free);
+}
+using Sequence = std::unique_ptr<ASN1_SEQUENCE_ANY, ssl::Deleter<ASN1_SEQUENCE_ANY, freeTypes>>;
+
+// An OBJECT IDENTIFIER (dotted, or OpenSSL's short name, "sha256") as an ASN.1 value; null
+// when it is neither.
+Type objectValue(const char* text)
+{
+    Object oid(OBJ_txt2obj(text, 0));
+    Type t(oid ? ASN1_TYPE_new() : nullptr);
+    if (!t)
+        return nullptr;
+    ASN1_TYPE_set(t.get(), V_ASN1_OBJECT, oid.release());
+    return t;
+}
+
+// A string of ASN.1 type `type` (OCTET STRING, IA5String, or the DER of a SEQUENCE) holding
+// `bytes`; null on failure.
+Type stringValue(int type, const QByteArray& bytes)
+{
+    ASN1_STRING* s = ASN1_STRING_type_new(type);
+    Type t(s ? ASN1_TYPE_new() : nullptr);
+    if (!t || ASN1_STRING_set(s, bytes.constData(), int(bytes.size())) != 1) {
+        ASN1_STRING_free(s);
+        return nullptr;
+    }
+    ASN1_TYPE_set(t.get(), type, s);
+    return t;
+}
+
+// The DER of a SEQUENCE of `items` (each taken); empty when one is missing.
+QByteArray sequenceDer(std::vector<Type> items)
+{
+    Sequence seq(sk_ASN1_TYPE_new_null());
+    if (!seq)
+        return {};
+    for (Type& item : items) {
+        if (!item || sk_ASN1_TYPE_push(seq.get(), item.get()) <= 0)
+            return {};
+        item.release();
+    }
+    unsigned char* der = nullptr;
+    const int n = i2d_ASN1_SEQUENCE_ANY(seq.get(), &der);
+    const ssl::Bytes owned(der);
+    return n > 0 ? QByteArray(reinterpret_cast<const char*>(der), n) : QByteArray();
+}
+
+Type sequenceValue(std::vector<Type> items)
+{
+    const QByteArray der = sequenceDer(std::move(items));
+    return der.isEmpty() ? nullptr : stringValue(V_ASN1_SEQUENCE, der);
+}
+
+constexpr const char* kPolicyAttribute = "1.2.840.113549.1.9.16.2.15";
+constexpr const char* kTimestampAttribute = "1.2.840.113549.1.9.16.2.14";
+constexpr const char* kSpUri = "1.2.840.113549.1.9.16.5.1";
+
+// SignaturePolicyId ::= SEQUENCE { sigPolicyId OID, sigPolicyHash SEQUENCE {
+// AlgorithmIdentifier, OCTET STRING }, sigPolicyQualifiers SEQUENCE OF SEQUENCE { id-spq-ets-uri,
+// IA5String } } (RFC 5126), DER. Empty when the policy's values cannot be written.
+QByteArray signaturePolicyId(const SignaturePolicy& policy)
+{
+    if (policy.hash.isEmpty() || policy.uri.isEmpty())
+        return {};
+    auto items = [](auto... values) {
+        std::vector<Type> v;
+        (v.push_back(std::move(values)), ...);
+        return v;
+    };
+    return sequenceDer(items(
+        objectValue(policy.oid.toLatin1().constData()),
+        sequenceValue(items(sequenceValue(items(objectValue(policy.hashAlgorithm.constData()))),
+                            stringValue(V_ASN1_OCTET_STRING, policy.hash))),
+        sequenceValue(items(sequenceValue(
+            items(objectValue(kSpUri), stringValue(V_ASN1_IA5STRING, policy.uri.toLatin1())))))));
 }
 
 // Puts the signed attributes in DER order (sorted by their encodings) and returns the DER of
@@ -88,7 +171,8 @@ QByteArray sortSignedAttributes(CMS_SignerInfo* si)
 } // namespace
 
 CmsOutcome makeDetachedCms(const QByteArray& sha256, X509* signer,
-                           const std::vector<ssl::Cert>& chain, EVP_PKEY* key, bool dryRun)
+                           const std::vector<ssl::Cert>& chain, EVP_PKEY* key,
+                           const SignaturePolicy* policy, bool dryRun)
 {
     CmsOutcome out;
     ERR_clear_error();
@@ -119,6 +203,16 @@ CmsOutcome makeDetachedCms(const QByteArray& sha256, X509* signer,
                                     sha256.constData(), int(sha256.size())) != 1) {
         out.error = sslError("signed attributes");
         return out;
+    }
+    if (policy) {
+        const QByteArray id = signaturePolicyId(*policy);
+        const Object type(OBJ_txt2obj(kPolicyAttribute, 1));
+        if (id.isEmpty() || !type ||
+            CMS_signed_add1_attr_by_OBJ(si, type.get(), V_ASN1_SEQUENCE, id.constData(),
+                                        int(id.size())) != 1) {
+            out.error = sslError("signature policy attribute");
+            return out;
+        }
     }
     const QByteArray tbs = sortSignedAttributes(si);
     if (tbs.isEmpty()) {
@@ -174,5 +268,60 @@ CmsOutcome makeDetachedCms(const QByteArray& sha256, X509* signer,
     }
     out.der = QByteArray(reinterpret_cast<const char*>(der), n);
     OPENSSL_free(der);
+    return out;
+}
+
+namespace {
+
+// The one SignerInfo of `cms`, or null.
+CMS_SignerInfo* onlySigner(CMS_ContentInfo* cms)
+{
+    STACK_OF(CMS_SignerInfo)* infos = cms ? CMS_get0_SignerInfos(cms) : nullptr;
+    return infos && sk_CMS_SignerInfo_num(infos) == 1 ? sk_CMS_SignerInfo_value(infos, 0) : nullptr;
+}
+
+ssl::Cms parseCms(const QByteArray& der)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    return ssl::Cms(d2i_CMS_ContentInfo(nullptr, &p, long(der.size())));
+}
+
+} // namespace
+
+QByteArray cmsSignatureValue(const QByteArray& cms)
+{
+    const ssl::Cms parsed = parseCms(cms);
+    CMS_SignerInfo* si = onlySigner(parsed.get());
+    const ASN1_OCTET_STRING* value = si ? CMS_SignerInfo_get0_signature(si) : nullptr;
+    if (!value)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
+                      ASN1_STRING_length(value));
+}
+
+CmsOutcome addSignatureTimestamp(const QByteArray& cms, const QByteArray& token)
+{
+    CmsOutcome out;
+    ERR_clear_error();
+    const ssl::Cms parsed = parseCms(cms);
+    CMS_SignerInfo* si = onlySigner(parsed.get());
+    const Object type(OBJ_txt2obj(kTimestampAttribute, 1));
+    if (!si || !type || token.isEmpty()) {
+        out.error = QStringLiteral("bad arguments");
+        return out;
+    }
+    if (CMS_unsigned_add1_attr_by_OBJ(si, type.get(), V_ASN1_SEQUENCE, token.constData(),
+                                      int(token.size())) != 1) {
+        out.error = sslError("signature time-stamp attribute");
+        return out;
+    }
+    unsigned char* der = nullptr;
+    const int n = i2d_CMS_ContentInfo(parsed.get(), &der);
+    const ssl::Bytes owned(der);
+    if (n <= 0) {
+        out.error = sslError("i2d_CMS_ContentInfo");
+        return out;
+    }
+    out.der = QByteArray(reinterpret_cast<const char*>(der), n);
     return out;
 }

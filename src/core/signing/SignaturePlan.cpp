@@ -278,11 +278,12 @@ std::optional<SignaturePlan> planSignature(const SignatureRequest& request, QStr
     plan.fontDescObj = plan.font ? next++ : 0;
     plan.nextObj = next;
 
-    // The size of the signature value: the largest the CMS can be, plus room.
-    const CmsOutcome dry =
-        makeDetachedCms(QByteArray(32, '\0'), request.signer, *request.chain, request.key, true);
+    // The size of the signature value: the largest the CMS can be, plus room, plus what is
+    // added to it after signing (a time-stamp token).
+    const CmsOutcome dry = makeDetachedCms(QByteArray(32, '\0'), request.signer, *request.chain,
+                                           request.key, request.policy, true);
     if (!dry.ok())
         return fail(QStringLiteral("CMS: ") + dry.error);
-    plan.hexLength = 2 * (dry.der.size() + 256);
+    plan.hexLength = 2 * (dry.der.size() + 256 + std::max<qsizetype>(request.unsignedRoom, 0));
     return plan;
 }

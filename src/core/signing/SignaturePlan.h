@@ -24,6 +24,8 @@
 #include <optional>
 #include <vector>
 
+struct SignaturePolicy;
+
 // A PDF opened for signing: its bytes, mapped, and qpdf's reading of them (which goes first).
 struct OpenedPdf
 {
@@ -58,7 +60,9 @@ struct SignatureRequest
     X509* signer = nullptr;  // the signing certificate
     EVP_PKEY* key = nullptr; // its private key
     const std::vector<ssl::Cert>* chain = nullptr;
-    QDateTime when; // the signing time
+    QDateTime when;                          // the signing time
+    const SignaturePolicy* policy = nullptr; // named in the signed attributes, when set
+    qsizetype unsignedRoom = 0; // bytes added to the CMS after signing (a time-stamp token)
 };
 
 struct SignaturePlan
@@ -90,7 +94,7 @@ struct SignaturePlan
     int nextObj = 0;
 
     // The length of the hexadecimal /Contents: twice the largest CMS the key can give, plus
-    // room.
+    // room, plus the request's unsigned room.
     qsizetype hexLength = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "core/signing/SignedFileWriter.h"
 
-#include "core/signing/CmsSigner.h"
-
 #include <openssl/evp.h>
 
 UpdateBase updateBaseOf(QFile& input)
@@ -55,31 +53,4 @@ std::optional<QByteArray> writeSignedCopy(QFile& input, const UpdateBase& base,
     unsigned int dlen = 0;
     EVP_DigestFinal_ex(md.get(), reinterpret_cast<unsigned char*>(digest.data()), &dlen);
     return digest;
-}
-
-bool writeSignatureValue(QFile& output, const SignatureUpdate& update, const QByteArray& digest,
-                         X509* signer, const std::vector<ssl::Cert>& chain, EVP_PKEY* key,
-                         QString& error)
-{
-    const CmsOutcome cms = makeDetachedCms(digest, signer, chain, key);
-    if (!cms.ok()) {
-        error = QStringLiteral("CMS: ") + cms.error;
-        return false;
-    }
-    const QByteArray hex = cms.der.toHex().toUpper();
-    if (hex.size() > update.hexLength) {
-        error = QStringLiteral("the signature value does not fit");
-        return false;
-    }
-    const qint64 at = update.builder.base() + update.contentsAt + 1;
-    if (!output.seek(at) || output.write(hex) != hex.size() || !output.flush()) {
-        error = QStringLiteral("cannot write the output");
-        return false;
-    }
-    output.close();
-    if (output.error() != QFileDevice::NoError) {
-        error = QStringLiteral("cannot write the output");
-        return false;
-    }
-    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Two steps of a signature. Write: the input's bytes and the update into the
-// output file, hashing what the signature covers. Sign: the CMS over that digest, put into the
-// room kept for it. (The check of the written file is SignedUpdateCheck.)
+// A step of a signature: the input's bytes and the update written into the output file,
+// hashing what the signature covers. (The CMS over that digest is CmsSigner's, the check of the
+// written file SignedUpdateCheck's.)
 
 #include "core/signing/CmsHandles.h"
 #include "core/signing/SignatureObjects.h"
@@ -33,11 +33,3 @@ UpdateBase updateBaseOf(QFile& input);
 std::optional<QByteArray> writeSignedCopy(QFile& input, const UpdateBase& base,
                                           const SignatureUpdate& update, QFile& output,
                                           QString& error);
-
-// Signs `digest` with `key` (the private key of `signer`, with `chain` its issuers) and writes
-// the signature value in hexadecimal into /Contents of `output`, then flushes and closes it.
-// False (and `error` set) when the CMS cannot be made, is larger than the room kept, or the
-// output cannot be written.
-bool writeSignatureValue(QFile& output, const SignatureUpdate& update, const QByteArray& digest,
-                         X509* signer, const std::vector<ssl::Cert>& chain, EVP_PKEY* key,
-                         QString& error);

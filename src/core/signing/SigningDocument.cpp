@@ -6,6 +6,7 @@
 #include "core/platform/FileOps.h"
 #include "core/platform/SafeOutput.h"
 #include "core/platform/TempFile.h"
+#include "core/signing/CmsSigner.h"
 #include "core/signing/SignaturePlan.h"
 #include "core/signing/SignedFileWriter.h"
 #include "core/signing/SignedUpdateCheck.h"
@@ -96,9 +97,33 @@ bool SigningDocument::setSigningCert(const TokenCertificate& cert)
     return true;
 }
 
-bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath)
+// What is kept between writing the signed copy and putting it in place.
+struct SigningDocument::Pending
+{
+    QString outPath;
+    TempFile temp;
+    std::unique_ptr<OpenedPdf> rewritten;  // the repaired copy's reading, when one was made
+    std::optional<TempFile> repairedCopy;  // the repaired copy itself
+    std::optional<SignatureUpdate> update; // where /Contents is
+    QByteArray cms;                        // the signature value, not yet in the file
+    UpdateOrigin origin;                   // for the check
+    int sigObj = 0;                        // the signature dictionary the check must find
+    bool checked = false;                  // the file is complete and checked
+
+    explicit Pending(QString path) : outPath(path), temp(temporarySibling(path)) {}
+};
+
+void SigningDocument::setTimestampRoom(qsizetype bytes)
+{
+    timestampRoom_ = std::max<qsizetype>(bytes, 0);
+}
+
+bool SigningDocument::prepareSignature(const StampOptions& stamp, const QString& outPath)
 {
     error_.clear();
+    timestampFailure_.clear();
+    roomNeeded_ = 0;
+    pending_.reset();
     auto fail = [this](const QString& why) {
         error_ = why;
         return false;
@@ -116,13 +141,12 @@ bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath)
     if (!now.isFile() || now.size() != doc_->size || now.lastModified() != doc_->modified)
         return fail(QStringLiteral("the input changed after it was loaded"));
 
+    auto pending = std::make_unique<Pending>(outPath);
     // The bytes the update goes after: the input itself, or a clean rewrite of it when its
     // structure needed repair and it carries no signature that a rewrite would break.
     QPDF* pdf = &doc_->opened->pdf;
     const std::vector<QPDFObjGen>* pages = &doc_->opened->pages;
     QString basePath = doc_->path;
-    std::unique_ptr<OpenedPdf> rewritten;
-    std::optional<TempFile> repairedCopy;
     std::optional<qint64> prevXref = lastStartXref(basePath);
     if (doc_->repaired && !(prevXref && hasSignatures(*pdf))) {
         TempFile copy(temporarySibling(outPath));
@@ -135,14 +159,14 @@ bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath)
         } catch (const std::exception& e) {
             return fail(QStringLiteral("repair failed: ") + QString::fromUtf8(e.what()));
         }
-        rewritten = openPdfForSigning(copy.path(), error_);
-        if (!rewritten || rewritten->pages.size() != doc_->opened->pages.size())
+        pending->rewritten = openPdfForSigning(copy.path(), error_);
+        if (!pending->rewritten || pending->rewritten->pages.size() != doc_->opened->pages.size())
             return fail(QStringLiteral("the repaired copy does not read back"));
-        pdf = &rewritten->pdf;
-        pages = &rewritten->pages;
+        pdf = &pending->rewritten->pdf;
+        pages = &pending->rewritten->pages;
         basePath = copy.path();
         prevXref = lastStartXref(basePath);
-        repairedCopy.emplace(copy.path());
+        pending->repairedCopy.emplace(copy.path());
         copy.release();
     }
     if (!prevXref)
@@ -153,7 +177,8 @@ bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath)
 
     try {
         // Plan.
-        const SignatureRequest request{pdf, pages, &stamp, &jpeg_, signer_, key_, chain_, when};
+        const SignatureRequest request{pdf,  pages,  &stamp, &jpeg_,  signer_,
+                                       key_, chain_, when,   policy_, timestampRoom_};
         const std::optional<SignaturePlan> plan = planSignature(request, error_);
         if (!plan)
             return false;
@@ -167,39 +192,136 @@ bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath)
                                      &cipher,   base.offset(),
                                      *prevXref, xrefSectionIsStream(basePath, *prevXref),
                                      when};
-        SignatureUpdate update = buildSignatureObjects(*plan, target);
-        if (!setByteRange(update))
+        pending->update.emplace(buildSignatureObjects(*plan, target));
+        if (!setByteRange(*pending->update))
             return fail(QStringLiteral("file too large"));
 
         // Write.
-        TempFile temp(temporarySibling(outPath));
-        QFile out(temp.path());
+        QFile out(pending->temp.path());
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return fail(QStringLiteral("cannot write the output"));
-        const std::optional<QByteArray> digest = writeSignedCopy(in, base, update, out, error_);
+        const std::optional<QByteArray> digest =
+            writeSignedCopy(in, base, *pending->update, out, error_);
         if (!digest)
             return false;
-
-        // Sign.
-        if (!writeSignatureValue(out, update, *digest, signer_, *chain_, key_, error_))
-            return false;
-
-        // Check: the update must read back after the input, the new signature in its place;
-        // a full disk can show only when the bytes are forced out.
-        const UpdateOrigin origin{pdf, base.offset(), *prevXref,
-                                  pdf == &doc_->opened->pdf && doc_->repaired};
-        if (checkSignedUpdate(origin, temp.path(), error_) != plan->sigObj) {
-            if (error_.isEmpty())
-                error_ = QStringLiteral("the output does not show the new signature");
-            return false;
-        }
-        if (syncFile(temp.path()) != 0)
+        out.close();
+        if (out.error() != QFileDevice::NoError)
             return fail(QStringLiteral("cannot write the output"));
-        if (!replaceFile(temp.path(), outPath))
-            return fail(QStringLiteral("cannot move the output into place"));
-        temp.release();
+
+        // Sign (the token's part; what follows needs no key).
+        const CmsOutcome cms = makeDetachedCms(*digest, signer_, *chain_, key_, policy_);
+        if (!cms.ok())
+            return fail(QStringLiteral("CMS: ") + cms.error);
+        pending->cms = cms.der;
+        pending->origin = UpdateOrigin{pdf, base.offset(), *prevXref,
+                                       pdf == &doc_->opened->pdf && doc_->repaired};
+        pending->sigObj = plan->sigObj;
+        pending_ = std::move(pending);
         return true;
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
+}
+
+SigningDocument::Finish SigningDocument::finishSignature(const TimestampOptions* timestamp)
+{
+    error_.clear();
+    timestampFailure_.clear();
+    roomNeeded_ = 0;
+    auto fail = [this](const QString& why) {
+        error_ = why;
+        pending_.reset();
+        return Finish::Failed;
+    };
+    if (!pending_ || pending_->checked)
+        return fail(QStringLiteral("no signature prepared"));
+    Pending& p = *pending_;
+    try {
+        QByteArray cms = p.cms;
+        if (timestamp) {
+            const Timestamp stamp = requestTimestamp(cmsSignatureValue(cms), *timestamp);
+            if (!stamp.ok()) {
+                timestampFailure_ = stamp.failure;
+                timestampNeedsLogin_ = stamp.needsLogin;
+                return fail(QStringLiteral("time-stamp: ") + stamp.failure);
+            }
+            const CmsOutcome stamped = addSignatureTimestamp(cms, stamp.token);
+            if (!stamped.ok())
+                return fail(QStringLiteral("CMS: ") + stamped.error);
+            cms = stamped.der;
+        }
+        // Never cut: a value larger than its room is written again with more room.
+        const QByteArray hex = cms.toHex().toUpper();
+        if (hex.size() > p.update->hexLength) {
+            roomNeeded_ = (hex.size() - p.update->hexLength) / 2 + 1;
+            pending_.reset();
+            error_ = QStringLiteral("the signature value does not fit");
+            return Finish::NeedsRoom;
+        }
+        QFile out(p.temp.path());
+        const qint64 at = p.update->builder.base() + p.update->contentsAt + 1;
+        if (!out.open(QIODevice::ReadWrite) || !out.seek(at) || out.write(hex) != hex.size() ||
+            !out.flush())
+            return fail(QStringLiteral("cannot write the output"));
+        out.close();
+        if (out.error() != QFileDevice::NoError)
+            return fail(QStringLiteral("cannot write the output"));
+
+        // Check: the update must read back after the input, the new signature in its place;
+        // a full disk can show only when the bytes are forced out.
+        if (checkSignedUpdate(p.origin, p.temp.path(), error_) != p.sigObj) {
+            if (error_.isEmpty())
+                error_ = QStringLiteral("the output does not show the new signature");
+            pending_.reset();
+            return Finish::Failed;
+        }
+        if (syncFile(p.temp.path()) != 0)
+            return fail(QStringLiteral("cannot write the output"));
+        p.checked = true;
+        return Finish::Done;
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+}
+
+QString SigningDocument::signedCopyPath() const
+{
+    return pending_ && pending_->checked ? pending_->temp.path() : QString();
+}
+
+bool SigningDocument::commitSignature()
+{
+    error_.clear();
+    if (!pending_ || !pending_->checked) {
+        error_ = QStringLiteral("no signature finished");
+        return false;
+    }
+    const bool moved = replaceFile(pending_->temp.path(), pending_->outPath);
+    if (moved)
+        pending_->temp.release();
+    else
+        error_ = QStringLiteral("cannot move the output into place");
+    pending_.reset();
+    return moved;
+}
+
+void SigningDocument::discardSignature()
+{
+    pending_.reset();
+}
+
+bool SigningDocument::signPdf(const StampOptions& stamp, const QString& outPath,
+                              const TimestampOptions* timestamp)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!prepareSignature(stamp, outPath))
+            return false;
+        const Finish finished = finishSignature(timestamp);
+        if (finished == Finish::Done)
+            return commitSignature();
+        if (finished == Finish::Failed)
+            return false;
+        setTimestampRoom(timestampRoom_ + roomNeeded_ + 512);
+    }
+    return false;
 }

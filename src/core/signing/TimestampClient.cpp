@@ -108,8 +108,24 @@ Timestamp requestTimestamp(const QByteArray& stamped, const TimestampOptions& op
     if (request.isEmpty())
         return fail(QStringLiteral("não foi possível montar o pedido de carimbo do tempo"));
 
-    const HttpAnswer answer =
-        httpPost(options.server, "application/timestamp-query", request, options.timeLimit);
+    HttpRequest post;
+    post.url = options.server;
+    post.contentType = "application/timestamp-query";
+    post.body = request;
+    post.timeLimit = options.timeLimit;
+    post.user = options.user;
+    post.password = options.password;
+    post.maxBytes = 1024 * 1024; // a token with its chain is a few kilobytes
+    const HttpAnswer answer = httpExchange(post);
+    if (answer.failure == HttpAnswer::Failure::NeedsLogin) {
+        fail(options.user.isEmpty()
+                 ? httpFailureText(options.server, answer, options.timeLimit)
+                 : QStringLiteral("o servidor de carimbo do tempo %1 recusou o usuário e a "
+                                  "senha informados")
+                       .arg(server));
+        result.needsLogin = true;
+        return result;
+    }
     if (!answer.ok())
         return fail(httpFailureText(options.server, answer, options.timeLimit));
     const QString bad = QStringLiteral("o servidor de carimbo do tempo %1 deu uma resposta "

@@ -19,6 +19,10 @@ struct TimestampOptions
     std::chrono::milliseconds timeLimit{15000};
     // How far the server's time may stand from the local clock.
     std::chrono::seconds clockWindow{600};
+    // A login, sent only when the server asks for one (HTTP 401); kept in memory for the run,
+    // never written anywhere.
+    QString user;
+    QString password;
 };
 
 struct Timestamp
@@ -27,6 +31,8 @@ struct Timestamp
     QDateTime time;    // its genTime, UTC
     QString authority; // the common name of the server's certificate
     QString failure;   // why there is no usable token (Portuguese, naming the server)
+    // The server asked for a login (HTTP 401) and had none, or refused the one it got.
+    bool needsLogin = false;
     bool ok() const { return failure.isEmpty() && !token.isEmpty(); }
 };
 

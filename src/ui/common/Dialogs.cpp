@@ -1,10 +1,14 @@
 #include "ui/common/Dialogs.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -198,6 +202,35 @@ private:
 Dialogs* installed = nullptr;
 
 } // namespace
+
+bool Dialogs::login(QWidget* parent, const QString& title, const QString& label, QString& user,
+                    QString& password)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    auto* layout = new QFormLayout(&dialog);
+    auto* text = new QLabel(label, &dialog);
+    text->setWordWrap(true);
+    layout->addRow(text);
+    auto* userBox = new QLineEdit(&dialog);
+    userBox->setObjectName(QStringLiteral("edtUsuarioCarimbo"));
+    auto* passwordBox = new QLineEdit(&dialog);
+    passwordBox->setObjectName(QStringLiteral("mskdtSenhaCarimbo"));
+    passwordBox->setEchoMode(QLineEdit::Password);
+    layout->addRow(QStringLiteral("Usuário:"), userBox);
+    layout->addRow(QStringLiteral("Senha:"), passwordBox);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    layout->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.setMinimumWidth(420);
+    if (dialog.exec() != QDialog::Accepted || userBox->text().isEmpty())
+        return false;
+    user = userBox->text();
+    password = passwordBox->text();
+    return true;
+}
 
 Dialogs& Dialogs::instance()
 {

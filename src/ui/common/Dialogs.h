@@ -64,6 +64,10 @@ public:
     // A masked text prompt (PIN); nullopt when cancelled.
     virtual std::optional<QString> secret(QWidget* parent, const QString& title,
                                           const QString& label) = 0;
+    // A login prompt: the user (shown) and the password (masked) under `label`; false when
+    // cancelled. Qt's dialog unless a stand-in replaces it.
+    virtual bool login(QWidget* parent, const QString& title, const QString& label, QString& user,
+                       QString& password);
 
     // A file-dialog filter ("Arquivos PDF (*.pdf)", several joined by ";;") whose masks match
     // names in any letter case, as users expect ("*.pdf" also shows "CONTRATO.PDF"): each

@@ -22,7 +22,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -134,6 +136,17 @@ TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent
     lstbxCertificadosEmbarcados->setSelectionMode(QAbstractItemView::NoSelection);
     lstbxCertificadosEmbarcados->setFixedHeight(80);
 
+    stctxtCarimboTempo = boldLabel(QStringLiteral("Servidor de carimbo do tempo"), this);
+    edtServidorCarimboTempo = new QLineEdit(this);
+    edtServidorCarimboTempo->setPlaceholderText(QStringLiteral("http://... ou https://..."));
+    edtServidorCarimboTempo->setToolTip(
+        QStringLiteral("Usado nas assinaturas de nível B-T e acima; se o servidor pedir usuário "
+                       "e senha, eles são pedidos ao assinar e não são gravados."));
+    stctxtTempoLimite = new QLabel(QStringLiteral("Tempo limite da rede (segundos):"), this);
+    spndtTempoLimite = new QSpinBox(this);
+    spndtTempoLimite->setRange(1, 600);
+    spndtTempoLimite->setValue(15);
+
     btbtnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     btbtnFechar->setToolTip(QStringLiteral("Fechar"));
     Styles::setStandardIcon(btbtnFechar, QStyle::SP_DialogCloseButton);
@@ -160,6 +173,14 @@ TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent
     group(chckbxPastaPadrao, stctxtPastaPadrao, btbtnPastaPadrao, edtDiretorioPadrao);
     group(chckbxArquivoCarimboAssinatura, stctxtImagemCarimbo, btbtnArquivoCarimbo,
           edtArquivoImagemCarimbo);
+    layout->addWidget(stctxtCarimboTempo);
+    auto* carimboTempo = new QHBoxLayout;
+    carimboTempo->setContentsMargins(22, 0, 0, 0);
+    carimboTempo->addWidget(edtServidorCarimboTempo, 1);
+    carimboTempo->addWidget(stctxtTempoLimite);
+    carimboTempo->addWidget(spndtTempoLimite);
+    layout->addLayout(carimboTempo);
+    layout->addWidget(separator(this));
     layout->addWidget(chckbxGerarArquivoPDF);
     layout->addWidget(chckbxTipoDoToken);
     layout->addWidget(separator(this));
@@ -200,6 +221,11 @@ TfrmConfigurar::TfrmConfigurar(SettingsStore::Target& principal, QWidget* parent
             &TfrmConfigurar::chckbxGerarArquivoPDFClick);
     connect(chckbxTipoDoToken, &QCheckBox::toggled, this, &TfrmConfigurar::chckbxTipoDoTokenClick);
     connect(btbtnFechar, &QPushButton::clicked, this, &TfrmConfigurar::btbtnFecharClick);
+    connect(edtServidorCarimboTempo, &QLineEdit::textEdited, this, [this](const QString& text) {
+        dadosConfiguracao().servidorcarimbotempo = text.trimmed();
+    });
+    connect(spndtTempoLimite, &QSpinBox::valueChanged, this,
+            [](int seconds) { dadosConfiguracao().tempolimiterede = QString::number(seconds); });
     connect(btbtnAdicionarCertificado, &QPushButton::clicked, this,
             &TfrmConfigurar::btbtnAdicionarCertificadoClick);
     connect(btbtnRemoverCertificado, &QPushButton::clicked, this,
@@ -277,6 +303,12 @@ void TfrmConfigurar::FormCreate()
     preencherCertificadosEmbarcados();
     preencherCertificadosRaiz();
 
+    // The time-stamp server and the network's time limit (15 s when unset or unreadable).
+    edtServidorCarimboTempo->setText(dados.servidorcarimbotempo);
+    bool segundosOk = false;
+    const int segundos = dados.tempolimiterede.trimmed().toInt(&segundosOk);
+    spndtTempoLimite->setValue(segundosOk && segundos > 0 ? segundos : 15);
+
     // The style list, then the style the settings name.
     preencherEstilos();
     Styles::apply(dados.aparencia, this);
@@ -288,9 +320,11 @@ void TfrmConfigurar::FormCreate()
 
 TfrmConfigurar::Snapshot TfrmConfigurar::lerAjustes(const TDadosConfiguracao& dados)
 {
-    return {dados.caminhoarquivos, dados.caminhocarimboassinatura, dados.relatoriopreview,
-            dados.avisotipotoken,  dados.aparencia,                dados.raizesicpbrasil,
-            dados.raizesgovbr};
+    return {dados.caminhoarquivos,  dados.caminhocarimboassinatura,
+            dados.relatoriopreview, dados.avisotipotoken,
+            dados.aparencia,        dados.raizesicpbrasil,
+            dados.raizesgovbr,      dados.servidorcarimbotempo,
+            dados.tempolimiterede};
 }
 
 void TfrmConfigurar::preencherEstilos()
@@ -548,6 +582,16 @@ bool TfrmConfigurar::FormCloseQuery()
             QStringLiteral("Informe o arquivo .JPG  para a imagem do carimbo de assinatura!"));
         return false;
     }
+    const QString servidor = edtServidorCarimboTempo->text().trimmed();
+    const QUrl url(servidor, QUrl::StrictMode);
+    if (!servidor.isEmpty() &&
+        (!url.isValid() || url.host().isEmpty() ||
+         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))) {
+        dialogs.message(this, kAviso,
+                        QStringLiteral("Informe um endereço http:// ou https:// para o servidor "
+                                       "de carimbo do tempo!"));
+        return false;
+    }
     TDadosConfiguracao& dados = dadosConfiguracao();
     // Nothing changed since the window opened: nothing to keep or undo, no question.
     if (lerAjustes(dados) == aberto)
@@ -569,6 +613,8 @@ bool TfrmConfigurar::FormCloseQuery()
         dados.aparencia = snapshot.aparencia;
         dados.raizesicpbrasil = snapshot.raizesicpbrasil;
         dados.raizesgovbr = snapshot.raizesgovbr;
+        dados.servidorcarimbotempo = snapshot.servidorcarimbotempo;
+        dados.tempolimiterede = snapshot.tempolimiterede;
         Styles::apply(snapshot.aparencia, this);
     }
     return true;

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 
 class TfrmConfigurar : public QWidget
 {
@@ -90,6 +91,10 @@ public:
     QCheckBox* chckbxRaizesGovBr = nullptr;
     QListWidget* lstbxCertificadosEmbarcados = nullptr;
     QPushButton* btbtnImportarCadeia = nullptr;
+    QLabel* stctxtCarimboTempo = nullptr;
+    QLineEdit* edtServidorCarimboTempo = nullptr;
+    QLabel* stctxtTempoLimite = nullptr;
+    QSpinBox* spndtTempoLimite = nullptr;
     QPushButton* btbtnFechar = nullptr;
 
 protected:
@@ -107,6 +112,8 @@ private:
         QString aparencia;
         QString raizesicpbrasil;
         QString raizesgovbr;
+        QString servidorcarimbotempo;
+        QString tempolimiterede;
         bool operator==(const Snapshot&) const = default;
     };
     static Snapshot lerAjustes(const TDadosConfiguracao& dados);

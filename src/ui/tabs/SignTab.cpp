@@ -60,6 +60,30 @@ JanelaPinToken& pinToken()
     return prompt;
 }
 
+// The windows' login prompt for a time-stamp server that wants one: a small dialog with the
+// user and the (masked) password, over the progress window. The login lives for the run.
+class JanelaLoginCarimbo final : public TimestampLoginPrompt
+{
+public:
+    TabHost* host = nullptr;
+    QPointer<QWidget> vivo;
+
+    bool askLogin(const QString& server, QString& user, QString& password) override
+    {
+        return Dialogs::instance().login(
+            vivo && host ? host->parentForJobDialogs() : nullptr,
+            QStringLiteral("Zolvane - Carimbo do tempo"),
+            QStringLiteral("O servidor de carimbo do tempo %1 pede usuário e senha.").arg(server),
+            user, password);
+    }
+};
+
+JanelaLoginCarimbo& loginCarimbo()
+{
+    static JanelaLoginCarimbo prompt;
+    return prompt;
+}
+
 QString indice(const QComboBox* c)
 {
     return QString::number(c->currentIndex());
@@ -102,8 +126,27 @@ SignTab::SignTab(TabHost& host) : ListTabPage(host, ListTab::Assinar)
             extendSignatures(window(), host_, files.at(row));
     });
 
+    // The level and the policy, beside the stamp's box.
+    cmbxNivelAssinatura = named(new QComboBox(this), QStringLiteral("cmbxNivelAssinatura"));
+    cmbxNivelAssinatura->addItems(levelNames());
+    cmbxNivelAssinatura->setToolTip(
+        QStringLiteral("Nível PAdES: B-T e acima pedem o servidor de carimbo do tempo "
+                       "(Configurar)"));
+    cmbxPoliticaAssinatura = named(new QComboBox(this), QStringLiteral("cmbxPoliticaAssinatura"));
+    cmbxPoliticaAssinatura->addItem(QStringLiteral("Nenhuma"));
+    cmbxPoliticaAssinatura->addItems(policyFamilies());
+    cmbxPoliticaAssinatura->setToolTip(
+        QStringLiteral("Política de assinatura ICP-Brasil: AD-RT pede B-T, AD-RC B-LT, AD-RA "
+                       "B-LTA"));
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(chckbxExibirCarimboAssinatura);
+    topo->addStretch();
+    topo->addWidget(new QLabel(QStringLiteral("Nível:"), this));
+    topo->addWidget(cmbxNivelAssinatura);
+    topo->addWidget(new QLabel(QStringLiteral("Política:"), this));
+    topo->addWidget(cmbxPoliticaAssinatura);
     auto* carimbo = new QVBoxLayout;
-    carimbo->addWidget(chckbxExibirCarimboAssinatura);
+    carimbo->addLayout(topo);
     carimbo->addWidget(grpbxPosicionamentoAssinatura);
     auto* iniciar = new QVBoxLayout;
     iniciar->addStretch();
@@ -250,6 +293,15 @@ void SignTab::conectarOpcoes()
         {cmbxPosicaoCarimbo, &TDadosConfiguracao::posicaocarimbo},
         {cmbxFonte, &TDadosConfiguracao::fonte},
     };
+    for (QComboBox* c : {cmbxNivelAssinatura, cmbxPoliticaAssinatura})
+        c->setEditable(false);
+    connect(cmbxNivelAssinatura, &QComboBox::activated, this,
+            [this] { dadosConfiguracao().nivelassinatura = cmbxNivelAssinatura->currentText(); });
+    connect(cmbxPoliticaAssinatura, &QComboBox::activated, this, [this] {
+        dadosConfiguracao().politicaassinatura = cmbxPoliticaAssinatura->currentIndex() > 0
+                                                     ? cmbxPoliticaAssinatura->currentText()
+                                                     : QString();
+    });
     for (const auto& l : listas) {
         // The lists take no typed text: only their items can be chosen.
         l.lista->setEditable(false);
@@ -271,8 +323,9 @@ void SignTab::conectarOpcoes()
 std::vector<QWidget*> SignTab::controlesDoJob() const
 {
     std::vector<QWidget*> out = painel_->controlesDoJob();
-    out.insert(out.end(), {chckbxExibirCarimboAssinatura, grpbxPosicionamentoAssinatura,
-                           btbtnAssinar, btbtnVerificarAssinados});
+    out.insert(out.end(),
+               {chckbxExibirCarimboAssinatura, grpbxPosicionamentoAssinatura, cmbxNivelAssinatura,
+                cmbxPoliticaAssinatura, btbtnAssinar, btbtnVerificarAssinados});
     return out;
 }
 
@@ -315,6 +368,14 @@ void SignTab::setImageSideIndex(int index)
     selecionarItem(cmbxPosicaoCarimbo, index);
 }
 
+void SignTab::setSigningChoice(const QString& level, const QString& policy)
+{
+    if (const auto l = levelNamed(level.trimmed().isEmpty() ? QStringLiteral("B-B") : level))
+        cmbxNivelAssinatura->setCurrentIndex(int(*l));
+    if (const auto p = policyNamed(policy))
+        cmbxPoliticaAssinatura->setCurrentIndex(int(*p));
+}
+
 void SignTab::chckbxExibirCarimboAssinaturaClick()
 {
     grpbxPosicionamentoAssinatura->setEnabled(chckbxExibirCarimboAssinatura->isChecked());
@@ -339,6 +400,13 @@ void SignTab::btbtnAssinarClick()
     stamp.opacityPercent = nmbrOpacidade->value();
     stamp.imagePath = dadosConfiguracao().caminhocarimboassinatura;
     request.outputFolder = dadosConfiguracao().caminhoarquivos;
+    request.level = SigningLevel(std::max(cmbxNivelAssinatura->currentIndex(), 0));
+    request.policy = PolicyChoice(std::max(cmbxPoliticaAssinatura->currentIndex(), 0));
+    request.timestampServer = dadosConfiguracao().servidorcarimbotempo;
+    bool segundosOk = false;
+    const int segundos = dadosConfiguracao().tempolimiterede.trimmed().toInt(&segundosOk);
+    if (segundosOk && segundos > 0)
+        request.networkTimeLimit = std::chrono::seconds(segundos);
 
     if (const auto r = request.validate([this] { mostrarAvisoToken(window()); })) {
         Dialogs::instance().message(window(), r->title, r->text);
@@ -347,6 +415,8 @@ void SignTab::btbtnAssinarClick()
             btbtnAssinar->setFocus(Qt::OtherFocusReason);
         else if (r->check == SignCheck::StampPage)
             rdbtnPrimeiraPagina->setFocus(Qt::OtherFocusReason);
+        else if (r->check == SignCheck::Level)
+            cmbxNivelAssinatura->setFocus(Qt::OtherFocusReason);
         return;
     }
     const auto existentes = perguntarSubstituir(window(), request.saidasExistentes());
@@ -356,6 +426,9 @@ void SignTab::btbtnAssinarClick()
     pinToken().host = &host_;
     pinToken().vivo = this;
     request.pinPrompt = &pinToken();
+    loginCarimbo().host = &host_;
+    loginCarimbo().vivo = this;
+    request.loginPrompt = &loginCarimbo();
     const JobPresenter presenter({linhaLocalAssinar(request.outputFolder)});
     host_.iniciarJob(new TAssinar(host_.jobHost(), std::move(request)), presenter);
 }

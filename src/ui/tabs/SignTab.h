@@ -33,6 +33,8 @@ public:
     void setOpacity(int value);
     void setSizeIndex(int index);
     void setImageSideIndex(int index);
+    // The level and policy as config.ini names them ("B-T", "AD-RT"); unknown words are left.
+    void setSigningChoice(const QString& level, const QString& policy);
 
     void chckbxExibirCarimboAssinaturaClick();
     void btbtnAssinarClick();
@@ -61,6 +63,8 @@ private:
     QComboBox* cmbxPosicaoCarimbo = nullptr;
     QSpinBox* nmbrOpacidade = nullptr;
     QComboBox* cmbxFonte = nullptr;
+    QComboBox* cmbxNivelAssinatura = nullptr;
+    QComboBox* cmbxPoliticaAssinatura = nullptr;
     StampPreview* previaCarimbo = nullptr;
     // The page the preview last read, so that a change of option reads no file again.
     QString previaArquivo_;

@@ -538,6 +538,11 @@ void TfrmPrincipal::setImageSideIndex(int index)
     abaAssinar()->setImageSideIndex(index);
 }
 
+void TfrmPrincipal::setSigningChoice(const QString& level, const QString& policy)
+{
+    abaAssinar()->setSigningChoice(level, policy);
+}
+
 void TfrmPrincipal::applyStyle(const QString& name)
 {
     Styles::apply(name, this);

@@ -136,6 +136,7 @@ public:
     void setOpacity(int value) override;
     void setSizeIndex(int index) override;
     void setImageSideIndex(int index) override;
+    void setSigningChoice(const QString& level, const QString& policy) override;
     void applyStyle(const QString& name) override;
 
     // The controls that a job locks, in their table order.
