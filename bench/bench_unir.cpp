@@ -3,6 +3,13 @@
 // vector run by the `gs` program. Prints the medians and their ratios.
 //
 //   build/bin/bench_unir [runs]
+//
+// One merge of 20 files of 40 pages (800 pages, each page with a bookmark and a link to the
+// next page) by the job's Ghostscript run and output check, with the carrying of bookmarks,
+// links and attachments ("com") or without it ("sem"), for farm-bench to time one against the
+// other; the inputs are written into PASTA on the first call:
+//
+//   build/bin/bench_unir --estrutura PASTA com|sem [pdfa]
 
 #include "BenchTiming.h"
 #include "QuietHost.h"
@@ -10,8 +17,10 @@
 #include "core/ghostscript/PdfA.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/untUnir.h"
+#include "core/pdf/CarriedStructure.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -21,11 +30,18 @@
 
 namespace {
 
-// Writes a PDF of `pages` text pages with Ghostscript itself.
-void makeInput(const QString& path, int pages, const char* label)
+// Writes a PDF of `pages` text pages with Ghostscript itself; with `marks`, each page has a
+// bookmark and a link to the next page.
+void makeInput(const QString& path, int pages, const char* label, bool marks = false)
 {
     QString ps = QStringLiteral("/Helvetica findfont 14 scalefont setfont ");
     for (int p = 1; p <= pages; ++p) {
+        if (marks)
+            ps += QStringLiteral("[/Title (Pagina %1) /Page %1 /OUT pdfmark "
+                                 "[/Rect [72 40 300 60] /Border [0 0 0] /Page %2 /Subtype /Link "
+                                 "/ANN pdfmark ")
+                      .arg(p)
+                      .arg(p % pages + 1);
         for (int line = 0; line < 40; ++line)
             ps += QStringLiteral("72 %1 moveto (%2 pagina %3 linha %4 texto de exemplo para medir) "
                                  "show ")
@@ -45,9 +61,42 @@ void makeInput(const QString& path, int pages, const char* label)
 
 } // namespace
 
+// One merge of the 800-page inputs in `pasta` (written when missing), with or without the
+// carrying of their structure.
+int mergeOnce(const QString& pasta, bool carry, bool pdfa)
+{
+    QStringList inputs;
+    std::vector<int> pages;
+    for (int f = 0; f < 20; ++f) {
+        inputs << QDir(pasta).filePath(QStringLiteral("marcado%1.pdf").arg(f));
+        pages.push_back(40);
+        if (!QFile::exists(inputs.last()))
+            makeInput(inputs.last(), 40, "Parte", true);
+    }
+    QTemporaryDir defDir;
+    const QString def = pdfa ? writePdfaDefinition(defDir.path()) : QString();
+    const auto sources = mergedSources(inputs, pages);
+    const QString out = QDir(pasta).filePath(QStringLiteral("unido.pdf"));
+    const GsOutcome outcome = runGhostscriptToPdf(
+        [&](const QString& temp) { return vetorUnir(temp, inputs, pdfa, def); }, out, 800, {},
+        [&](const QString& temp) {
+            if (!carry)
+                return;
+            QElapsedTimer t;
+            t.start();
+            const CarryResult r = carryStructure(sources, temp, pdfa);
+            std::printf("carrying: %.1f ms%s\n", double(t.nsecsElapsed()) / 1e6,
+                        r.failure.isEmpty() ? "" : " (failed)");
+        });
+    return outcome.ok ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc >= 4 && qstrcmp(argv[1], "--estrutura") == 0)
+        return mergeOnce(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "com") == 0,
+                         argc > 4 && qstrcmp(argv[4], "pdfa") == 0);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 7;
     QTemporaryDir dir;
     QStringList inputs;

@@ -1,6 +1,7 @@
 #include "cli/CliPresenter.h"
 
 #include "cli/CliHost.h"
+#include "core/jobs/KeptStructure.h"
 #include "core/jobs/SizeText.h"
 
 #include <QFileInfo>
@@ -56,6 +57,12 @@ QStringList cliErrorLines(const JobReport& report, bool quiet, const QStringList
     if (report.stop.kind == JobStop::Kind::SigningFailed)
         for (const QString& p : report.stop.pending)
             lines << linha(p, QStringLiteral("não assinado (a assinatura parou antes dele)"));
+    // What an output does not hold of its input is said even to a quiet run.
+    for (const auto& n : report.notKept) {
+        lines << linha(n.output, textoNaoMantido(n));
+        if (!n.detail.isEmpty())
+            lines << linha(n.output, QStringLiteral("detalhe: ") + n.detail);
+    }
     if (quiet)
         return lines;
     for (const auto& n : report.notes) {

@@ -101,6 +101,35 @@ QJsonValue provaJson(const SignatureResult& r)
                        {"servidor", r.timeStampServer}};
 }
 
+// The signature policy: its OID and name, its hash against the shipped table ("confere",
+// "nao_confere", "politica_desconhecida") and a requirement the level does not meet; null
+// when the signature names none.
+QJsonValue politicaJson(const SignatureResult& r)
+{
+    if (r.policyOid.isEmpty())
+        return QJsonValue();
+    return QJsonObject{{"oid", r.policyOid},
+                       {"nome", textoOuNulo(r.policyName)},
+                       {"hash", textoOuNulo(policyHashCode(r.policyHash))},
+                       {"hash_descricao", textoOuNulo(policyHashText(r.policyHash))},
+                       {"requisito_nao_atendido", textoOuNulo(r.policyProblem)}};
+}
+
+// What the document's revocation data says about the signer's certificate: "boa",
+// "revogada" or "nao_verificada", the kind of data ("OCSP", "LCR") and its time, and when
+// the certificate was revoked.
+QJsonObject revogacaoJson(const RevocationFinding& f)
+{
+    const QString situacao = f.state == RevocationState::Good ? QStringLiteral("boa")
+                             : f.state == RevocationState::Revoked
+                                 ? QStringLiteral("revogada")
+                                 : QStringLiteral("nao_verificada");
+    return QJsonObject{{"situacao", situacao},
+                       {"fonte", textoOuNulo(f.source)},
+                       {"datahora_dados_iso", textoOuNulo(dataHoraIso(f.issuedAt))},
+                       {"revogado_em_iso", textoOuNulo(dataHoraIso(f.revokedAt))}};
+}
+
 QJsonObject certificadoJson(const SignerCertificate& c)
 {
     return QJsonObject{{"titular", c.holder},
@@ -139,11 +168,11 @@ QString asJson(const TabelasVerificacao& t)
                 {"o_que_resolveria", textoOuNulo(r.hint)},
                 {"datahora_declarada_iso", textoOuNulo(dataHoraIso(r.declaredTime))},
                 {"prova_de_existencia", provaJson(r)},
-                {"politica", r.policyOid.isEmpty()
-                                 ? QJsonValue()
-                                 : QJsonValue(QJsonObject{{"oid", r.policyOid},
-                                                          {"nome", textoOuNulo(r.policyName)}})},
-                {"carimbo_do_tempo_do_documento", r.isDocumentTimestamp}};
+                {"politica", politicaJson(r)},
+                {"carimbo_do_tempo_do_documento", r.isDocumentTimestamp},
+                {"nivel", textoOuNulo(signatureLevelName(r.level))},
+                {"falta_para_o_proximo_nivel", textoOuNulo(r.levelMissing)},
+                {"revogacao", revogacaoJson(r.certificate.revocation)}};
             signatures.append(s);
         }
         QJsonObject f{{"arquivo", arquivo.NomeArquivo},

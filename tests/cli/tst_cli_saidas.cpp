@@ -173,3 +173,70 @@ TEST_F(CliSaidas, AFullTmpfsReplacesNoReport)
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"relatorio.pdf"});
 }
+
+TEST_F(CliSaidas, AnExportOntoAFullTmpfsStopsEarlyAndListsThePagesWritten)
+{
+    // A PNG page of these takes some 50 kB: the first check lets ten pages start on 400 kB, the
+    // pages written show that the rest will not fit; forty pages are refused before the run.
+    TinyTmpfs disk(400 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const struct
+    {
+        int pages;
+        bool someWritten;
+    } cases[] = {{10, true}, {40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages);
+        const QString input = f(QString("doc%1.pdf").arg(c.pages));
+        makePdf(input, c.pages, "Doc");
+        const QString pasta = disk.filePath(QString("p%1").arg(c.pages));
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        const auto r = cli({"exportar", "--tipo", "png", "-d", pasta, input});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(input + ": não há espaço livre no disco"))
+            << r.err.toStdString();
+        const QStringList listed = r.out.split('\n', Qt::SkipEmptyParts);
+        const QStringList onDisk =
+            QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+        EXPECT_EQ(listed.size(), onDisk.size()) << onDisk.join(' ').toStdString();
+        if (c.someWritten) {
+            EXPECT_GE(listed.size(), 1);
+            EXPECT_LE(listed.size(), 8); // the first pages, not a run to the end
+        } else {
+            EXPECT_TRUE(listed.isEmpty());
+        }
+        // What is listed is there, whole, and in page order from the first.
+        for (int i = 0; i < listed.size(); ++i) {
+            EXPECT_TRUE(listed[i].endsWith(QString("-Pagina%1.png").arg(i + 1, 5, 10, QChar('0'))));
+            EXPECT_TRUE(readAll(listed[i]).endsWith(QByteArray("IEND\xAE\x42\x60\x82", 8)));
+        }
+        EXPECT_TRUE(r.err.contains(
+                        QString("(gravadas %1 de %2 páginas)").arg(listed.size()).arg(c.pages)) ||
+                    listed.isEmpty());
+    }
+}
+
+TEST_F(CliSaidas, AFullWorkFolderIsNamedInPortuguese)
+{
+    TinyTmpfs disk(256 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    makePdf(f("a.pdf"), 2, "Doc");
+    makeLockedPdf(f("a.pdf"), f("trancado.pdf"), "segredo");
+    const QString pastaHome = disk.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(pastaHome));
+    // The work folder (under ZOLVANE_HOME) is left with a few kilobytes.
+    writeFile(disk.filePath("cheio"), QByteArray(250 * 1024, 'x'));
+    const auto r = runTool(binPath("zolvane-cli"),
+                           {"otimizar", "--sem-pdfa", "-d", dir.path(), f("trancado.pdf")},
+                           "segredo\n", {"ZOLVANE_HOME=" + pastaHome});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(f("trancado.pdf") + ": não há espaço livre na pasta de trabalho"))
+        << r.err.toStdString();
+    // Ghostscript's English stays out of the reason: at most on a line of its own.
+    for (const QString& line : r.err.split('\n', Qt::SkipEmptyParts)) {
+        const bool detalhe = line.contains(": detalhe: ");
+        EXPECT_TRUE(detalhe || !line.contains("Error")) << line.toStdString();
+    }
+}

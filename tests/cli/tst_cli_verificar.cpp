@@ -6,6 +6,8 @@
 #include "TestPki.h"
 #include "TestToken.h"
 #include "VerifFixtures.h"
+#include "core/jobs/untVerificarAssinaturas.h"
+#include "core/verification/SignaturePolicies.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -272,6 +274,81 @@ TEST_F(CliVerificar, ClaimedTimeFailedCheckAndDocumentTimeStamp)
         << text.out.toStdString();
     EXPECT_TRUE(text.out.contains("    Carimbo do tempo do documento: servidor Carimbo do Tempo "
                                   "Zolvane Teste, hora "));
+}
+
+// A signature with its own time-stamp, an AD-RT policy with the table's hash and a /DSS
+// written after it: the level, what the next one needs, the policy, the revocation and the
+// proof of existence in the JSON (next to every key scripts already read), the text and the
+// report.
+TEST_F(CliVerificar, LevelPolicyRevocationAndTimeEverywhere)
+{
+    const pki::TestCert ca = pki::fromFiles(testSigner().caPem, testSigner().folder + "/ca.key");
+    const pki::TestCert signer = pki::fromFiles(testSigner().certPem, testSigner().keyPem);
+    const pki::TestCert tsa = pki::fromFiles(testSigner().tsaCertPem, testSigner().tsaKeyPem);
+    const SignaturePolicy* rt = policyByOid(QStringLiteral("2.16.76.1.7.1.12.1.3"));
+    ASSERT_TRUE(rt);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // (The test CA may be only seconds old: the time-stamp is made now.)
+    const QDateTime stampAt = now, issued = now.addSecs(-60);
+    CraftOptions o;
+    o.cms.signer = &signer;
+    o.cms.timeStampAuthority = &tsa;
+    o.cms.timeStampAt = stampAt;
+    o.cms.policyOid = rt->oid.toLatin1();
+    o.cms.policyHash = rt->hash;
+    const QString stamped = dir.filePath("carimbada.pdf"), lt = dir.filePath("longo prazo.pdf");
+    ASSERT_TRUE(craftSigned(plain, stamped, o));
+    writeAll(lt, withDss(stamped, {{certDer(signer.cert.get()), certDer(tsa.cert.get())},
+                                   {pki::makeCrl(ca, {}, issued, now.addDays(7))},
+                                   {}}));
+    const QString report = dir.filePath("relatório.pdf");
+    const auto r = cli(
+        {"verificar", "--json", "--relatorio", report, "--ac-confiavel", testSigner().caPem, lt});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray files = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(files.size(), 1) << r.out.toStdString();
+    const QJsonObject s = files[0].toObject()["assinaturas"].toArray().at(0).toObject();
+    EXPECT_EQ(s["situacao"].toString(), "valida");
+    EXPECT_EQ(s["nivel"].toString(), "B-LT");
+    EXPECT_EQ(s["falta_para_o_proximo_nivel"].toString(),
+              "falta um carimbo do tempo de documento depois do DSS");
+    const QJsonObject policy = s["politica"].toObject();
+    EXPECT_EQ(policy["oid"].toString(), rt->oid);
+    EXPECT_EQ(policy["nome"].toString(), rt->name());
+    EXPECT_EQ(policy["hash"].toString(), "confere");
+    EXPECT_EQ(policy["hash_descricao"].toString(), "hash da política confere");
+    EXPECT_TRUE(policy["requisito_nao_atendido"].isNull());
+    const QJsonObject revocation = s["revogacao"].toObject();
+    EXPECT_EQ(revocation["situacao"].toString(), "boa");
+    EXPECT_EQ(revocation["fonte"].toString(), "LCR");
+    EXPECT_EQ(QDateTime::fromString(revocation["datahora_dados_iso"].toString(), Qt::ISODate)
+                  .toSecsSinceEpoch(),
+              issued.toSecsSinceEpoch());
+    EXPECT_TRUE(revocation["revogado_em_iso"].isNull());
+    const QJsonObject proof = s["prova_de_existencia"].toObject();
+    EXPECT_EQ(proof["tipo"].toString(), "carimbo_da_assinatura");
+    EXPECT_EQ(proof["servidor"].toString(), "Carimbo do Tempo Zolvane Teste");
+    EXPECT_EQ(
+        QDateTime::fromString(proof["datahora_iso"].toString(), Qt::ISODate).toSecsSinceEpoch(),
+        stampAt.toSecsSinceEpoch());
+
+    const QString level = QStringLiteral("Nível PAdES alcançado: B-LT; falta um carimbo do tempo "
+                                         "de documento depois do DSS para B-LTA.");
+    const QString policyLine =
+        "Política de assinatura: " + rt->name() + " (" + rt->oid + "); hash da política confere.";
+    const QString shownTime = textoDataHora(stampAt).section(QLatin1Char(' '), 0, 1);
+    const auto text = cli({"verificar", "--ac-confiavel", testSigner().caPem, lt});
+    for (const QString& expected :
+         {"    " + level, "    " + policyLine, "data " + shownTime,
+          QStringLiteral("Data comprovada pelo carimbo do tempo da assinatura (Carimbo do Tempo "
+                         "Zolvane Teste)."),
+          QStringLiteral("revogação: não revogado segundo LCR de ")})
+        EXPECT_TRUE(text.out.contains(expected)) << expected.toStdString() << "\n"
+                                                 << text.out.toStdString();
+    const QString printed = pdfText(report).simplified();
+    for (const QString& expected : {level, policyLine, shownTime})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n"
+                                                << printed.toStdString();
 }
 
 TEST_F(CliVerificar, ASignatureWithoutATimeSaysSoOnce)

@@ -25,6 +25,8 @@ TEST(FailureReasons, EnglishTextsBecomePortugueseReasons)
         {"cannot write the output", "não foi possível gravar o arquivo de destino"},
         {"the page has no usable media box",
          "uma página do arquivo não tem um tamanho válido (MediaBox)"},
+        {"Error: /undefined in --runpdf-- Additional information: [/PageSize [0 0]]",
+         "uma página do arquivo não tem um tamanho válido (MediaBox)"},
         {"something nobody foresaw", "erro no processamento do arquivo"},
     };
     for (const auto& c : cases) {

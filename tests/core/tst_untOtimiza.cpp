@@ -66,10 +66,10 @@ TEST(OtimizaReducao, OneArgumentPerBoxAndLevel)
 
 TEST(OtimizaVetor, ExactElementsWithAndWithoutPdfA)
 {
-    EXPECT_EQ(
-        vetorOtimiza("/s/a b-Otimizado.pdf", "/e/a b.pdf", false, 0, false),
-        strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
-                 "-dPDFSETTINGS=/default", "-sOutputFile=/s/a b-Otimizado.pdf", "/e/a b.pdf"}));
+    EXPECT_EQ(vetorOtimiza("/s/a b-Otimizado.pdf", "/e/a b.pdf", false, 0, false),
+              strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
+                       "-dPDFSETTINGS=/default", "-dShowAnnots=false",
+                       "-sOutputFile=/s/a b-Otimizado.pdf", "/e/a b.pdf"}));
     const auto v = vetorOtimiza("/s/50%/o.pdf", "/e/i.pdf", true, 1, true, "/w/PDFA_def.ps");
     ASSERT_EQ(v.size(), 14u);
     EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 9),

@@ -83,10 +83,11 @@ TEST(ProtegeVetor, ReductionWithoutPasswordArguments)
 {
     EXPECT_EQ(vetorProtege("/s/a-Protegido.pdf", "/e/a.pdf", false, 1),
               strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET",
-                       "-dPDFSETTINGS=/default", "-sOutputFile=/s/a-Protegido.pdf", "/e/a.pdf"}));
+                       "-dPDFSETTINGS=/default", "-dShowAnnots=false",
+                       "-sOutputFile=/s/a-Protegido.pdf", "/e/a.pdf"}));
     EXPECT_EQ(vetorProtege("/w/100%.pdf", "/e/a.pdf", true, 0)[6], "-dPDFSETTINGS=/screen");
-    EXPECT_EQ(vetorProtege("/w/100%.pdf", "/e/a.pdf", true, 0)[7], "-sOutputFile=/w/100%%.pdf");
-    EXPECT_EQ(vetorProtege("/w/o.pdf", "/e/a.pdf", true, 9).size(), 8u);
+    EXPECT_EQ(vetorProtege("/w/100%.pdf", "/e/a.pdf", true, 0)[8], "-sOutputFile=/w/100%%.pdf");
+    EXPECT_EQ(vetorProtege("/w/o.pdf", "/e/a.pdf", true, 9).size(), 9u);
 }
 
 class ProtegeTest : public ::testing::Test

@@ -42,10 +42,10 @@ protected:
 
 TEST(UnirVector, ExactElementsWithAndWithoutPdfA)
 {
-    EXPECT_EQ(
-        vetorUnir("/s/out.pdf", {"/e/a.pdf", "/e/b c.pdf"}, false),
-        strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite",
-                 "-dAutoRotatePages=/None", "-sOutputFile=/s/out.pdf", "/e/a.pdf", "/e/b c.pdf"}));
+    EXPECT_EQ(vetorUnir("/s/out.pdf", {"/e/a.pdf", "/e/b c.pdf"}, false),
+              strings({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite",
+                       "-dAutoRotatePages=/None", "-dShowAnnots=false", "-sOutputFile=/s/out.pdf",
+                       "/e/a.pdf", "/e/b c.pdf"}));
     const auto v = vetorUnir("/s/out.pdf", {"/e/a.pdf", "/e/b.pdf"}, true, "/w/PDFA_def.ps");
     ASSERT_EQ(v.size(), 15u);
     EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 9),

@@ -133,6 +133,10 @@ TestCert issue(const CertOrder& wanted, const TestCert* issuer, const QString& f
     }
     addExtension(x, issuerCert, NID_subject_alt_name, wanted.subjectAltName);
     addExtension(x, issuerCert, NID_ext_key_usage, wanted.extendedKeyUsage);
+    addExtension(x, issuerCert, NID_info_access, wanted.authorityInfoAccess);
+    addExtension(x, issuerCert, NID_crl_distribution_points, wanted.crlDistributionPoints);
+    if (wanted.ocspNoCheck)
+        addExtension(x, issuerCert, NID_id_pkix_OCSP_noCheck, "ignored");
     X509_sign(x, issuer ? issuer->key.get() : t.key.get(),
               wanted.signatureDigest ? wanted.signatureDigest : EVP_sha256());
 
@@ -291,14 +295,17 @@ QByteArray signCms(const QByteArray& data, const CmsSpec& wanted)
                                     value.constData(), int(value.size()));
     }
     if (!wanted.policyOid.isEmpty()) {
-        // SignaturePolicyId: the policy, and the hash of its document (here of nothing).
+        // SignaturePolicyId: the policy, and the hash of its document (the one asked for, else
+        // of nothing).
         const Asn1Object oid(OBJ_txt2obj(wanted.policyOid.constData(), 1));
         const QByteArray oidDer =
             derOf(i2d_ASN1_OBJECT(oid.get(), nullptr),
                   [&](unsigned char** p) { return i2d_ASN1_OBJECT(oid.get(), p); });
         const QByteArray sha256Alg = QByteArray::fromHex("300b0609608648016503040201");
         const QByteArray policy =
-            der(0x30, oidDer + der(0x30, sha256Alg + der(0x04, sha256(QByteArray()))));
+            der(0x30, oidDer + der(0x30, sha256Alg + der(0x04, wanted.policyHash.isEmpty()
+                                                                   ? sha256(QByteArray())
+                                                                   : wanted.policyHash)));
         CMS_signed_add1_attr_by_NID(si, NID_id_smime_aa_ets_sigPolicyId, V_ASN1_SEQUENCE,
                                     policy.constData(), int(policy.size()));
     }

@@ -25,6 +25,9 @@ struct CertOrder
     QByteArray policies;       // e.g. "2.16.76.1.2.3.10"
     QByteArray subjectAltName; // e.g. "otherName:2.16.76.1.3.1;UTF8:..."
     QByteArray extendedKeyUsage;
+    QByteArray authorityInfoAccess;   // e.g. "OCSP;URI:http://...,caIssuers;URI:http://..."
+    QByteArray crlDistributionPoints; // e.g. "URI:http://.../ac.crl"
+    bool ocspNoCheck = false;         // id-pkix-ocsp-nocheck, for a delegated OCSP responder
     // The key: a new P-256 key, an RSA key of `rsaBits` when set, or the key of `sameKeyAs`
     // (another certificate for the same key).
     int rsaBits = 0;
@@ -81,6 +84,7 @@ struct CmsSpec
     bool signingCertificateV2 = false;
     bool firstVersion = false; // the attribute's first version (SHA-1 digest) instead
     QByteArray policyOid;      // a signature-policy-identifier attribute with this policy
+    QByteArray policyHash;     // its SHA-256 policy hash (raw; the hash of nothing when empty)
     // The ECDSA signature value written as r and s side by side, with the plain-ECDSA
     // algorithm identifier (0.4.0.127.0.7.1.1.4.1.3, SHA-256).
     bool plainEcdsa = false;

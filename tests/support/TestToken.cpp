@@ -295,6 +295,35 @@ IssuedCertificate TestToken::addCertificate(const TestCertificate& certificado)
     return out;
 }
 
+IssuedCertificate TestToken::addIssued(const pki::TestCert& issued, const QString& label,
+                                       const std::vector<const pki::TestCert*>& chain)
+{
+    IssuedCertificate out;
+    if (!ok() || !issued.cert || !issued.key)
+        return out;
+    const QString id = QStringLiteral("%1").arg(nextId_++, 2, 16, QLatin1Char('0'));
+    Bn serial(ASN1_INTEGER_to_BN(X509_get0_serialNumber(issued.cert.get()), nullptr));
+    char* hex = BN_bn2hex(serial.get());
+    out.serialHex = QString::fromLatin1(hex);
+    OPENSSL_free(hex);
+    out.der = derOfCert(issued.cert.get());
+    out.certPath = dir_.filePath(QStringLiteral("cert-%1.pem").arg(id));
+    out.keyPath = dir_.filePath(QStringLiteral("key-%1.pem").arg(id));
+    writeFile(out.certPath, pemOfCert(issued.cert.get()));
+    writeFile(out.keyPath, pemOfKey(issued.key.get()));
+    if (!runTokenTool(QStringLiteral("softhsm2-util"),
+                      {"--import", out.keyPath, "--token", label_, "--label", label, "--id", id,
+                       "--pin", QString::fromLatin1(pin())}) ||
+        !writeCertificateObject(out.der, id, label))
+        return out;
+    for (const pki::TestCert* c : chain) {
+        const QString chainId = QStringLiteral("%1").arg(nextId_++, 2, 16, QLatin1Char('0'));
+        writeCertificateObject(derOfCert(c->cert.get()), chainId,
+                               QStringLiteral("AC %1").arg(chainId));
+    }
+    return out;
+}
+
 void TestToken::removeTokens()
 {
     QDir(dir_.filePath(QStringLiteral("tokens"))).removeRecursively();

@@ -3,6 +3,7 @@
 // own configuration, a test certificate authority made with OpenSSL, and signing keys and
 // certificates written to the token with SoftHSM2's and OpenSC's own tools.
 
+#include "TestPki.h"
 #include "core/token/TokenPinPrompt.h"
 
 #include <QByteArray>
@@ -57,6 +58,11 @@ public:
     // Issues a certificate from the test authority and writes it (and, when asked, its key
     // under the same object id) to the token.
     IssuedCertificate addCertificate(const TestCertificate& certificado = {});
+
+    // Writes a certificate made elsewhere (e.g. by a PkiServer) and its key to the token under
+    // a new object id, with the certificates of `chain` (without keys) beside it.
+    IssuedCertificate addIssued(const pki::TestCert& issued, const QString& label,
+                                const std::vector<const pki::TestCert*>& chain = {});
 
     // Removes every token of the configuration: the module then reports no token at all.
     void removeTokens();

@@ -1,5 +1,6 @@
 #include "TsaServer.h"
 
+#include "PkiServer.h"
 #include "VerifFixtures.h"
 
 #include <QFile>
@@ -81,11 +82,31 @@ int dayBack(TS_RESP_CTX*, void*, long* sec, long* usec)
     return 1;
 }
 
+// Who signs the answers: the time-stamping certificate, a certificate without that usage
+// (for Mode::NotForTimeStamping), and the certificates sent along with the first.
+struct Authority
+{
+    Cert cert, otherCert;
+    Key key, otherKey;
+    std::vector<Cert> chain;
+};
+
+Cert shared(X509* cert)
+{
+    X509_up_ref(cert);
+    return Cert(cert);
+}
+
+Key shared(EVP_PKEY* key)
+{
+    EVP_PKEY_up_ref(key);
+    return Key(key);
+}
+
 // OpenSSL's responder over `request`, changed first as the mode asks.
-QByteArray respond(TsaServer::Mode mode, const QByteArray& request)
+QByteArray respond(TsaServer::Mode mode, const QByteArray& request, const Authority& authority)
 {
     using Mode = TsaServer::Mode;
-    const auto& s = verif::testSigner();
     const auto* p = reinterpret_cast<const unsigned char*>(request.constData());
     Req req(d2i_TS_REQ(nullptr, &p, long(request.size())));
     if (!req)
@@ -110,8 +131,10 @@ QByteArray respond(TsaServer::Mode mode, const QByteArray& request)
         ASN1_INTEGER_set(other.get(), 12345);
         TS_REQ_set_nonce(req.get(), other.get());
     }
-    Cert cert = readCert(mode == Mode::NotForTimeStamping ? s.certPem : s.tsaCertPem);
-    Key key = readKey(mode == Mode::NotForTimeStamping ? s.keyPem : s.tsaKeyPem);
+    X509* cert =
+        mode == Mode::NotForTimeStamping ? authority.otherCert.get() : authority.cert.get();
+    EVP_PKEY* key =
+        mode == Mode::NotForTimeStamping ? authority.otherKey.get() : authority.key.get();
     if (!cert || !key)
         return {};
     ASN1_OBJECT* policy = OBJ_txt2obj("1.3.6.1.4.1.99999.1", 1);
@@ -132,8 +155,7 @@ QByteArray respond(TsaServer::Mode mode, const QByteArray& request)
         unsigned char* body = nullptr;
         const int n = i2d_TS_TST_INFO(info.get(), &body);
         Bio content(BIO_new_mem_buf(body, n));
-        Cms cms(CMS_sign(cert.get(), key.get(), nullptr, nullptr,
-                         CMS_BINARY | CMS_PARTIAL | CMS_NOSMIMECAP));
+        Cms cms(CMS_sign(cert, key, nullptr, nullptr, CMS_BINARY | CMS_PARTIAL | CMS_NOSMIMECAP));
         CMS_set1_eContentType(cms.get(), OBJ_nid2obj(NID_id_smime_ct_TSTInfo));
         const bool signedOk = CMS_final(cms.get(), content.get(), nullptr, CMS_BINARY) == 1;
         OPENSSL_free(body);
@@ -150,8 +172,15 @@ QByteArray respond(TsaServer::Mode mode, const QByteArray& request)
         return der(resp.get());
     }
     RespCtx ctx(TS_RESP_CTX_new());
-    TS_RESP_CTX_set_signer_cert(ctx.get(), cert.get());
-    TS_RESP_CTX_set_signer_key(ctx.get(), key.get());
+    TS_RESP_CTX_set_signer_cert(ctx.get(), cert);
+    TS_RESP_CTX_set_signer_key(ctx.get(), key);
+    if (!authority.chain.empty()) {
+        STACK_OF(X509)* chain = sk_X509_new_null();
+        for (const Cert& c : authority.chain)
+            sk_X509_push(chain, c.get());
+        TS_RESP_CTX_set_certs(ctx.get(), chain); // copies them
+        sk_X509_free(chain);
+    }
     TS_RESP_CTX_set_def_policy(ctx.get(), policy);
     ASN1_OBJECT_free(policy);
     TS_RESP_CTX_add_md(ctx.get(), EVP_sha256());
@@ -179,6 +208,7 @@ QByteArray httpAnswer(int status, const char* reason, const QByteArray& type,
 struct TsaServer::Impl
 {
     Mode mode;
+    Authority authority;
     QThread thread;
     QTcpServer* server = nullptr; // lives on `thread`
     std::atomic<int> port{0};
@@ -189,8 +219,31 @@ TsaServer::TsaServer(Mode mode) : impl_(std::make_unique<Impl>())
 {
     impl_->mode = mode;
     // The certificates are made on this thread, before the server's thread needs them.
-    if (!verif::testSigner().ok)
+    const auto& s = verif::testSigner();
+    if (!s.ok)
         return;
+    impl_->authority.cert = readCert(s.tsaCertPem);
+    impl_->authority.key = readKey(s.tsaKeyPem);
+    impl_->authority.otherCert = readCert(s.certPem);
+    impl_->authority.otherKey = readKey(s.keyPem);
+    start();
+}
+
+TsaServer::TsaServer(const PkiServer& pki, Mode mode) : impl_(std::make_unique<Impl>())
+{
+    impl_->mode = mode;
+    if (!pki.ok())
+        return;
+    impl_->authority.cert = shared(pki.timeStamping().cert.get());
+    impl_->authority.key = shared(pki.timeStamping().key.get());
+    impl_->authority.otherCert = shared(pki.signer().cert.get());
+    impl_->authority.otherKey = shared(pki.signer().key.get());
+    impl_->authority.chain.push_back(shared(pki.intermediate().cert.get()));
+    start();
+}
+
+void TsaServer::start()
+{
     Impl* d = impl_.get();
     d->server = new QTcpServer;
     d->server->moveToThread(&d->thread);
@@ -232,7 +285,7 @@ TsaServer::TsaServer(Mode mode) : impl_(std::make_unique<Impl>())
                             break;
                         default:
                             socket->write(httpAnswer(200, "OK", "application/timestamp-reply",
-                                                     respond(d->mode, body)));
+                                                     respond(d->mode, body, d->authority)));
                         }
                         socket->disconnectFromHost();
                     });

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <memory>
 
+class PkiServer;
+
 class TsaServer
 {
 public:
@@ -26,6 +28,8 @@ public:
     };
 
     explicit TsaServer(Mode mode = Mode::Grants);
+    // Signed by the time-stamp authority of `pki`, its intermediate sent along in each token.
+    explicit TsaServer(const PkiServer& pki, Mode mode = Mode::Grants);
     ~TsaServer();
     TsaServer(const TsaServer&) = delete;
     TsaServer& operator=(const TsaServer&) = delete;
@@ -40,6 +44,8 @@ public:
     static int closedPort();
 
 private:
+    void start();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

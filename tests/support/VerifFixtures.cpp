@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <openssl/x509.h>
 
 namespace verif {
 
@@ -209,6 +210,48 @@ QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& obje
     out += "trailer\n<< /Size " + QByteArray::number(newSize) + " /Root 1 0 R /Prev " +
            prev.toLatin1() + " " + trailerEntries + " >>\nstartxref\n" + QByteArray::number(xref) +
            "\n%%EOF\n";
+    return out;
+}
+
+QByteArray withDss(const QString& path, const DssItems& items)
+{
+    const QByteArray pdf = readAll(path);
+    static const QRegularExpression size(QStringLiteral("/Size\\s+(\\d+)"));
+    int next = 0;
+    for (auto it = size.globalMatch(QString::fromLatin1(pdf)); it.hasNext();)
+        next = std::max(next, it.next().captured(1).toInt());
+    QByteArray catalog = objectText(path, 1);
+    static const QRegularExpression oldDss(QStringLiteral("/DSS \\d+ \\d+ R"));
+    catalog = QString::fromLatin1(catalog).remove(oldDss).toLatin1();
+    catalog.chop(2); // " >>"
+    const int dssObj = next++;
+    catalog += "/DSS " + QByteArray::number(dssObj) + " 0 R >>";
+    QMap<int, QByteArray> objects{{1, catalog}};
+    QByteArray dss = "<<";
+    const auto list = [&](const char* key, const QList<QByteArray>& data) {
+        if (data.isEmpty())
+            return;
+        dss += QByteArray(" ") + key + " [";
+        for (const QByteArray& item : data) {
+            const int n = next++;
+            objects[n] = "<< /Length " + QByteArray::number(item.size()) + " >>\nstream\n" + item +
+                         "\nendstream";
+            dss += " " + QByteArray::number(n) + " 0 R";
+        }
+        dss += " ]";
+    };
+    list("/Certs", items.certs);
+    list("/CRLs", items.crls);
+    list("/OCSPs", items.ocsps);
+    objects[dssObj] = dss + " >>";
+    return appendUpdate(pdf, objects);
+}
+
+QByteArray certDer(X509* cert)
+{
+    QByteArray out(i2d_X509(cert, nullptr), '\0');
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    i2d_X509(cert, &p);
     return out;
 }
 

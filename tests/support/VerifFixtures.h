@@ -63,6 +63,21 @@ QByteArray objectText(const QString& path, int n);
 QByteArray appendUpdate(const QByteArray& pdf, const QMap<int, QByteArray>& objects,
                         const QByteArray& extraTrailer = {});
 
+// The validation data a document security store holds, each item DER.
+struct DssItems
+{
+    QList<QByteArray> certs;
+    QList<QByteArray> crls;
+    QList<QByteArray> ocsps;
+};
+
+// The file at `path` with an incremental update that gives its catalog (object 1) a new /DSS
+// holding `items` (in place of one it had), in objects numbered after the file's last.
+QByteArray withDss(const QString& path, const DssItems& items);
+
+// A certificate as DER.
+QByteArray certDer(X509* cert);
+
 // The same update with its cross-reference section written as a stream (/Type /XRef), or,
 // when `hybrid`, as an empty classic section whose trailer names that stream with /XRefStm
 // (the stream is what the readers that know streams take).

@@ -22,7 +22,7 @@ const char* const kNaoEncontrado[] = {"/undefinedfilename", "no such file", "can
                                       "could not open", nullptr};
 const char* const kEntradaSaida[] = {"/ioerror", "i/o error", nullptr};
 const char* const kLimite[] = {"/limitcheck", nullptr};
-const char* const kTamanhoPagina[] = {"media box", "mediabox", nullptr};
+const char* const kTamanhoPagina[] = {"media box", "mediabox", "/pagesize", nullptr};
 const char* const kPaginas[] = {"page info", "page tree", "/pages", "no pages", "/page ", nullptr};
 const char* const kPdfa[] = {"pdfmark", "pdf/a", "pdfa", nullptr};
 
@@ -62,4 +62,9 @@ QString motivoDeErroExterno(const QString& original)
     if (limpo.isEmpty())
         return {};
     return motivoPortugues(limpo) + QStringLiteral("\nDetalhe: ") + limpo;
+}
+
+QString motivoPastaTrabalhoCheia()
+{
+    return QStringLiteral("não há espaço livre na pasta de trabalho");
 }

@@ -12,3 +12,6 @@ QString motivoDeErroExterno(const QString& original);
 
 // Only the Portuguese reason of the line above, without the detail.
 QString motivoPortugues(const QString& original);
+
+// The reason for a work folder (the run's own folder) that has no room left.
+QString motivoPastaTrabalhoCheia();

@@ -15,11 +15,29 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+QString motivoGhostscript(const GhostscriptResult& result)
+{
+    QString gsLine = result.firstErrorLine();
+    if (gsLine.isEmpty())
+        return {};
+    // Ghostscript's own temporary files live in the run's folder: when it is full, that is
+    // what went wrong, whatever Ghostscript made of it ("Page drawing error occurred").
+    if (!result.cancelled && noSpaceLeft(RunFolder::privateFolder()))
+        return motivoPastaTrabalhoCheia() + QStringLiteral("\nDetalhe: ") + gsLine;
+    // The line after the error names what it was about ("[/PageSize [0 0]]").
+    static const QString extra = QStringLiteral("Additional information:");
+    for (const auto& line : result.output.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(extra)) {
+            gsLine += QLatin1Char(' ') + line.trimmed();
+            break;
+        }
+    return motivoDeErroExterno(gsLine);
+}
+
 QString ghostscriptFailureReason(const GhostscriptResult& result, bool outputExists)
 {
-    const QString gsLine = result.firstErrorLine();
-    if (!gsLine.isEmpty())
-        return motivoDeErroExterno(gsLine);
+    if (const QString motivo = motivoGhostscript(result); !motivo.isEmpty())
+        return motivo;
     if (!outputExists)
         return QStringLiteral("não foi possível gravar o arquivo de destino");
     return QStringLiteral("nenhuma página foi gerada");
@@ -27,7 +45,8 @@ QString ghostscriptFailureReason(const GhostscriptResult& result, bool outputExi
 
 GsOutcome runGhostscriptToPdf(
     const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs,
-    const QString& finalPath, int expectedPages, const GhostscriptRunOptions& options)
+    const QString& finalPath, int expectedPages, const GhostscriptRunOptions& options,
+    const std::function<void(const QString& tempOut)>& finish)
 {
     GsOutcome outcome;
     if (!QFileInfo(QFileInfo(finalPath).absolutePath()).isDir() || nameTooLong(finalPath)) {
@@ -61,6 +80,8 @@ GsOutcome runGhostscriptToPdf(
         QFile::remove(temp);
         return outcome;
     }
+    if (finish)
+        finish(temp);
     outcome.reason = concluirSaida(temp, finalPath);
     if (!outcome.reason.isEmpty())
         return outcome;
@@ -137,6 +158,9 @@ GsInput GhostscriptInputs::open(const QString& input, const std::function<void(Q
         if (!asPdf)
             QFile::remove(copy);
         in.reason = pdfStateReason(in.info.state);
+        // A locked input whose unlocked copy found no room in the work folder.
+        if (in.info.state == PdfState::Locked && noSpaceLeft(RunFolder::privateFolder()))
+            in.reason = motivoPastaTrabalhoCheia();
         return in;
     }
     if (!asPdf && !startsAsPdf(copy)) {
@@ -250,7 +274,7 @@ int posicaoNoTrecho(int from, int to, int done, int total)
 void gerarArquivoFinal(
     JobUi& ui, JobReport& report, const QString& outPdf, int expectedPages,
     const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs,
-    const QStringList& inputs)
+    const QStringList& inputs, const std::function<void(const QString& tempOut)>& finish)
 {
     if (ui.cancelado()) {
         pararCancelado(report, inputs);
@@ -270,7 +294,7 @@ void gerarArquivoFinal(
         ui.setGaugePos(posicao = p);
         ui.repaintGauge();
     };
-    const GsOutcome out = runGhostscriptToPdf(buildArgs, outPdf, expectedPages, options);
+    const GsOutcome out = runGhostscriptToPdf(buildArgs, outPdf, expectedPages, options, finish);
     ui.repaintGauge();
     ui.setGaugePos(100);
     if (out.cancelled)

@@ -28,10 +28,18 @@ struct GsOutcome
 // `finalPath`, checks the output (it exists, the PDF library opens it, it has
 // `expectedPages` pages, or at least one when that is 0) and moves it into place, replacing
 // an existing file. On failure or cancellation nothing is left behind and an existing file is
-// untouched. `options` go to the run as they are.
+// untouched. `options` go to the run as they are. `finish`, when given, works on the checked
+// temporary output before it is moved into place (it keeps it a complete PDF with the same
+// pages).
 GsOutcome runGhostscriptToPdf(
     const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs,
-    const QString& finalPath, int expectedPages, const GhostscriptRunOptions& options = {});
+    const QString& finalPath, int expectedPages, const GhostscriptRunOptions& options = {},
+    const std::function<void(const QString& tempOut)>& finish = {});
+
+// The reason for a failed run from what Ghostscript printed ("" when it printed no error): a
+// full work folder says so; otherwise the Portuguese reason for its error line, with that line
+// (and the one that says what it was about) as the detail.
+QString motivoGhostscript(const GhostscriptResult& result);
 
 // The reason for a failed run whose output is missing or unusable.
 QString ghostscriptFailureReason(const GhostscriptResult& result, bool outputExists);
@@ -108,11 +116,12 @@ void estagiosIniciais(JobUi& ui, const QString& descricao);
 // `expectedPages` pages) with the vector `buildArgs` gives, sets the gauge to 50 right after the
 // instance exists, moves it on from 50 towards 95 as the run writes its pages and sets it to 100
 // after the run, and records the output or its failure in `report`. A cancelled run writes
-// nothing and stops the report as Cancelled with `inputs` pending.
+// nothing and stops the report as Cancelled with `inputs` pending. `finish` as for
+// runGhostscriptToPdf.
 void gerarArquivoFinal(
     JobUi& ui, JobReport& report, const QString& outPdf, int expectedPages,
     const std::function<std::vector<std::string>(const QString& tempOut)>& buildArgs,
-    const QStringList& inputs = {});
+    const QStringList& inputs = {}, const std::function<void(const QString& tempOut)>& finish = {});
 
 // Stops `report` as cancelled, with `pending` the inputs not finished.
 void pararCancelado(JobReport& report, const QStringList& pending);

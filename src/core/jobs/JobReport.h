@@ -34,6 +34,22 @@ struct JobNote
     QString output;
 };
 
+// What a rewrite did not carry from its input(s) into an output that was written.
+struct JobNotKept
+{
+    enum class Kind
+    {
+        AttachmentsPdfA, // `names`: attachments that are not PDF/A themselves
+        FieldsPdfA,      // `names`: form fields drawn as fixed content in the PDF/A output
+        ActiveContent,   // `names`: kinds of active content (JavaScript, /Launch, ...)
+        Structure,       // nothing could be carried; `detail`: the library's own words
+    };
+    Kind kind = Kind::Structure;
+    QString output;
+    QStringList names;
+    QString detail;
+};
+
 // The size of a written output beside its input's (optimise), in bytes.
 struct JobSize
 {
@@ -69,6 +85,8 @@ struct JobReport
     QList<JobFailure> failures;
     // Notes about particular outputs, in the order they were written.
     QList<JobNote> notes;
+    // What outputs do not hold of their inputs, output by output.
+    QList<JobNotKept> notKept;
     // Sizes before and after, for the jobs that make files smaller, in list order.
     QList<JobSize> sizes;
     // The folder that holds the outputs ("" when the outputs sit beside their inputs).

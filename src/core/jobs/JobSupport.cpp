@@ -316,6 +316,7 @@ JobReport processarPorArquivo(
         PorArquivo& a = arquivos[size_t(i)];
         report.failures += a.parte.failures;
         report.notes += a.parte.notes;
+        report.notKept += a.parte.notKept;
         report.sizes += a.parte.sizes;
         if (a.estado == Estado::Pendente ||
             (a.estado == Estado::Feito && a.resultado == ResultadoArquivo::Cancelado))

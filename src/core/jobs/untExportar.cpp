@@ -1,6 +1,7 @@
 #include "core/jobs/untExportar.h"
 
 #include "core/ghostscript/PdfA.h"
+#include "core/jobs/DiskRoom.h"
 #include "core/jobs/FailureReasons.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
@@ -16,6 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -69,6 +74,54 @@ bool paginaValida(const QString& arquivo, const TipoExportacao& tipo)
         return fim.mid(4, 4) == "IEND";
     return true;
 }
+
+// The least a page of this kind takes on the disk, for the check before the run: a TIFF is
+// stored uncompressed (4 bytes a pixel), PNG and JPEG pages of a blank A5 page at 300 dpi take
+// some 20 and 40 kB, a PDF page a quarter of its share of the input; text is not counted.
+qint64 bytesMinimosPorPagina(const TipoExportacao& tipo, qint64 inputSize, int pages)
+{
+    constexpr qint64 a5Pixels = qint64(1748) * 2480;
+    if (qstrcmp(tipo.exportarpara, "TIFF") == 0)
+        return a5Pixels * 4;
+    if (qstrcmp(tipo.exportarpara, "PNG") == 0)
+        return 20 * 1024;
+    if (qstrcmp(tipo.exportarpara, "JPG") == 0)
+        return 40 * 1024;
+    if (qstrcmp(tipo.exportarpara, "PDF") == 0 && pages > 0)
+        return inputSize / pages / 4;
+    return 0;
+}
+
+// Whether the pages still to come, at the size the finished ones have on average, no longer
+// fit the free space. `written` pages have files; the last of them may still be growing.
+bool faltaraEspaco(const QString& base, const TipoExportacao& tipo, int written, int pages,
+                   const QString& folder)
+{
+    const int prontas = written - 1;
+    qint64 total = 0;
+    for (int p = 1; p <= prontas; ++p)
+        total += QFileInfo(arquivoExportado(base, tipo, p)).size();
+    return restanteNaoCabe(folder, total, prontas, pages - prontas);
+}
+
+// Sets `stop` when `cancel` is set, for as long as it lives (a run takes one flag only).
+class CancelWatch
+{
+public:
+    CancelWatch(const std::atomic<bool>& cancel, std::atomic<bool>& stop)
+        : thread_([&cancel, &stop](std::stop_token token) {
+              while (!token.stop_requested()) {
+                  if (cancel.load())
+                      stop = true;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+          })
+    {
+    }
+
+private:
+    std::jthread thread_;
+};
 
 // Ghostscript's text device ends its lines with CR LF; text files here end them with LF.
 bool linhasComLf(const QString& arquivo)
@@ -261,31 +314,66 @@ JobReport TExportar::ExportarPdf(JobUi& ui, const QString& outDrct, const QStrin
         pararCancelado(report, {inputFile});
         return report;
     }
+    // Before the first page: a folder that cannot hold the least the pages will take.
+    const qint64 minimoPorPagina =
+        bytesMinimosPorPagina(*tipo, QFileInfo(in.gsFile).size(), info.pages);
+    if (semEspacoPara(staging.path(), minimoPorPagina * info.pages)) {
+        report.fail(inputFile, motivoSemEspaco());
+        ui.setGaugePos(100);
+        return report;
+    }
+    // The run stops when the user cancels, or as soon as the pages written so far show that
+    // the rest will not fit (a full disk is not left to fail page after page).
+    std::atomic<bool> parar{false};
+    bool semEspaco = false;
+    const CancelWatch vigia(ui.cancelFlag(), parar);
     // The gauge follows the pages as Ghostscript writes their files.
     GhostscriptRunOptions opcoes;
     int posicao = 70;
     opcoes.afterInstance = [&] { ui.setGaugePos(posicao = 80); };
-    opcoes.cancel = &ui.cancelFlag();
+    opcoes.cancel = &parar;
     opcoes.pagesWritten = [&](int paginas) {
         // Only forward: the same count can come twice, and the gauge never goes back.
         const int p = posicaoNoTrecho(80, 89, paginas, info.pages);
         if (p > posicao)
             ui.setGaugePos(posicao = p);
+        if (!semEspaco && faltaraEspaco(baseTemp, *tipo, paginas, info.pages, staging.path())) {
+            semEspaco = true;
+            parar = true;
+        }
     };
     const GhostscriptResult result = runGhostscript(vetor, opcoes);
-    if (result.cancelled) {
+    if (result.cancelled && !semEspaco) {
         pararCancelado(report, {inputFile}); // the pages written go with the staging folder
         return report;
     }
     ui.setGaugePos(90);
 
     const int escritos = int(QDir(staging.path()).entryList(QDir::Files | QDir::Hidden).size());
-    bool completo = result.ok() && escritos == info.pages;
+    bool completo = !semEspaco && result.ok() && escritos == info.pages;
     for (int p = 1; completo && p <= info.pages; ++p)
         completo = paginaValida(arquivoExportado(baseTemp, *tipo, p), *tipo);
+    if (!completo && (semEspaco || noSpaceLeft(staging.path()))) {
+        // The pages finished before the disk filled are moved into place and listed, up to
+        // the first that would replace a file (a failed run replaces nothing).
+        int prontas = 0;
+        while (prontas < info.pages &&
+               paginaValida(arquivoExportado(baseTemp, *tipo, prontas + 1), *tipo) &&
+               (qstrcmp(tipo->exportarpara, "TXT") != 0 ||
+                linhasComLf(arquivoExportado(baseTemp, *tipo, prontas + 1))) &&
+               !QFileInfo::exists(final(prontas + 1)) &&
+               syncFile(arquivoExportado(baseTemp, *tipo, prontas + 1)) == 0 &&
+               replaceFile(arquivoExportado(baseTemp, *tipo, prontas + 1), final(prontas + 1)))
+            report.wrote(final(++prontas));
+        report.fail(
+            inputFile,
+            motivoSemEspaco() +
+                QStringLiteral(" (gravadas %1 de %2 páginas)").arg(prontas).arg(info.pages));
+        ui.setGaugePos(100);
+        return report;
+    }
     if (!completo) {
-        QString motivo = noSpaceLeft(staging.path()) ? motivoSemEspaco()
-                                                     : motivoDeErroExterno(result.firstErrorLine());
+        QString motivo = motivoGhostscript(result);
         if (motivo.isEmpty())
             motivo = escritos == 0 ? QStringLiteral("nenhuma página foi gerada")
                                    : QStringLiteral("foram geradas %1 de %2 páginas")

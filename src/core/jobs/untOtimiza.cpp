@@ -3,6 +3,7 @@
 #include "core/ghostscript/PdfA.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/KeptStructure.h"
 #include "core/pdf/WrittenPdf.h"
 #include "core/platform/AppPaths.h"
 
@@ -27,6 +28,8 @@ std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& inpu
                                "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET"};
     if (auto reducao = argumentoReducao(pdfatamanho, nivelreducao))
         v.push_back(*reducao);
+    for (auto& a : carryGhostscriptOptions(pdfa))
+        v.push_back(a);
     if (pdfa)
         adicionarOpcoesPdfa(v);
     v.push_back(gsOutputFileArg(outPdf));
@@ -69,30 +72,40 @@ JobReport TOtimiza::OtimizaPdfs(JobUi& ui, const QStringList& files, bool pdfata
         }
         GhostscriptRunOptions options;
         options.cancel = &ui.cancelFlag();
+        const std::vector<CarriedSource> sources{pageRangeSource(lido, 0, in.info.pages - 1)};
+        CarryResult carried;
         const GsOutcome out = runGhostscriptToPdf(
             [&](const QString& temp) {
                 return vetorOtimiza(temp, in.gsFile, pdfatamanho, pdfa, nivelreducao, def);
             },
-            output, in.info.pages, options);
+            output, in.info.pages, options,
+            [&](const QString& temp) { carried = carryStructure(sources, temp, pdfa); });
         if (out.cancelled)
             return ResultadoArquivo::Cancelado;
         if (!out.ok) {
             rep.fail(input, out.reason);
             return ResultadoArquivo::Falhou;
         }
-        if (QFileInfo(output).size() < QFileInfo(lido).size())
+        const auto escrito = [&] {
+            anotarNaoMantido(rep, output, carried);
             return ResultadoArquivo::Escrito;
+        };
+        if (QFileInfo(output).size() < QFileInfo(lido).size())
+            return escrito();
         // Rewriting made the file no smaller: without PDF/A the input's own bytes are the
         // better output; with PDF/A the conversion was asked for, so it stays, and says so.
         if (pdfa) {
             rep.note(JobNote::Kind::Grew, input, output);
-            return ResultadoArquivo::Escrito;
+            return escrito();
         }
+        // Active content the rewrite left out would come back with the input's bytes.
+        if (!carried.activeContent.isEmpty())
+            return escrito();
         // An input that needed repair, or whose page tree tells readers another number of
         // pages, is not handed on as it is: the rewrite is the sound file.
         if (const PdfInfo original = inspectPristinePdf(lido);
             !original.ok() || original.pages != in.info.pages)
-            return ResultadoArquivo::Escrito;
+            return escrito();
         if (const QString motivo = copiarParaSaida(lido, output); !motivo.isEmpty()) {
             QFile::remove(output);
             rep.fail(input, motivo);

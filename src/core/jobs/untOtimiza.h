@@ -12,7 +12,8 @@
 #include <vector>
 
 // The optimise vector for one file: "gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-// "-dQUIET", the reduction setting (when there is one), [PDF/A: "-dPDFA=2",
+// "-dQUIET", the reduction setting (when there is one), [without PDF/A: "-dShowAnnots=false",
+// the annotations and fields being carried over afterwards], [PDF/A: "-dPDFA=2",
 // "-dPDFACompatibilityPolicy=1", the colour and profile options], "-sOutputFile=" + output,
 // [PDF/A: the definition file], the input.
 std::vector<std::string> vetorOtimiza(const QString& outPdf, const QString& input, bool pdfatamanho,

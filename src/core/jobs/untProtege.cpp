@@ -1,7 +1,9 @@
 #include "core/jobs/untProtege.h"
 
+#include "core/jobs/FailureReasons.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/KeptStructure.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/pdf/WrittenPdf.h"
 #include "core/platform/AppPaths.h"
@@ -62,6 +64,8 @@ std::vector<std::string> vetorProtege(const QString& outPdf, const QString& inpu
                                "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dQUIET"};
     if (auto reducao = argumentoReducao(pdfatamanho, nivelreducao))
         v.push_back(*reducao);
+    for (auto& a : carryGhostscriptOptions(false))
+        v.push_back(a);
     v.push_back(gsOutputFileArg(outPdf));
     v.push_back(input.toStdString());
     return v;
@@ -221,8 +225,9 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
             LockedInputs abertos(request_.senhas);
             GhostscriptInputs gsInputs;
             PermissoesPdf permissoes;
-            const GsInput in = gsInputs.open(abertos.readable(input),
-                                             [&](QPDF& pdf) { permissoes = permissoesDe(pdf); });
+            const QString lido = abertos.readable(input);
+            const GsInput in =
+                gsInputs.open(lido, [&](QPDF& pdf) { permissoes = permissoesDe(pdf); });
             if (!in.ok()) {
                 rep.fail(input, in.reason);
                 return ResultadoArquivo::Falhou;
@@ -252,7 +257,7 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
             const PdfInfo written = exists ? inspectWrittenPdf(plain.path()) : PdfInfo{};
             if (!gs.ok() || !written.ok()) {
                 rep.fail(input, noSpaceLeft(pastaTrabalho, QFileInfo(plain.path()).size())
-                                    ? motivoSemEspaco()
+                                    ? motivoPastaTrabalhoCheia()
                                     : ghostscriptFailureReason(gs, exists));
                 return ResultadoArquivo::Falhou;
             }
@@ -263,6 +268,9 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
                              .arg(info.pages));
                 return ResultadoArquivo::Falhou;
             }
+            // Bookmarks, attachments, links and fields, carried before the encryption.
+            const CarryResult carried =
+                carryStructure({pageRangeSource(lido, 0, info.pages - 1)}, plain.path(), false);
             const QString temp = temporarySibling(output);
             const QString erro = cifrarAes256(plain.path(), temp, senha, permissoes);
             if (!erro.isEmpty()) {
@@ -281,6 +289,7 @@ JobReport TProtege::ProtegePdfs(JobUi& ui, const QStringList& files, bool pdfata
                 rep.fail(input, motivo);
                 return ResultadoArquivo::Falhou;
             }
+            anotarNaoMantido(rep, output, carried);
             return ResultadoArquivo::Escrito;
         },
         request_.quandoExiste);

@@ -1,8 +1,8 @@
 #pragma once
 // Protect: each PDF file rewritten through Ghostscript's PDF writer (with the chosen reduction
-// setting) and then encrypted by qpdf with AES-256 (revision 6), one password serving as both
-// the user and the owner password, into "<name>-Protegido.pdf". An input restricted by an
-// owner password keeps its restrictions.
+// setting), its bookmarks, attachments, links and form fields carried over, and then encrypted by
+// qpdf with AES-256 (revision 6), one password serving as both the user and the owner password,
+// into "<name>-Protegido.pdf". An input restricted by an owner password keeps its restrictions.
 
 #include "core/jobs/Job.h"
 #include "core/jobs/JobSupport.h"
@@ -18,7 +18,8 @@
 constexpr int kSenhaMaxCaracteres = 15;
 
 // The Ghostscript vector for one file: "gs", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-// "-dQUIET", the reduction setting (when there is one), "-sOutputFile=" + output, the input.
+// "-dQUIET", the reduction setting (when there is one), "-dShowAnnots=false" (the annotations
+// and form fields are carried over afterwards), "-sOutputFile=" + output, the input.
 // It carries no password: the encryption is done afterwards by qpdf, so the password never
 // reaches Ghostscript.
 std::vector<std::string> vetorProtege(const QString& outPdf, const QString& input, bool pdfatamanho,

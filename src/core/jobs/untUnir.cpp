@@ -3,6 +3,7 @@
 #include "core/ghostscript/PdfA.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
+#include "core/jobs/KeptStructure.h"
 #include "core/platform/AppPaths.h"
 
 #include <QFileInfo>
@@ -40,6 +41,8 @@ std::vector<std::string> vetorUnir(const QString& outPdf, const QStringList& fil
                                "-q",
                                "-sDEVICE=pdfwrite",
                                "-dAutoRotatePages=/None"};
+    for (auto& a : carryGhostscriptOptions(pdfa))
+        v.push_back(a);
     if (pdfa)
         adicionarOpcoesPdfa(v);
     v.push_back(gsOutputFileArg(outPdf));
@@ -75,12 +78,16 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
     LockedInputs abertos(request_.senhas);
     GhostscriptInputs gsInputs;
     QStringList gsFiles;
+    QStringList lidos;
+    std::vector<int> paginas;
     int expected = 0;
     for (const auto& f : files) {
-        const GsInput in = gsInputs.open(abertos.readable(f));
+        lidos << abertos.readable(f);
+        const GsInput in = gsInputs.open(lidos.back());
         if (!in.ok())
             report.fail(f, in.reason);
         gsFiles << in.gsFile;
+        paginas.push_back(in.info.pages);
         expected += in.info.pages;
     }
     if (!report.failures.isEmpty()) {
@@ -96,8 +103,17 @@ JobReport TUnir::JuntaPdfs(JobUi& ui, const QString& outPdf, const QStringList& 
                           QStringLiteral("não foi possível preparar a conversão para PDF/A"));
         return report;
     }
+    // Each input's bookmarks under one bookmark with its name, its attachments, links and
+    // fields, on the pages they became.
+    std::vector<CarriedSource> sources = mergedSources(files, paginas);
+    for (size_t i = 0; i < sources.size(); ++i)
+        sources[i].path = lidos[qsizetype(i)];
+    CarryResult carried;
     gerarArquivoFinal(
         ui, report, outPdf, expected,
-        [&](const QString& temp) { return vetorUnir(temp, gsFiles, pdfa, def); }, files);
+        [&](const QString& temp) { return vetorUnir(temp, gsFiles, pdfa, def); }, files,
+        [&](const QString& temp) { carried = carryStructure(sources, temp, pdfa); });
+    if (report.written.contains(outPdf))
+        anotarNaoMantido(report, outPdf, carried);
     return report;
 }

@@ -31,7 +31,8 @@ struct MergeRequest
 };
 
 // The merge vector: "gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite",
-// "-dAutoRotatePages=/None", [PDF/A: "-dPDFA=2", "-dPDFACompatibilityPolicy=1", the colour
+// "-dAutoRotatePages=/None", [without PDF/A: "-dShowAnnots=false", the annotations and fields
+// being carried over afterwards], [PDF/A: "-dPDFA=2", "-dPDFACompatibilityPolicy=1", the colour
 // and profile options], "-sOutputFile=" + output, [PDF/A: the definition file], the inputs.
 std::vector<std::string> vetorUnir(const QString& outPdf, const QStringList& files, bool pdfa,
                                    const QString& pdfaDefinition = QString());

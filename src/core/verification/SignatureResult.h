@@ -91,6 +91,98 @@ enum class TimeProof
                         // document time-stamp: its own time)
 };
 
+// The PAdES baseline level a signature reaches, each one including the one before: B-B (a
+// valid signature), B-T (and a proof of existence: its own time-stamp or a later document
+// time-stamp that covers it), B-LT (and, in a /DSS written after it, the certificates and
+// revocation data of its chain and of that time-stamp's authority: it can be validated without
+// the network), B-LTA (and a document time-stamp written after that /DSS, covering it).
+enum class SignatureLevel
+{
+    None, // not a valid signature (or a document time-stamp: it has no level of its own)
+    BB,
+    BT,
+    BLT,
+    BLTA,
+};
+
+// "B-B", "B-T", "B-LT", "B-LTA"; empty for None.
+inline QString signatureLevelName(SignatureLevel level)
+{
+    switch (level) {
+    case SignatureLevel::None:
+        break;
+    case SignatureLevel::BB:
+        return QStringLiteral("B-B");
+    case SignatureLevel::BT:
+        return QStringLiteral("B-T");
+    case SignatureLevel::BLT:
+        return QStringLiteral("B-LT");
+    case SignatureLevel::BLTA:
+        return QStringLiteral("B-LTA");
+    }
+    return {};
+}
+
+// The policy hash a signature carries, against the shipped table of ICP-Brasil policies.
+enum class PolicyHashCheck
+{
+    None,          // no policy named
+    Matches,       // the policy is in the table and its hash and algorithm are the table's
+    Differs,       // the policy is in the table, but the hash carried is another
+    UnknownPolicy, // the policy's OID is not in the table
+};
+
+// "hash da política confere", "hash da política não confere com a tabela da ICP-Brasil",
+// "política desconhecida"; empty for None.
+inline QString policyHashText(PolicyHashCheck check)
+{
+    switch (check) {
+    case PolicyHashCheck::None:
+        break;
+    case PolicyHashCheck::Matches:
+        return QStringLiteral("hash da política confere");
+    case PolicyHashCheck::Differs:
+        return QStringLiteral("hash da política não confere com a tabela da ICP-Brasil");
+    case PolicyHashCheck::UnknownPolicy:
+        return QStringLiteral("política desconhecida");
+    }
+    return {};
+}
+
+// The same as a fixed code for scripts ("confere", "nao_confere", "politica_desconhecida");
+// empty for None.
+inline QString policyHashCode(PolicyHashCheck check)
+{
+    switch (check) {
+    case PolicyHashCheck::None:
+        break;
+    case PolicyHashCheck::Matches:
+        return QStringLiteral("confere");
+    case PolicyHashCheck::Differs:
+        return QStringLiteral("nao_confere");
+    case PolicyHashCheck::UnknownPolicy:
+        return QStringLiteral("politica_desconhecida");
+    }
+    return {};
+}
+
+// What the revocation data embedded in the document (its /DSS, the CMS's revocation values)
+// says about a certificate at the time judged.
+enum class RevocationState
+{
+    NotChecked, // no data that speaks for that time (which says nothing either way)
+    Good,
+    Revoked,
+};
+
+struct RevocationFinding
+{
+    RevocationState state = RevocationState::NotChecked;
+    QString source;      // the data that said it: "OCSP" or "LCR"; empty when not checked
+    QDateTime issuedAt;  // that data's own time (thisUpdate), UTC
+    QDateTime revokedAt; // UTC, when revoked
+};
+
 // The one of three words that names `status`, given in the order valid, invalid,
 // indeterminate: each front end words the verdict its own way.
 inline QString byStatus(SignatureStatus status, const char* valid, const char* invalid,
@@ -123,6 +215,7 @@ struct SignerCertificate
     bool icpBrasilPolicy = false;   // carries a certificate policy under 2.16.76.1.2
     bool revocationChecked = false; // embedded CRL or OCSP data covered it at the time judged;
                                     // false says only that it was not checked
+    RevocationFinding revocation;   // what that data said, and which data said it
 };
 
 // The bytes, the CMS signature and the changes after signing, trust aside.
@@ -187,6 +280,19 @@ struct SignatureResult
     // its OID in dotted form and its name when the policy is known, else empty.
     QString policyOid;
     QString policyName;
+    // Its hash against the shipped table, and, for a valid signature, the policy's
+    // requirement that the level reached does not meet ("a política AD-RT exige ...";
+    // Portuguese, empty when met or unknown).
+    PolicyHashCheck policyHash = PolicyHashCheck::None;
+    QString policyProblem;
+
+    // The PAdES baseline level reached and what the next level needs (Portuguese: "falta um
+    // carimbo do tempo", "faltam dados de validação (DSS)", "falta um carimbo do tempo de
+    // documento depois do DSS"; empty at B-LTA and for a signature that is not valid). A
+    // document time-stamp has no level of its own (None); its `levelMissing` says "faltam
+    // dados de validação (DSS)" while no /DSS written after it holds its authority's.
+    SignatureLevel level = SignatureLevel::None;
+    QString levelMissing;
 
     // Whether the signed revision reaches the end of the file, and what the later revisions
     // added (Portuguese, one short phrase each) when it does not.

@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/objects.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -114,7 +116,62 @@ struct Checked
     // Visible signatures written after this one whose bytes and CMS check; this one is only
     // as trustworthy as they are, since their appearance paints over the page.
     std::vector<QPDFObjectHandle> laterVisible;
+    // The time-stamp token that gives the proof of existence (its own, or a later document
+    // time-stamp), once trust was judged.
+    std::shared_ptr<const CmsCheck> proofStamp;
 };
+
+// Where the catalog's /DSS of `pdf` was written: the offset of its own object, or of the
+// catalog when it is written inside it (of the object stream that holds either); -1 when
+// there is none.
+qint64 dssWrittenAt(QPDF& pdf)
+{
+    try {
+        Oh root = pdf.getRoot();
+        Oh store = root.getKey("/DSS");
+        if (!store.isDictionary())
+            return -1;
+        const auto table = pdf.getXRefTable();
+        auto entry = table.find(store.isIndirect() ? store.getObjGen() : root.getObjGen());
+        if (entry != table.end() && entry->second.getType() == 2)
+            entry = table.find(QPDFObjGen(entry->second.getObjStreamNumber(), 0));
+        if (entry != table.end() && entry->second.getType() == 1)
+            return entry->second.getOffset();
+    } catch (const std::exception&) {
+    }
+    return -1;
+}
+
+// Whether `stack` holds `cert`.
+bool holds(STACK_OF(X509) * stack, X509* cert)
+{
+    for (int i = 0; stack && i < sk_X509_num(stack); ++i)
+        if (X509_cmp(sk_X509_value(stack, i), cert) == 0)
+            return true;
+    return false;
+}
+
+// The level a signature policy of `family` ("AD-RT") asks for.
+SignatureLevel levelFor(const QString& family)
+{
+    if (family == QLatin1String("AD-RT"))
+        return SignatureLevel::BT;
+    if (family == QLatin1String("AD-RC"))
+        return SignatureLevel::BLT;
+    if (family == QLatin1String("AD-RA"))
+        return SignatureLevel::BLTA;
+    return SignatureLevel::BB;
+}
+
+// The policy hash `cms` carries against `policy`'s: the same algorithm and the same value.
+bool samePolicyHash(const CmsCheck& cms, const SignaturePolicy& policy)
+{
+    const int carried = OBJ_txt2nid(cms.policyHashAlgorithm.toLatin1().constData());
+    const int table = OBJ_txt2nid(policy.hashAlgorithm.constData());
+    ERR_clear_error();
+    return carried != NID_undef && carried == table && !cms.policyHash.isEmpty() &&
+           cms.policyHash == policy.hash;
+}
 
 // A new stack holding references to the certificates of every stack of `stacks`.
 ssl::CertStack joined(std::initializer_list<STACK_OF(X509) *> stacks)
@@ -143,7 +200,6 @@ struct SignatureVerifier::Impl
     TrustAnchors anchors;
     // The anchors, read when the first trust question comes (or shared by the caller).
     mutable std::shared_ptr<const TrustStore> trust;
-    mutable std::optional<DssData> dss;
     mutable std::map<int, SignatureResult> results;
     mutable std::set<int> judging;
     // What each document time-stamp proves: its time and its authority, when it checks and
@@ -153,7 +209,17 @@ struct SignatureVerifier::Impl
         QDateTime time;
         QString server;
         qint64 contentsAt = 0;
+        qint64 signedEnd = 0;
+        std::shared_ptr<const CmsCheck> token;
     };
+    // The document security store as the file stood at the end of one of its revisions, and
+    // where it was written (-1: there was none).
+    struct DssView
+    {
+        DssData data;
+        qint64 writtenAt = -1;
+    };
+    mutable std::map<qint64, std::shared_ptr<const DssView>> dssViews;
     mutable std::map<int, std::optional<Proof>> stampProofs;
 
     void load(const QString& path);
@@ -166,9 +232,14 @@ struct SignatureVerifier::Impl
     bool laterSignatureIntact(QPDFObjectHandle sigDict, qint64 after) const;
     bool laterSignatureValid(QPDFObjectHandle sigDict) const;
     SignatureResult judge(int index) const;
-    void judgeTrust(const Checked& checked, SignatureResult& r) const;
-    void judgeProof(const Checked& checked, const RevocationData& revocation,
-                    SignatureResult& r) const;
+    void judgeTrust(Checked& checked, SignatureResult& r) const;
+    void judgeProof(Checked& checked, const RevocationData& revocation, SignatureResult& r) const;
+    void judgeLevel(const Checked& checked, SignatureResult& r) const;
+    bool chainComplete(const CmsCheck& holder, const CmsCheck* carrier, const DssView& view,
+                       const QDateTime& at, SignerRole role) const;
+    bool validationDataComplete(const Checked& checked, const DssView& view,
+                                const QDateTime& proof) const;
+    const DssView& dssView(qint64 end) const;
     std::optional<Proof> documentTimeStampProof(int index) const;
     const TrustStore& trustStore() const;
     const DssData& dssData() const;
@@ -357,9 +428,7 @@ const TrustStore& SignatureVerifier::Impl::trustStore() const
 
 const DssData& SignatureVerifier::Impl::dssData() const
 {
-    if (!dss)
-        dss = readDss(*whole);
-    return *dss;
+    return dssView(size).data;
 }
 
 namespace {
@@ -405,7 +474,8 @@ SignatureVerifier::Impl::documentTimeStampProof(int index) const
             if (tsa.outcome == TrustCheck::Outcome::Trusted) {
                 SignerCertificate identity;
                 readIdentity(cms.signer.get(), identity);
-                proof = Proof{cms.genTime, identity.holder, checked.contentsAt};
+                proof = Proof{cms.genTime, identity.holder, checked.contentsAt, checked.signedEnd,
+                              std::make_shared<const CmsCheck>(std::move(checked.cms))};
             }
         }
     } catch (const std::exception&) {
@@ -414,21 +484,25 @@ SignatureVerifier::Impl::documentTimeStampProof(int index) const
     return proof;
 }
 
-void SignatureVerifier::Impl::judgeProof(const Checked& checked, const RevocationData& revocation,
+void SignatureVerifier::Impl::judgeProof(Checked& checked, const RevocationData& revocation,
                                          SignatureResult& r) const
 {
     const CmsCheck& cms = checked.cms;
     const DssData& validation = dssData();
-    const auto take = [&](const QDateTime& t, TimeProof kind, const QString& server) {
+    const auto take = [&](const QDateTime& t, TimeProof kind, const QString& server,
+                          const std::shared_ptr<const CmsCheck>& token) {
         if (!r.signingTime.isValid() || t < r.signingTime) {
             r.signingTime = t;
             r.timeProof = kind;
             r.timeStampServer = server;
+            checked.proofStamp = token;
         }
     };
     // Its own time-stamp, over the signature value.
     if (!cms.timeStampToken.isEmpty()) {
-        const CmsCheck stamp = checkTimeStampToken(cms.timeStampToken, cms.signatureValue);
+        auto token =
+            std::make_shared<CmsCheck>(checkTimeStampToken(cms.timeStampToken, cms.signatureValue));
+        const CmsCheck& stamp = *token;
         if (!stamp.ok) {
             r.timeStampProblem = stamp.problem;
         } else if (!notInTheFuture(stamp.genTime)) {
@@ -440,7 +514,7 @@ void SignatureVerifier::Impl::judgeProof(const Checked& checked, const Revocatio
                 checkTrust(trustStore(), stamp.signer.get(), untrusted.get(), revocation,
                            stamp.genTime, SignerRole::TimeStampAuthority);
             if (tsa.outcome == TrustCheck::Outcome::Trusted)
-                take(stamp.genTime, TimeProof::SignatureTimeStamp, stamp.signerName);
+                take(stamp.genTime, TimeProof::SignatureTimeStamp, stamp.signerName, token);
             else
                 r.timeStampProblem = tsa.reason;
         }
@@ -453,12 +527,12 @@ void SignatureVerifier::Impl::judgeProof(const Checked& checked, const Revocatio
             continue;
         const std::optional<Proof> proof = documentTimeStampProof(int(j));
         if (proof && checked.signedEnd > 0 && proof->contentsAt >= checked.signedEnd)
-            take(proof->time, TimeProof::DocumentTimeStamp, proof->server);
+            take(proof->time, TimeProof::DocumentTimeStamp, proof->server, proof->token);
     }
     r.timeFromTimestamp = r.signingTime.isValid();
 }
 
-void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult& r) const
+void SignatureVerifier::Impl::judgeTrust(Checked& checked, SignatureResult& r) const
 {
     const CmsCheck& cms = checked.cms;
     const DssData& validation = dssData();
@@ -484,6 +558,7 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
     r.certificate.trusted = check.outcome == TrustCheck::Outcome::Trusted;
     r.certificate.trustReason = check.trustReason;
     r.certificate.revocationChecked = check.revocationChecked;
+    r.certificate.revocation = check.signerRevocation;
 
     // Each problem found, with its check and what would settle it; the first one leads.
     struct Found
@@ -527,6 +602,115 @@ void SignatureVerifier::Impl::judgeTrust(const Checked& checked, SignatureResult
         r.hint = lead.hint;
     }
     r.qualified = r.status == SignatureStatus::Valid && r.certificate.icpBrasilPolicy;
+}
+
+const SignatureVerifier::Impl::DssView& SignatureVerifier::Impl::dssView(qint64 end) const
+{
+    std::shared_ptr<const DssView>& kept = dssViews[end];
+    if (!kept) {
+        auto view = std::make_shared<DssView>();
+        if (end >= size) {
+            view->data = readDss(*whole);
+            view->writtenAt = dssWrittenAt(*whole);
+        } else {
+            const auto revision = openPdf(data, end, file.fileName());
+            view->data = readDss(*revision);
+            view->writtenAt = dssWrittenAt(*revision);
+        }
+        kept = std::move(view);
+    }
+    return *kept;
+}
+
+// Whether `holder`'s signer can be judged at `at` with what the document holds, without the
+// network: its chain reaches a trusted anchor, every certificate below the anchor is carried
+// by `holder`, by `carrier` (when given) or by the /DSS of `view`, and the revocation data
+// there gives the status of each of them at that time.
+bool SignatureVerifier::Impl::chainComplete(const CmsCheck& holder, const CmsCheck* carrier,
+                                            const DssView& view, const QDateTime& at,
+                                            SignerRole role) const
+{
+    const auto carried = joined(
+        {holder.certs.get(), carrier ? carrier->certs.get() : nullptr, view.data.certs.get()});
+    RevocationData revocation = revocationOf(holder, view.data);
+    if (carrier) {
+        for (const auto& crl : carrier->crls)
+            revocation.crls.push_back(crl.get());
+        revocation.ocsps.insert(revocation.ocsps.end(), carrier->ocsps.begin(),
+                                carrier->ocsps.end());
+    }
+    const TrustCheck check =
+        checkTrust(trustStore(), holder.signer.get(), carried.get(), revocation, at, role);
+    if (check.outcome != TrustCheck::Outcome::Trusted || !check.chainRevocationComplete)
+        return false;
+    const int length = check.chain ? sk_X509_num(check.chain.get()) : 0;
+    for (int i = 0; i + 1 < length; ++i)
+        if (!holds(carried.get(), sk_X509_value(check.chain.get(), i)))
+            return false;
+    return length > 0;
+}
+
+// B-LT: a /DSS written after the signature, which with the signature completes the chains of
+// its signer (judged at `proof`) and of the authority of the time-stamp that proves it.
+bool SignatureVerifier::Impl::validationDataComplete(const Checked& checked, const DssView& view,
+                                                     const QDateTime& proof) const
+{
+    return checked.proofStamp && checked.signedEnd > 0 && view.writtenAt > checked.signedEnd &&
+           chainComplete(checked.cms, nullptr, view, proof, SignerRole::Signer) &&
+           chainComplete(*checked.proofStamp, &checked.cms, view, checked.proofStamp->genTime,
+                         SignerRole::TimeStampAuthority);
+}
+
+void SignatureVerifier::Impl::judgeLevel(const Checked& checked, SignatureResult& r) const
+{
+    r.level = SignatureLevel::None;
+    r.levelMissing.clear();
+    if (r.status != SignatureStatus::Valid)
+        return;
+    const QString needsDss = QStringLiteral("faltam dados de validação (DSS)");
+    if (r.isDocumentTimestamp) {
+        // No level of its own; what keeps it provable is its authority's validation data.
+        const DssView& view = dssView(size);
+        if (view.writtenAt <= checked.signedEnd ||
+            !chainComplete(checked.cms, nullptr, view, checked.cms.genTime,
+                           SignerRole::TimeStampAuthority))
+            r.levelMissing = needsDss;
+        return;
+    }
+    r.level = SignatureLevel::BB;
+    if (r.timeProof == TimeProof::None || !checked.proofStamp) {
+        r.levelMissing = QStringLiteral("falta um carimbo do tempo");
+    } else {
+        r.level = SignatureLevel::BT;
+        // A document time-stamp written after it whose signed bytes hold a /DSS that completes
+        // it: B-LTA.
+        for (size_t j = 0; j < signatures.size() && r.level != SignatureLevel::BLTA; ++j) {
+            Oh dict = signatures[j].dict;
+            if (!dict.getKey("/Type").isNameAndEquals("/DocTimeStamp") &&
+                !dict.getKey("/SubFilter").isNameAndEquals("/ETSI.RFC3161"))
+                continue;
+            const std::optional<Proof> stamp = documentTimeStampProof(int(j));
+            if (stamp && stamp->contentsAt >= checked.signedEnd &&
+                validationDataComplete(checked, dssView(stamp->signedEnd), r.signingTime))
+                r.level = SignatureLevel::BLTA;
+        }
+        if (r.level != SignatureLevel::BLTA) {
+            if (validationDataComplete(checked, dssView(size), r.signingTime)) {
+                r.level = SignatureLevel::BLT;
+                r.levelMissing =
+                    QStringLiteral("falta um carimbo do tempo de documento depois do DSS");
+            } else {
+                r.levelMissing = needsDss;
+            }
+        }
+    }
+    // The level the policy asks for.
+    if (const SignaturePolicy* policy = r.policyOid.isEmpty() ? nullptr : policyByOid(r.policyOid))
+        if (const SignatureLevel needed = levelFor(policy->family); r.level < needed)
+            r.policyProblem =
+                QStringLiteral("a política %1 exige o nível %2, mas a assinatura "
+                               "alcança só o nível %3")
+                    .arg(policy->family, signatureLevelName(needed), signatureLevelName(r.level));
 }
 
 SignatureResult SignatureVerifier::Impl::judge(int index) const
@@ -573,6 +757,12 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
             r.declaredTime = checked.cms.claimedTime;
         r.policyOid = checked.cms.policyOid;
         r.policyName = signaturePolicyName(r.policyOid);
+        if (!r.policyOid.isEmpty()) {
+            const SignaturePolicy* policy = policyByOid(r.policyOid);
+            r.policyHash = !policy                                ? PolicyHashCheck::UnknownPolicy
+                           : samePolicyHash(checked.cms, *policy) ? PolicyHashCheck::Matches
+                                                                  : PolicyHashCheck::Differs;
+        }
         if (!problem.isEmpty()) {
             r.integrity =
                 checked.changedAfterSigning ? Integrity::ChangedAfterSigning : Integrity::Damaged;
@@ -646,6 +836,12 @@ SignatureResult SignatureVerifier::Impl::judge(int index) const
         r.qualified = false;
         r.failedCheck = checked.failed == FailedCheck::None ? FailedCheck::Format : checked.failed;
         r.hint = hintFor(r.failedCheck);
+    }
+    try {
+        judgeLevel(checked, r);
+    } catch (const std::exception&) {
+        r.level = SignatureLevel::None;
+        r.levelMissing.clear();
     }
     judging.erase(index);
     results[index] = r;

@@ -430,25 +430,40 @@ QDateTime claimedSigningTime(CMS_SignerInfo* si)
                                                : value->value.generalizedtime);
 }
 
-// The policy OID of the signer's signature-policy-identifier attribute (SignaturePolicyId
-// starts with it), dotted; empty when absent, implied or unreadable.
-QString signaturePolicy(CMS_SignerInfo* si)
+// The signer's signature-policy-identifier attribute (SignaturePolicyId: the policy's OID,
+// then the hash of the policy as an algorithm and a value) into `r`; left empty when absent,
+// implied or unreadable. A hash that cannot be read leaves only the OID.
+void readSignaturePolicy(CMS_SignerInfo* si, CmsCheck& r)
 {
     const ASN1_TYPE* value = signedValue(si, NID_id_smime_aa_ets_sigPolicyId);
     if (!value || value->type != V_ASN1_SEQUENCE)
-        return {};
+        return;
     const QByteArray policy = bytesOf(value->value.sequence);
     const auto* begin = reinterpret_cast<const unsigned char*>(policy.constData());
     DerItem outer, id;
     if (!readDer(begin, begin + policy.size(), outer) || outer.tag != 0x30 ||
         !readDer(outer.body, outer.body + outer.length, id) || id.tag != 0x06)
-        return {};
+        return;
     const unsigned char* p = outer.body;
     const ObjectPtr oid(d2i_ASN1_OBJECT(nullptr, &p, long(id.next - outer.body)));
     char text[128];
     if (!oid || OBJ_obj2txt(text, sizeof text, oid.get(), 1) <= 0)
-        return {};
-    return QString::fromLatin1(text);
+        return;
+    r.policyOid = QString::fromLatin1(text);
+
+    // OtherHashAlgAndValue: an AlgorithmIdentifier and an OCTET STRING.
+    const unsigned char* end = outer.body + outer.length;
+    DerItem hash, algorithm, digest;
+    if (!readDer(id.next, end, hash) || hash.tag != 0x30 ||
+        !readDer(hash.body, hash.body + hash.length, algorithm) || algorithm.tag != 0x30 ||
+        !readDer(algorithm.next, hash.body + hash.length, digest) || digest.tag != 0x04)
+        return;
+    p = hash.body;
+    const AlgorPtr alg(d2i_X509_ALGOR(nullptr, &p, long(algorithm.next - hash.body)));
+    if (!alg || OBJ_obj2txt(text, sizeof text, alg->algorithm, 1) <= 0)
+        return;
+    r.policyHashAlgorithm = QString::fromLatin1(text);
+    r.policyHash = QByteArray(reinterpret_cast<const char*>(digest.body), qsizetype(digest.length));
 }
 
 // The kind of content `cms` holds, or nothing for a kind no signature format uses.
@@ -612,7 +627,7 @@ CmsCheck checkCmsSignature(const QByteArray& der, const RangeHasher& hashRanges,
         r.certs.reset(sk_X509_new_null());
     CMS_SignerInfo* first = sk_CMS_SignerInfo_value(signers, 0);
     r.claimedTime = claimedSigningTime(first);
-    r.policyOid = signaturePolicy(first);
+    readSignaturePolicy(first, r);
     for (int i = 0; i < signerCount; ++i) {
         CMS_SignerInfo* si = sk_CMS_SignerInfo_value(signers, i);
         if (!checkSigner(cms.get(), *kind, si, r.certs.get(), moreCerts, hashRanges, r))

@@ -51,8 +51,11 @@ struct CmsCheck
     // The signer's signing-time attribute (a claim), UTC; invalid when absent.
     QDateTime claimedTime;
     // The OID of the signer's signature-policy-identifier attribute, dotted; empty when absent
-    // or implied.
+    // or implied. The policy hash it carries: the hash algorithm's OID (dotted) and the raw
+    // value; empty when the attribute has none that reads.
     QString policyOid;
+    QString policyHashAlgorithm;
+    QByteArray policyHash;
     // What the CMS holds, once it was read (never Any).
     std::optional<CmsContent> content;
 };

@@ -143,7 +143,13 @@ struct Status
         Revoked
     } kind = Unknown;
     QDateTime revokedAt;
+    // The data that said it: "OCSP" or "LCR", and its own time (thisUpdate).
+    QString source;
+    QDateTime issuedAt;
 };
+
+const QString kOcsp = QStringLiteral("OCSP");
+const QString kCrl = QStringLiteral("LCR");
 
 // What the CRLs signed by `issuer` say about `cert` at `at`.
 Status crlStatus(X509* cert, X509* issuer, const std::vector<X509_CRL*>& crls, const QDateTime& at)
@@ -155,13 +161,14 @@ Status crlStatus(X509* cert, X509* issuer, const std::vector<X509_CRL*>& crls, c
             X509_CRL_verify(crl, key) != 1)
             continue;
         X509_REVOKED* entry = nullptr;
+        const QDateTime issued = utcOf(X509_CRL_get0_lastUpdate(crl));
         if (X509_CRL_get0_by_cert(crl, &entry, cert) == 1 && entry) {
             const QDateTime when = utcOf(X509_REVOKED_get0_revocationDate(entry));
             if (s.kind != Status::Revoked || when < s.revokedAt)
-                s = {Status::Revoked, when};
-        } else if (s.kind == Status::Unknown && covers(utcOf(X509_CRL_get0_lastUpdate(crl)),
-                                                       utcOf(X509_CRL_get0_nextUpdate(crl)), at)) {
-            s.kind = Status::Good;
+                s = {Status::Revoked, when, kCrl, issued};
+        } else if (s.kind == Status::Unknown &&
+                   covers(issued, utcOf(X509_CRL_get0_nextUpdate(crl)), at)) {
+            s = {Status::Good, {}, kCrl, issued};
         }
     }
     ERR_clear_error();
@@ -216,13 +223,14 @@ Status ocspStatus(X509* cert, X509* issuer, const std::vector<QByteArray>& ocsps
             ASN1_GENERALIZEDTIME *revoked = nullptr, *thisUpdate = nullptr, *nextUpdate = nullptr;
             const int status =
                 OCSP_single_get0_status(single, &reason, &revoked, &thisUpdate, &nextUpdate);
+            const QDateTime issued = utcOf(thisUpdate);
             if (status == V_OCSP_CERTSTATUS_REVOKED) {
                 const QDateTime when = utcOf(revoked);
                 if (s.kind != Status::Revoked || when < s.revokedAt)
-                    s = {Status::Revoked, when};
+                    s = {Status::Revoked, when, kOcsp, issued};
             } else if (status == V_OCSP_CERTSTATUS_GOOD && s.kind == Status::Unknown &&
-                       covers(utcOf(thisUpdate), utcOf(nextUpdate), at)) {
-                s.kind = Status::Good;
+                       covers(issued, utcOf(nextUpdate), at)) {
+                s = {Status::Good, {}, kOcsp, issued};
             }
         }
     }
@@ -364,14 +372,26 @@ TrustCheck checkTrust(const TrustStore& store, X509* signer, stack_st_X509* untr
         "peça ao assinante uma nova assinatura, com carimbo do tempo.");
 
     // Revocation, for every certificate below the root whose issuer is in the chain.
+    r.chainRevocationComplete = length > 0;
     for (int i = 0; i + 1 < length; ++i) {
         X509* cert = sk_X509_value(chain, i);
         X509* issuer = sk_X509_value(chain, i + 1);
-        if (X509_check_issued(issuer, cert) != X509_V_OK)
+        if (X509_check_issued(issuer, cert) != X509_V_OK) {
+            r.chainRevocationComplete = false;
             break;
+        }
         const Status s = revocationStatus(cert, issuer, revocation, when);
-        if (i == 0)
+        if (s.kind == Status::Unknown)
+            r.chainRevocationComplete = false;
+        if (i == 0) {
             r.revocationChecked = s.kind != Status::Unknown;
+            r.signerRevocation.state = s.kind == Status::Good      ? RevocationState::Good
+                                       : s.kind == Status::Revoked ? RevocationState::Revoked
+                                                                   : RevocationState::NotChecked;
+            r.signerRevocation.source = s.source;
+            r.signerRevocation.issuedAt = s.issuedAt;
+            r.signerRevocation.revokedAt = s.revokedAt;
+        }
         // Revoked after the proof of existence: the signature is older than the revocation.
         if (s.kind != Status::Revoked || (s.revokedAt.isValid() && s.revokedAt > when))
             continue;

@@ -38,7 +38,12 @@ struct TrustCheck
     bool reachesTrustedRoot = false;
     bool revocationChecked = false; // embedded CRL or OCSP data covered the signer at the
                                     // time judged
-    ssl::CertStack chain;           // the chain built, the signer first (empty when none was built)
+    // What that data said about the signer's certificate, and which data said it.
+    RevocationFinding signerRevocation;
+    // Every certificate of the chain below its top had data that gave its status at the time
+    // judged (the chain's revocation could be judged without the network).
+    bool chainRevocationComplete = false;
+    ssl::CertStack chain; // the chain built, the signer first (empty when none was built)
 };
 // Revocation data found with the signature: CRLs (not owned) and DER OCSP responses.
 struct RevocationData

@@ -221,6 +221,8 @@ QStringList linhasDetalheAssinatura(const SignatureResult& r)
             text += QStringLiteral(", hora ") + textoDataHora(r.signingTime);
         lines << text + QLatin1Char('.');
     }
+    if (const QString level = textoNivel(r); !level.isEmpty())
+        lines << level;
     if (r.status != SignatureStatus::Valid && r.failedCheck != FailedCheck::None) {
         QString text = QStringLiteral("Verificação que falhou: ") + failedCheckName(r.failedCheck) +
                        QLatin1Char('.');
@@ -245,11 +247,16 @@ QStringList linhasDetalheAssinatura(const SignatureResult& r)
             lines << QStringLiteral("Carimbo do tempo da assinatura não aceito: %1.")
                          .arg(r.timeStampProblem);
     }
-    if (!r.policyOid.isEmpty())
-        lines << QStringLiteral("Política de assinatura: %1.")
-                     .arg(r.policyName.isEmpty() ? r.policyOid
-                                                 : r.policyName + QStringLiteral(" (") +
-                                                       r.policyOid + QLatin1Char(')'));
+    if (!r.policyOid.isEmpty()) {
+        QString text = QStringLiteral("Política de assinatura: ") +
+                       (r.policyName.isEmpty()
+                            ? r.policyOid
+                            : r.policyName + QStringLiteral(" (") + r.policyOid + QLatin1Char(')'));
+        for (const QString& said : {policyHashText(r.policyHash), r.policyProblem})
+            if (!said.isEmpty())
+                text += QStringLiteral("; ") + said;
+        lines << text + QLatin1Char('.');
+    }
     const SignerCertificate& c = r.certificate;
     if (c.holder.isEmpty() && c.issuer.isEmpty()) {
         lines << QStringLiteral("Certificado: não pôde ser lido.");
@@ -270,9 +277,7 @@ QStringList linhasDetalheAssinatura(const SignatureResult& r)
         if (c.notBefore.isValid() || c.notAfter.isValid())
             text += QStringLiteral("; válido de %1 a %2")
                         .arg(dataCurta(c.notBefore), dataCurta(c.notAfter));
-        text += c.revocationChecked
-                    ? QStringLiteral("; revogação verificada com dados do documento")
-                    : QStringLiteral("; revogação não verificada");
+        text += textoRevogacao(c);
         lines << text + QLatin1Char('.');
     }
     if (r.coversWholeFile) {
@@ -295,6 +300,44 @@ QStringList linhasDetalheAssinatura(const SignatureResult& r)
         lines << QStringLiteral("Certificação (P=%1): %2.").arg(p).arg(what);
     }
     return lines;
+}
+
+QString textoNivel(const SignatureResult& r)
+{
+    if (r.isDocumentTimestamp) {
+        if (r.status != SignatureStatus::Valid)
+            return {};
+        return QStringLiteral("Nível PAdES: carimbo do tempo do documento, sem nível próprio; ") +
+               (r.levelMissing.isEmpty()
+                    ? QStringLiteral("os dados de validação do carimbo estão no documento.")
+                    : r.levelMissing + QStringLiteral(" do carimbo."));
+    }
+    if (r.level == SignatureLevel::None)
+        return {};
+    QString text = QStringLiteral("Nível PAdES alcançado: ") + signatureLevelName(r.level);
+    if (!r.levelMissing.isEmpty()) {
+        const SignatureLevel next = SignatureLevel(int(r.level) + 1);
+        text += QStringLiteral("; ") + r.levelMissing + QStringLiteral(" para ") +
+                signatureLevelName(next);
+    }
+    return text + QLatin1Char('.');
+}
+
+QString textoRevogacao(const SignerCertificate& c)
+{
+    const RevocationFinding& f = c.revocation;
+    const QString data = QStringLiteral(" segundo ") + f.source + QStringLiteral(" de ") +
+                         textoDataHora(f.issuedAt) + QStringLiteral(", dados do documento");
+    switch (f.state) {
+    case RevocationState::Good:
+        return QStringLiteral("; revogação: não revogado") + data;
+    case RevocationState::Revoked:
+        return QStringLiteral("; revogação: revogado em ") + textoDataHora(f.revokedAt) + data;
+    case RevocationState::NotChecked:
+        break;
+    }
+    return c.revocationChecked ? QStringLiteral("; revogação verificada com dados do documento")
+                               : QStringLiteral("; revogação não verificada");
 }
 
 QColor proximaCorFaixa(const QColor& atual)

@@ -31,15 +31,28 @@ QString textoCpfCnpj(const QString& digitos);
 // line, and "nome declarado: X" when the signature dictionary's /Name says something else.
 QString textoAssinador(const SignatureResult& r);
 
-// The lines under a signature: a document time-stamp's server and time; for a verdict other
-// than valid, the check that failed and what would settle it; what proves the signature's time
-// (a time-stamp and its server) and the time the signer declared, said to be only a claim; why
-// the signature's own time-stamp was not accepted; the signature policy (name and OID); the
-// certificate (issuer, trusted or not and why, or "confiança não avaliada" for a signature
-// that failed before trust was judged, validity, revocation), whether the signature covers
-// the whole file or what was added after it (left out for a failed signature that says
-// neither), and "Certificação (P=n)" for a certification signature.
+// The lines under a signature: a document time-stamp's server and time; the PAdES level
+// reached (textoNivel); for a verdict other than valid, the check that failed and what would
+// settle it; what proves the signature's time (a time-stamp and its server) and the time the
+// signer declared, said to be only a claim; why the signature's own time-stamp was not
+// accepted; the signature policy (name and OID, its hash against the shipped table, a
+// requirement of it the level does not meet); the certificate (issuer, trusted or not and why,
+// or "confiança não avaliada" for a signature that failed before trust was judged, validity,
+// revocation: its state, the kind and date of the data), whether the signature covers the
+// whole file or what was added after it (left out for a failed signature that says neither),
+// and "Certificação (P=n)" for a certification signature.
 QStringList linhasDetalheAssinatura(const SignatureResult& r);
+
+// The PAdES level line: "Nível PAdES alcançado: B-T; faltam dados de validação (DSS) para
+// B-LT." (the level alone at B-LTA); for a valid document time-stamp, that it has no level
+// of its own and whether its authority's validation data is in the document. Empty for a
+// signature that reached no level.
+QString textoNivel(const SignatureResult& r);
+
+// The certificate's revocation as the detail line ends it: "; revogação: não revogado segundo
+// OCSP de <date>, dados do documento", "; revogação: revogado em <date> segundo LCR de <date>,
+// dados do documento", or "; revogação não verificada".
+QString textoRevogacao(const SignerCertificate& c);
 
 // The colour of the next file band: medium gray (160, 160, 164) after silver (192, 192, 192),
 // silver after anything else; so the first band is silver, the second gray, and so on.

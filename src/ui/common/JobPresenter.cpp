@@ -1,5 +1,6 @@
 #include "ui/common/JobPresenter.h"
 
+#include "core/jobs/KeptStructure.h"
 #include "core/jobs/SizeText.h"
 #include "core/platform/DesktopShell.h"
 #include "ui/common/Dialogs.h"
@@ -109,6 +110,8 @@ QString JobPresenter::endMessage(const JobReport& report) const
         notes << linhaNota(n);
     for (const auto& s : report.sizes)
         notes << linhaTamanho(s);
+    for (const auto& n : report.notKept)
+        notes << QFileInfo(n.output).fileName() + QStringLiteral(": ") + textoNaoMantido(n);
     if (report.failures.isEmpty()) {
         if (!successText_.isEmpty())
             return successText_;
@@ -145,6 +148,10 @@ void JobPresenter::present(const JobReport& report, QWidget* parent) const
         if (!f.detail.isEmpty())
             qCWarning(lcJob).noquote()
                 << f.path + QStringLiteral(": ") + f.reason + QStringLiteral(" -- ") + f.detail;
+    for (const auto& n : report.notKept)
+        if (!n.detail.isEmpty())
+            qCWarning(lcJob).noquote() << n.output + QStringLiteral(": ") + textoNaoMantido(n) +
+                                              QStringLiteral(" -- ") + n.detail;
     const QString text = endMessage(report);
     if (!text.isEmpty())
         Dialogs::instance().messageWithDetails(parent, QStringLiteral("Aviso"), text,
@@ -160,6 +167,9 @@ QString detalhes(const JobReport& report)
     for (const auto& f : report.failures)
         if (!f.detail.isEmpty())
             lines << (f.path.isEmpty() ? f.detail : f.path + QStringLiteral(":\n") + f.detail);
+    for (const auto& n : report.notKept)
+        if (!n.detail.isEmpty())
+            lines << n.output + QStringLiteral(":\n") + n.detail;
     return lines.join(QStringLiteral("\n\n"));
 }
 
