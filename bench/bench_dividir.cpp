@@ -1,19 +1,25 @@
-// Split of a 400-page file by every page: the split job with its joins side by side, the same
-// job with one run after another (the same vectors, in this process), and
-// `qpdf --split-pages`. Prints the medians and the ratios.
+// The split job against the bare tools, timed in turn (job, tool, job, tool, ...) so that a
+// machine whose speed drifts weighs on both, on a text file of `pages` pages made on the spot:
+// - every page without PDF/A against the bare page run `gs -sDEVICE=pdfwrite -o p%05d.pdf`
+//   and against `qpdf --split-pages`;
+// - every page with PDF/A against one whole-file `gs -dPDFA=2` conversion;
+// - every 10 pages and odd/even pages without PDF/A against the bare page run;
+// - by size (1 MB, PDF/A) against one `gs` merge of the file, with the largest part.
+// Prints the medians and the ratios.
 //
-// Usage: bench_dividir [repetitions] [pages] (defaults 3 and 400). The joins and the page split
-// alternate, so a machine whose speed drifts weighs on both.
+// Usage: bench_dividir [repetitions] [pages] (defaults 3 and 400)
+//        bench_dividir --entrada FILE PAGES   (only writes the input, for timing the programs)
 
 #include "BenchTiming.h"
 #include "QuietHost.h"
 #include "core/ghostscript/GhostscriptRun.h"
-#include "core/ghostscript/SideBySide.h"
+#include "core/ghostscript/PdfA.h"
 #include "core/jobs/untDividir.h"
 #include "core/pdf/PdfInspection.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -26,9 +32,32 @@ void emptyFolder(const QString& folder)
     QDir().mkpath(folder);
 }
 
-int partsIn(const QString& folder)
+QStringList partsIn(const QString& folder)
 {
-    return int(QDir(folder).entryList({"*-Parte*.pdf"}, QDir::Files).size());
+    return QDir(folder).entryList({"*-Parte*.pdf"}, QDir::Files);
+}
+
+// A text file: each page a heading and 40 lines of text in Times.
+bool makeInput(const QString& input, int pages)
+{
+    const auto made = runGhostscript(
+        {"gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite", gsOutputFileArg(input), "-c",
+         "/Times-Roman findfont 11 scalefont setfont 1 1 " + std::to_string(pages) +
+             " { 72 760 moveto (Processo folha ) show dup 6 string cvs show"
+             " 1 1 40 { 72 exch 16 mul 740 exch sub moveto"
+             " (Considerando o disposto no artigo, o requerente apresenta os documentos.) show"
+             " } for pop showpage } for"});
+    if (inspectPdf(input).pages == pages)
+        return true;
+    std::fprintf(stderr, "could not make the input: %s\n", qPrintable(made.output));
+    return false;
+}
+
+bool runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace
@@ -36,55 +65,79 @@ int partsIn(const QString& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QString(argv[1]) == "--entrada")
+        return makeInput(QString::fromLocal8Bit(argv[2]), std::max(1, std::atoi(argv[3]))) ? 0 : 1;
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int pages = argc > 2 ? std::max(1, std::atoi(argv[2])) : 400;
     QTemporaryDir dir;
     const QString input = dir.filePath("Entrada.pdf");
-    const auto made = runGhostscript(
-        {"gs", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pdfwrite", gsOutputFileArg(input), "-c",
-         "/Helvetica findfont 24 scalefont setfont 1 1 " + std::to_string(pages) +
-             " { 72 720 moveto (Pagina ) show 6 string cvs show showpage } for"});
-    if (inspectPdf(input).pages != pages) {
-        std::fprintf(stderr, "could not make the input: %s\n", qPrintable(made.output));
+    if (!makeInput(input, pages))
         return 1;
-    }
     const QString work = dir.filePath("Temp");
     const QString out = dir.filePath("partes") + "/";
-    std::printf("Split of a %d-page file by every page (median of %d; load %s; %d runs at once)\n",
-                pages, reps, qPrintable(machineLoad()), runsAtOnce());
+    const QString bare = dir.filePath("gs") + "/";
+    const QString def = writePdfaDefinition(dir.filePath("def"));
+    std::printf("Split of a %d-page file (%lld bytes; median of %d; load %s)\n", pages,
+                QFileInfo(input).size(), reps, qPrintable(machineLoad()));
 
-    const double qpdf = medianSeconds(reps, [&] {
-        emptyFolder(out);
-        QProcess p;
-        p.start("qpdf", {"--split-pages=1", input, out + "Entrada-Parte%d.pdf"});
-        return p.waitForFinished(-1) && p.exitCode() == 0 && partsIn(out) == pages;
-    });
-    const auto job = [&](int width) {
-        return [&, width] {
-            setRunsAtOnce(width);
+    qint64 largest = 0;
+    const auto job = [&](SplitRequest::Modo modo, int regra, int n, bool pdfa) {
+        return [&, modo, regra, n, pdfa] {
             QuietHost host;
             emptyFolder(work);
             emptyFolder(out);
             SplitRequest p;
             p.inputFile = input;
             p.outDrct = out;
-            p.modo = SplitRequest::Modo::Paginas;
-            p.pdfa = false;
+            p.modo = modo;
+            p.modopaginas = regra;
+            p.paginasporarquivo = n;
+            p.tamanho = 1;
+            p.pdfa = pdfa;
             p.diretorio = work;
             TDividir dividir(host, p);
             JobUi ui(host, nullptr);
-            const JobReport r = dividir.DividePdf(ui, out, input, work, false, true);
-            setRunsAtOnce(0);
-            return r.succeeded() && partsIn(out) == pages;
+            const JobReport r =
+                dividir.DividePdf(ui, out, input, work, pdfa, modo == SplitRequest::Modo::Paginas);
+            for (const auto& f : partsIn(out))
+                largest = std::max(largest, QFileInfo(out + f).size());
+            return r.succeeded() && !partsIn(out).isEmpty();
         };
     };
-    const auto [sideBySide, oneByOne] = medianSecondsInTurn(reps, job(0), job(1));
-    std::printf("qpdf --split-pages:               %8.2f s\n", qpdf);
-    std::printf("split job, runs one after another: %8.2f s\n", oneByOne);
-    std::printf("split job, runs side by side:      %8.2f s\n", sideBySide);
-    std::printf("side by side / one after another = %.2f (target <= 0.60)\n",
-                sideBySide / oneByOne);
-    std::printf("side by side / qpdf = %.1f, one after another / qpdf = %.1f\n", sideBySide / qpdf,
-                oneByOne / qpdf);
+    const auto pageRun = [&] {
+        emptyFolder(bare);
+        return runTool("gs", {"-q", "-sDEVICE=pdfwrite", "-o", bare + "p%05d.pdf", input});
+    };
+    const auto pdfaConversion = [&] {
+        emptyFolder(bare);
+        return runTool("gs",
+                       {"-q", "-dPDFA=2", "-dPDFACompatibilityPolicy=1",
+                        "-sColorConversionStrategy=RGB", "-sDEVICE=pdfwrite",
+                        "--permit-file-read=" + QFileInfo(pdfaIccProfile()).absolutePath() + "/",
+                        "-o", bare + "a.pdf", def, input});
+    };
+    const auto merge = [&] {
+        emptyFolder(bare);
+        return runTool("gs", {"-q", "-sDEVICE=pdfwrite", "-o", bare + "m.pdf", input});
+    };
+    const auto qpdf = [&] {
+        emptyFolder(bare);
+        return runTool("qpdf", {"--split-pages=1", input, bare + "Entrada-Parte%d.pdf"});
+    };
+    const auto row = [&](const char* what, const std::function<bool()>& a, const char* tool,
+                         const std::function<bool()>& b) {
+        const auto [ta, tb] = medianSecondsInTurn(reps, a, b);
+        std::printf("%-34s %8.2f s   %-24s %8.2f s   ratio %.2f\n", what, ta, tool, tb, ta / tb);
+    };
+    using M = SplitRequest::Modo;
+    row("every page", job(M::Paginas, kCadaPagina, 1, false), "gs page run", pageRun);
+    row("every page", job(M::Paginas, kCadaPagina, 1, false), "qpdf --split-pages", qpdf);
+    row("every page, PDF/A", job(M::Paginas, kCadaPagina, 1, true), "gs PDF/A conversion",
+        pdfaConversion);
+    row("every 10 pages", job(M::Paginas, kCadaNPaginas, 10, false), "gs page run", pageRun);
+    row("odd and even pages", job(M::Paginas, kParesImpares, 0, false), "gs page run", pageRun);
+    largest = 0;
+    row("by size, 1 MB, PDF/A", job(M::Tamanho, 0, 0, true), "gs merge", merge);
+    std::printf("largest part by size: %lld bytes (limit 1000000)\n", largest);
     return 0;
 }

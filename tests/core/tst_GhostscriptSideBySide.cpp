@@ -147,8 +147,14 @@ protected:
         ASSERT_TRUE(dir.isValid());
         setRunsAtOnce(2);
     }
-    void TearDown() override { setRunsAtOnce(0); }
-    QString path(const QString& name) const { return dir.filePath(name); }
+    void TearDown() override
+    {
+        setRunsAtOnce(0);
+    }
+    QString path(const QString& name) const
+    {
+        return dir.filePath(name);
+    }
     QString folder(const QString& name) const
     {
         QDir().mkpath(path(name));
@@ -286,116 +292,6 @@ TEST_F(SideBySideTest, OutputsEqualTheOneAfterAnotherRun)
     }
 }
 
-// The page run of a split written by hand, one page file at a time, so that a test decides
-// when each page is finished; it reports the finished pages as the real run's watch does. Joins
-// must read finished pages only.
-class PageRunByHand : public StandInRunner
-{
-public:
-    QStringList pages;         // the files copied as pages 1, 2, ...
-    QString waitAfterPage2For; // a run that must end before page 3 is written
-    int failAfter = 0;         // the run fails after writing this many pages (0: never)
-
-    GhostscriptResult run(const std::vector<std::string>& args,
-                          const GhostscriptRunOptions& options) override
-    {
-        const QString name = outputName(args);
-        if (name.startsWith("Temp"))
-            return writePages(args, options);
-        {
-            const std::lock_guard<std::mutex> lock(pagesMutex_);
-            for (const auto& in : inputNames(args))
-                if (!finished_.contains(in))
-                    ADD_FAILURE() << name.toStdString() << " read " << in.toStdString()
-                                  << " before it was finished";
-        }
-        return StandInRunner::run(args, options);
-    }
-
-private:
-    GhostscriptResult writePages(const std::vector<std::string>& args,
-                                 const GhostscriptRunOptions& options)
-    {
-        QString pattern;
-        for (const auto& a : args)
-            if (a.rfind("-sOutputFile=", 0) == 0)
-                pattern = QString::fromStdString(a.substr(13));
-        if (options.afterInstance)
-            options.afterInstance();
-        GhostscriptResult result;
-        for (int k = 1; k <= pages.size(); ++k) {
-            const QString file = QString(pattern).replace("%05d", QString::asprintf("%05d", k));
-            QFile::copy(pages[k - 1], file);
-            {
-                const std::lock_guard<std::mutex> lock(pagesMutex_);
-                finished_ << QFileInfo(file).fileName();
-            }
-            options.pagesWritten(k);
-            if (k == 2 && !waitAfterPage2For.isEmpty())
-                waitFor(waitAfterPage2For);
-            if (k == failAfter) {
-                result.initCode = -100;
-                result.output = QStringLiteral("**** Error: falha simulada nas páginas");
-                break;
-            }
-        }
-        return result;
-    }
-    void waitFor(const QString& run)
-    {
-        // A deadlock guard, not a timing check: the join runs while the pages are written.
-        for (int i = 0; i < 1200 && !ended().contains(run); ++i)
-            std::this_thread::sleep_for(100ms);
-        if (!ended().contains(run))
-            ADD_FAILURE() << run.toStdString() << " did not run while the pages were written";
-    }
-
-    std::mutex pagesMutex_;
-    QSet<QString> finished_;
-};
-
-// Under the page-count rules a part is joined as soon as its pages are finished, while the
-// page run goes on; if that run then fails, no part is kept.
-TEST_F(SideBySideTest, PartsAreJoinedWhileThePagesAreWritten)
-{
-    fixtures::makePdf(path("livro.pdf"), 6, "Livro");
-    QStringList pages;
-    for (int k = 1; k <= 6; ++k) {
-        pages << path(QString("pagina%1.pdf").arg(k));
-        fixtures::makePdf(pages.last(), 1, QString("Pagina %1").arg(k));
-    }
-    for (const int failAfter : {0, 4}) {
-        SCOPED_TRACE(failAfter);
-        PageRunByHand runner;
-        runner.pages = pages;
-        runner.waitAfterPage2For = "livro-Parte1.pdf";
-        runner.failAfter = failAfter;
-        const QString out = folder(QString("partes%1").arg(failAfter));
-        const auto host = split(path("livro.pdf"), out, 2, &runner);
-        if (failAfter == 0) {
-            EXPECT_TRUE(host.report().succeeded()) << host.failureLines().join('\n').toStdString();
-            EXPECT_EQ(filesUnder(out),
-                      (QStringList{"livro-Parte1.pdf", "livro-Parte2.pdf", "livro-Parte3.pdf"}));
-            for (int part = 1; part <= 3; ++part) {
-                const QString text =
-                    fixtures::pdfText(out + QString("livro-Parte%1.pdf").arg(part));
-                EXPECT_TRUE(text.contains(QString("Pagina %1").arg(2 * part - 1)) &&
-                            text.contains(QString("Pagina %1").arg(2 * part)))
-                    << text.toStdString();
-            }
-            // The gauge counts the joined pages once the pages are all written, in order.
-            const QStringList pos = host.calls.filter(QRegularExpression("^pos:"));
-            EXPECT_EQ(pos.mid(pos.lastIndexOf("pos:0")),
-                      (QStringList{"pos:0", "pos:2", "pos:4", "pos:6", "pos:6"}));
-        } else {
-            EXPECT_TRUE(host.report().written.isEmpty());
-            ASSERT_EQ(host.report().failures.size(), 1);
-            EXPECT_EQ(host.report().failures[0].path, path("livro.pdf"));
-            EXPECT_TRUE(filesUnder(out).isEmpty()) << filesUnder(out).join(' ').toStdString();
-        }
-    }
-}
-
 // The work method called on the host's own thread (as the benches do): the page run reports
 // its progress from the calling thread, so nothing waits on a thread that is busy waiting.
 TEST_F(SideBySideTest, TheSplitRunsOnTheHostThreadToo)
@@ -421,22 +317,8 @@ TEST_F(SideBySideTest, TheSplitRunsOnTheHostThreadToo)
 }
 
 // A real run cancelled while it goes on: nothing half-written stays, finished outputs are
-// reported as written, the inputs not finished as pending.
-TEST_F(SideBySideTest, CancelledSplitLeavesNoPartAndNoPageFile)
-{
-    fixtures::makePdf(path("grande.pdf"), 12, "Grande");
-    StandInRunner runner;
-    runner.cancelling << "grande-Parte3.pdf";
-    const QString out = folder("partes");
-    const auto host = split(path("grande.pdf"), out, 1, &runner);
-    EXPECT_EQ(host.report().stop.kind, JobStop::Kind::Cancelled);
-    EXPECT_EQ(host.report().stop.pending, QStringList{path("grande.pdf")});
-    EXPECT_TRUE(host.report().written.isEmpty());
-    EXPECT_TRUE(host.report().failures.isEmpty()) << host.failureLines().join('\n').toStdString();
-    EXPECT_TRUE(filesUnder(out).isEmpty()) << filesUnder(out).join(' ').toStdString();
-    EXPECT_TRUE(QDir(path("Temp")).entryList(QDir::Files).isEmpty());
-}
-
+// reported as written, the inputs not finished as pending. (The split's cancel is tested with
+// the split.)
 TEST_F(SideBySideTest, CancelledOptimiseKeepsWhatItFinished)
 {
     setRunsAtOnce(1);

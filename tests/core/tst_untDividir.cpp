@@ -3,7 +3,9 @@
 
 #include "Fixtures.h"
 #include "RecordingHost.h"
+#include "core/ghostscript/GhostscriptRun.h"
 #include "core/jobs/untDividir.h"
+#include "core/split/PageRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,54 +99,42 @@ TEST(NomeParte, PlainNumbersAndOddEvenSuffixes)
     EXPECT_EQ(arquivoPagina("/w", "07", 123456), QString("/w/Temp07123456.pdf"));
 }
 
-TEST(DividirVectors, ExactElements)
+TEST(DividirVectors, PageRunOverARange)
 {
-    EXPECT_EQ(vetorPaginas("/e/Relatório.pdf", "/w/Temp", "0000001"),
+    EXPECT_EQ(vetorPaginas("/e/Relatório.pdf", "/w/Temp/Temp0000001-1-", 1, 7),
               strings({"gs", "-sDEVICE=pdfwrite", "-dBATCH", "-dSAFER", "-dNOPAUSE", "-dQUIET",
-                       "-sPDFPassword= ! ", "-dFirstPage=1",
-                       "-sOutputFile=/w/Temp/Temp0000001%05d.pdf", "/e/Relatório.pdf"}));
-    EXPECT_EQ(vetorPaginas("/e/a.pdf", "/w 50%/Temp", "07", false),
+                       "-sPDFPassword= ! ", "-dFirstPage=1", "-dLastPage=7",
+                       "-sOutputFile=/w/Temp/Temp0000001-1-%05d.pdf", "/e/Relatório.pdf"}));
+    EXPECT_EQ(vetorPaginas("/e/a.pdf", "/w 50%/Temp/Temp07-2-", 201, 400, false),
               strings({"gs", "-sDEVICE=pdfwrite", "-dBATCH", "-dSAFER", "-dNOPAUSE", "-dQUIET",
-                       "-dFirstPage=1", "-sOutputFile=/w 50%%/Temp/Temp07%05d.pdf", "/e/a.pdf"}));
+                       "-dFirstPage=201", "-dLastPage=400",
+                       "-sOutputFile=/w 50%%/Temp/Temp07-2-%05d.pdf", "/e/a.pdf"}));
+    // PDF/A: the range in one file; the PDF/A options, the colour strategy and the profile's
+    // folder, and our definition file before the input.
+    const auto v = vetorPaginas("/e/a.pdf", "/w/T-1-", 1, 2, true, "/d/PDFA_def.ps");
+    ASSERT_EQ(v.size(), 16u);
+    EXPECT_EQ(std::vector<std::string>(v.begin() + 9, v.begin() + 11),
+              strings({"-dPDFA=2", "-dPDFACompatibilityPolicy=1"}));
+    EXPECT_EQ(v[11], "-sColorConversionStrategy=RGB");
+    EXPECT_EQ(v[12].rfind("--permit-file-read=", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(v.begin() + 13, v.end()),
+              strings({"-sOutputFile=/w/T-1-faixa.pdf", "/d/PDFA_def.ps", "/e/a.pdf"}));
 
-    const QStringList pages{"/w/T1.pdf", "/w/T2.pdf"};
-    EXPECT_EQ(vetorJuntarParte("/s/A-Parte1.pdf", pages, false),
-              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
-                       "-sOutputFile=/s/A-Parte1.pdf", "/w/T1.pdf", "/w/T2.pdf"}));
-    EXPECT_EQ(vetorJuntarUltimaParte("/s/100%/A-Parte2.pdf", pages, false),
-              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
-                       "-sOutputFile=/s/100%%/A-Parte2.pdf", "/w/T1.pdf", "/w/T2.pdf"}));
-
-    // PDF/A: the listed options, then the colour strategy and the profile's folder, and our
-    // definition file before the first page file.
-    const auto v2 = vetorJuntarParte("/s/A-Parte1.pdf", pages, true, "/d/PDFA_def.ps");
-    ASSERT_EQ(v2.size(), 14u);
-    EXPECT_EQ(std::vector<std::string>(v2.begin(), v2.begin() + 8),
-              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dBATCH",
-                       "-dPDFA=2", "-dPDFACompatibilityPolicy=1"}));
-    EXPECT_EQ(v2[8], "-sColorConversionStrategy=RGB");
-    EXPECT_EQ(v2[9].rfind("--permit-file-read=", 0), 0u);
-    EXPECT_EQ(
-        std::vector<std::string>(v2.begin() + 10, v2.end()),
-        strings({"-sOutputFile=/s/A-Parte1.pdf", "/d/PDFA_def.ps", "/w/T1.pdf", "/w/T2.pdf"}));
-
-    // The last part: "-dPDFA=2" without the compatibility policy, and "-dBATCH" after it.
-    const auto v3 = vetorJuntarUltimaParte("/s/A-Parte2.pdf", pages, true, "/d/PDFA_def.ps");
-    ASSERT_EQ(v3.size(), 13u);
-    EXPECT_EQ(std::vector<std::string>(v3.begin(), v3.begin() + 6),
-              strings({"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET", "-dPDFA=2"}));
-    EXPECT_EQ(v3[6], "-sColorConversionStrategy=RGB");
-    EXPECT_EQ(v3[7].rfind("--permit-file-read=", 0), 0u);
-    EXPECT_EQ(std::vector<std::string>(v3.begin() + 8, v3.end()),
-              strings({"-dBATCH", "-sOutputFile=/s/A-Parte2.pdf", "/d/PDFA_def.ps", "/w/T1.pdf",
-                       "/w/T2.pdf"}));
-    // Joins carry "-dSAFER" like every run, and never a password.
-    for (const auto& v : {vetorJuntarParte("/s/x.pdf", pages, true),
-                          vetorJuntarUltimaParte("/s/x.pdf", pages, true)}) {
-        EXPECT_EQ(std::count(v.begin(), v.end(), "-dSAFER"), 1);
-        for (const auto& e : v)
-            EXPECT_NE(e.rfind("-sPDFPassword", 0), 0u);
-    }
+    // The ranges of the runs side by side: consecutive, even, none empty.
+    const struct
+    {
+        int total, runs;
+        std::vector<std::pair<int, int>> expected;
+    } cases[] = {
+        {400, 2, {{1, 200}, {201, 400}}},
+        {7, 2, {{1, 3}, {4, 7}}},
+        {10, 3, {{1, 3}, {4, 6}, {7, 10}}},
+        {1, 4, {{1, 1}}},
+        {5, 1, {{1, 5}}},
+        {0, 2, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(faixasDePaginas(c.total, c.runs), c.expected) << c.total << " " << c.runs;
 }
 
 TEST(DividirPlans, SizeRule)
@@ -154,8 +144,6 @@ TEST(DividirPlans, SizeRule)
     {
         const auto plano = agruparPorTamanho({400'000, 400'000, 200'000, 500'000}, L);
         EXPECT_EQ(paginas(plano), (std::vector<std::vector<int>>{{1, 2, 3}, {4}}));
-        EXPECT_FALSE(plano.partes[0].ultima);
-        EXPECT_TRUE(plano.partes[1].ultima);
         EXPECT_EQ(plano.partes[1].numero, 2);
         EXPECT_EQ(plano.paginaAcimaDoLimite, 0);
     }
@@ -165,19 +153,21 @@ TEST(DividirPlans, SizeRule)
     {
         const auto plano = agruparPorTamanho({600'000, 600'000, 1'200'000}, L);
         EXPECT_EQ(paginas(plano), (std::vector<std::vector<int>>{{1}}));
-        EXPECT_FALSE(plano.partes[0].ultima);
         EXPECT_EQ(plano.paginaAcimaDoLimite, 3);
     }
     EXPECT_EQ(agruparPorTamanho({1'000'001}, L).paginaAcimaDoLimite, 1);
     EXPECT_TRUE(agruparPorTamanho({1'000'001}, L).partes.empty());
+    // One part from a given page on, as the size check plans again after moving pages.
+    const std::vector<qint64> sizes{400'000, 400'000, 200'000, 500'000, 1'000'001};
+    const int cabem[][2] = {{1, 3}, {2, 2}, {3, 2}, {4, 1}, {5, 0}};
+    for (const auto& c : cabem)
+        EXPECT_EQ(paginasQueCabem(sizes, c[0], L), c[1]) << c[0];
 }
 
 TEST(DividirPlans, EveryNAndOddEven)
 {
     const auto sete = agruparPorQuantidade(7, 3);
     EXPECT_EQ(paginas(sete), (std::vector<std::vector<int>>{{1, 2, 3}, {4, 5, 6}, {7}}));
-    EXPECT_EQ(sete.partes.back().ultima, true);
-    EXPECT_EQ(sete.partes.front().ultima, false);
     EXPECT_EQ(paginas(agruparPorQuantidade(3, 1)), (std::vector<std::vector<int>>{{1}, {2}, {3}}));
     EXPECT_EQ(paginas(agruparPorQuantidade(6, 3)),
               (std::vector<std::vector<int>>{{1, 2, 3}, {4, 5, 6}}));
@@ -412,6 +402,174 @@ TEST_F(DividirTest, SizeRuleOnRealPageFiles)
     EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Imagens-Parte1.pdf"), 2);
     EXPECT_EQ(fixtures::pdfinfoPages(saida() + "Imagens-Parte2.pdf"), 1);
     EXPECT_TRUE(host.report().succeeded());
+}
+
+// Page files that weigh less than the parts made of them (as PDF/A page files did against
+// their PDF/A joins): the plan on the page files' sizes would overshoot; every written part is
+// weighed and gives its last pages to the next one until it fits.
+TEST_F(DividirTest, NoPartIsLargerThanTheLimit)
+{
+    fixtures::makePdf(path("Laudos.pdf"), 10, "Laudo", 150'000);
+    for (const bool pdfa : {false, true}) {
+        SCOPED_TRACE(pdfa);
+        for (const auto& f : partes())
+            QFile::remove(saida() + f);
+        SplitRequest p;
+        p.inputFile = path("Laudos.pdf");
+        p.pdfa = pdfa;
+        p.tamanho = 1;
+        p.apagarPaginasAoFinal = true;
+        std::vector<qint64> planned;
+        const auto host = dividir(p, [&](const QString& page) {
+            planned.push_back(QFileInfo(page).size() / 4);
+            return planned.back();
+        });
+        ASSERT_TRUE(host.report().succeeded()) << host.failureLines().join('\n').toStdString();
+        // The plan alone would have put every page into one part.
+        ASSERT_EQ(agruparPorTamanho(planned, limiteBytes(1)).partes.size(), 1u);
+        const QStringList written = host.report().written;
+        ASSERT_GE(written.size(), 2);
+        QString text;
+        for (int k = 1; k <= written.size(); ++k) {
+            const QString part = saida() + QString("Laudos-Parte%1.pdf").arg(k);
+            EXPECT_EQ(written[k - 1], part);
+            EXPECT_LE(QFileInfo(part).size(), limiteBytes(1)) << k;
+            EXPECT_TRUE(fixtures::qpdfCheck(part));
+            text += fixtures::pdfText(part);
+        }
+        // Every page once, in order; a part holds as many pages as fit.
+        QStringList expected;
+        for (int i = 1; i <= 10; ++i)
+            expected << QString("Laudo pagina %1").arg(i);
+        EXPECT_EQ(text.simplified(), expected.join(' '));
+        EXPECT_GE(fixtures::pdfinfoPages(written[0]), 2);
+        EXPECT_EQ(host.calls.mid(host.calls.size() - 2), (QStringList{"pos:10", "fim"}));
+    }
+}
+
+// Cancelled while Ghostscript writes the pages, and while the parts are put together: no part,
+// no page file and no hidden folder stays.
+TEST_F(DividirTest, CancelledLeavesNothingBehind)
+{
+    fixtures::makePdf(path("Longo.pdf"), 12, "Longo");
+    const struct
+    {
+        const char* when;
+        int at; // the gauge position that cancels
+    } cases[] = {{"page run", 30}, {"parts", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        SplitRequest p;
+        p.inputFile = path("Longo.pdf");
+        p.outDrct = saida();
+        p.diretorio = trabalho();
+        p.pdfa = false;
+        p.modo = SplitRequest::Modo::Paginas;
+        p.modopaginas = kCadaPagina;
+        p.paginasporarquivo = 1;
+        CancellingHost host(c.at);
+        auto* job = new TDividir(host, p);
+        host.job = job;
+        ASSERT_TRUE(runJobToEnd(job));
+        const JobReport r = host.report();
+        EXPECT_EQ(r.stop.kind, JobStop::Kind::Cancelled);
+        EXPECT_EQ(r.stop.pending, QStringList{path("Longo.pdf")});
+        EXPECT_TRUE(r.written.isEmpty());
+        EXPECT_TRUE(QDir(saida())
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty());
+        EXPECT_TRUE(QDir(trabalho())
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
+}
+
+// The real page run, with one range's run failing or one page file spoilt after it was
+// written.
+class SpoilingRunner : public GhostscriptRunner
+{
+public:
+    SpoilingRunner() { GhostscriptRunner::install(this); }
+    ~SpoilingRunner() override { GhostscriptRunner::install(nullptr); }
+
+    int page = 0;         // the input's page whose run fails or whose file is spoilt
+    bool failRun = false; // the run of its range reports a failure
+    GhostscriptResult run(const std::vector<std::string>& args,
+                          const GhostscriptRunOptions& options) override
+    {
+        GhostscriptResult result = runGhostscriptInChild(args, options);
+        int first = 0, last = 0;
+        QString pattern;
+        for (const auto& a : args) {
+            const QString s = QString::fromStdString(a);
+            if (s.startsWith("-dFirstPage="))
+                first = s.mid(12).toInt();
+            else if (s.startsWith("-dLastPage="))
+                last = s.mid(11).toInt();
+            else if (s.startsWith("-sOutputFile="))
+                pattern = s.mid(13);
+        }
+        if (page < first || page > last)
+            return result;
+        if (failRun) {
+            result.initCode = -100;
+            result.output = "**** Error: falha simulada nas páginas";
+        } else {
+            fixtures::writeFile(
+                pattern.replace("%05d", QString::asprintf("%05d", page - first + 1)),
+                "%PDF-1.4\nnada aqui\n");
+        }
+        return result;
+    }
+};
+
+TEST_F(DividirTest, AFailingPartIsReportedByNameAndAFailedPageRunWritesNone)
+{
+    fixtures::makePdf(path("Autos.pdf"), 6, "Autos");
+    const struct
+    {
+        const char* name;
+        int porParte;
+        bool failRun;
+        QStringList parts; // written
+        QString failed;    // the failure's path
+    } cases[] = {
+        {"spoilt page, every page",
+         1,
+         false,
+         {"Autos-Parte1.pdf", "Autos-Parte2.pdf", "Autos-Parte4.pdf", "Autos-Parte5.pdf",
+          "Autos-Parte6.pdf"},
+         "Autos-Parte3.pdf"},
+        {"spoilt page, every 2 pages",
+         2,
+         false,
+         {"Autos-Parte1.pdf", "Autos-Parte3.pdf"},
+         "Autos-Parte2.pdf"},
+        {"failed run", 2, true, {}, "Autos.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& f : partes())
+            QFile::remove(saida() + f);
+        SpoilingRunner runner;
+        runner.page = 3;
+        runner.failRun = c.failRun;
+        SplitRequest p;
+        p.inputFile = path("Autos.pdf");
+        p.pdfa = false;
+        p.modo = SplitRequest::Modo::Paginas;
+        p.modopaginas = kCadaNPaginas;
+        p.paginasporarquivo = c.porParte;
+        p.apagarPaginasAoFinal = true;
+        const auto host = dividir(p);
+        EXPECT_EQ(partes(), c.parts);
+        ASSERT_EQ(host.report().failures.size(), 1) << host.failureLines().join('\n').toStdString();
+        EXPECT_EQ(QFileInfo(host.report().failures[0].path).fileName(), c.failed);
+        EXPECT_FALSE(host.report().failures[0].reason.isEmpty());
+        for (const auto& part : c.parts)
+            EXPECT_TRUE(fixtures::qpdfCheck(saida() + part));
+        EXPECT_EQ(paginasDeTrabalho(), 0);
+    }
 }
 
 TEST_F(DividirTest, BadInputsNeverReachGhostscriptAndLeaveNothing)

@@ -1,8 +1,7 @@
 #pragma once
 // Independent Ghostscript runs side by side: each run is a process of its own, so a job whose
-// runs do not depend on each other's results (the split's joins, one run per file of optimise
-// and protect) keeps every core busy. The pool is small and bounded: as many runs at once as
-// the machine has cores.
+// runs do not depend on each other's results (one run per file of optimise and protect) keeps every
+// core busy. The pool is small and bounded: as many runs at once as the machine has cores.
 
 #include <functional>
 

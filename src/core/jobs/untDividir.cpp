@@ -1,7 +1,6 @@
 #include "core/jobs/untDividir.h"
 
 #include "core/ghostscript/PdfA.h"
-#include "core/ghostscript/SideBySide.h"
 #include "core/jobs/FailureReasons.h"
 #include "core/jobs/GhostscriptJobSupport.h"
 #include "core/jobs/JobSupport.h"
@@ -11,260 +10,17 @@
 #include "core/platform/FileOps.h"
 #include "core/platform/RunFolder.h"
 #include "core/platform/SafeOutput.h"
+#include "core/split/PageRun.h"
+#include "core/split/PartWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-
-namespace {
-
-// The fixed dummy password of the page run: a blank, a symbol, a blank.
-const char kSenhaFicticia[] = "-sPDFPassword= ! ";
-
-std::vector<std::string> vetorJuntar(const QString& parte, const QStringList& paginas, bool pdfa,
-                                     const QString& pdfaDefinition, bool ultima)
-{
-    std::vector<std::string> v{"gs", "-dSAFER", "-sDEVICE=pdfwrite", "-dNOPAUSE", "-dQUIET"};
-    if (!ultima)
-        v.push_back("-dBATCH");
-    if (pdfa)
-        adicionarOpcoesPdfa(v, !ultima);
-    if (ultima)
-        v.push_back("-dBATCH");
-    v.push_back(gsOutputFileArg(parte));
-    if (pdfa && !pdfaDefinition.isEmpty())
-        v.push_back(pdfaDefinition.toStdString());
-    for (const auto& p : paginas)
-        v.push_back(p.toStdString());
-    return v;
-}
-
-// One part to join: its place, where it is joined, its page files and how the run went.
-struct Juncao
-{
-    ParteDividir parte;
-    QString nome;        // the part's final name
-    QString nomeStaging; // where it is joined
-    QStringList paginas;
-    bool igualEntrada = false;
-    bool iniciada = false;
-    GsOutcome saida;
-};
-
-// How many page files the page run has finished, for the joins that wait on them.
-class PaginasProntas
-{
-public:
-    // The run has finished `n` pages (counts only grow).
-    void terminadas(int n)
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (n > prontas_) {
-            prontas_ = n;
-            mudou_.notify_all();
-        }
-    }
-    // The run has ended with all its `n` pages, or failed (-1): waiting joins give up.
-    void fim(int n)
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        fim_ = true;
-        completas_ = n >= 0;
-        if (completas_)
-            prontas_ = std::max(prontas_, n);
-        mudou_.notify_all();
-    }
-    bool completas() const
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return completas_;
-    }
-    // Waits until page `pagina` is finished: false when the run failed or the job was
-    // cancelled first.
-    bool esperar(int pagina, const std::atomic<bool>& cancelado)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (true) {
-            if (fim_ && !completas_)
-                return false;
-            if (prontas_ >= pagina)
-                return true;
-            if (cancelado.load())
-                return false;
-            // The cancel flag is set without a word to us: look at it now and then.
-            mudou_.wait_for(lock, std::chrono::milliseconds(100));
-        }
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable mudou_;
-    int prontas_ = 0;
-    bool fim_ = false;
-    bool completas_ = false;
-};
-
-} // namespace
-
-QString Strzero(const QString& S, int T)
-{
-    bool ok = false;
-    const qlonglong value = S.trimmed().toLongLong(&ok);
-    if (!ok || value == 0)
-        return {};
-    const QString digits = QString::number(value);
-    return digits.size() >= T ? digits : QString(T - digits.size(), QLatin1Char('0')) + digits;
-}
-
-QString GeraKey()
-{
-    auto* rng = QRandomGenerator::system();
-    QString key;
-    for (int i = 0; i < 3; ++i)
-        key += Strzero(QString::number(rng->bounded(1'000'000)), 7);
-    return key;
-}
-
-int ContaArquivo(const QString& Pasta, const QString& Nome)
-{
-    const QDir dir(Pasta);
-    return int(dir.entryList(QStringList{Nome}, QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                    QDir::NoDotAndDotDot | QDir::CaseSensitive)
-                   .size());
-}
-
-qint64 limiteBytes(int tamanhomaximo)
-{
-    return qint64(tamanhomaximo) * 1'000'000;
-}
-
-QString arquivoPagina(const QString& diretorio, const QString& chave, int p)
-{
-    return diretorio + QStringLiteral("/Temp") + chave + Strzero(QString::number(p), 5) +
-           QStringLiteral(".pdf");
-}
-
-QString nomeParte(const QString& outDrct, const QString& inputFile, TipoParte tipo, int numero)
-{
-    const QString base = outDrct + AppPaths::baseName(inputFile);
-    switch (tipo) {
-    case TipoParte::Impares:
-        return base + QStringLiteral("-Parte-PáginasÍmpares.pdf");
-    case TipoParte::Pares:
-        return base + QStringLiteral("-Parte-PáginasPares.pdf");
-    case TipoParte::Numerada:
-        break;
-    }
-    return base + QStringLiteral("-Parte") + QString::number(numero) + QStringLiteral(".pdf");
-}
-
-PlanoDividir agruparPorTamanho(const std::vector<qint64>& tamanhos, qint64 limite)
-{
-    PlanoDividir plano;
-    ParteDividir atual;
-    atual.numero = 1;
-    qint64 soma = 0;
-    const int total = int(tamanhos.size());
-    int p = 1;
-    while (p <= total) {
-        const qint64 tamanho = tamanhos[size_t(p - 1)];
-        if (tamanho > limite) {
-            plano.paginaAcimaDoLimite = p;
-            return plano;
-        }
-        soma += tamanho;
-        if (soma > limite) {
-            // The part is complete; the same page is examined again for the next part.
-            atual.posicao = p;
-            plano.partes.push_back(atual);
-            atual.paginas.clear();
-            atual.numero += 1;
-            soma = 0;
-        } else {
-            atual.paginas.push_back(p);
-            ++p;
-        }
-    }
-    atual.ultima = true;
-    atual.posicao = total;
-    plano.partes.push_back(atual);
-    return plano;
-}
-
-PlanoDividir agruparPorQuantidade(int total, int n)
-{
-    n = qMax(1, n);
-    PlanoDividir plano;
-    ParteDividir atual;
-    atual.numero = 1;
-    int c = 1;
-    int p = 1;
-    while (p <= total) {
-        if (c <= n) {
-            atual.paginas.push_back(p);
-            ++p;
-            ++c;
-        } else {
-            atual.posicao = p;
-            plano.partes.push_back(atual);
-            atual.paginas.clear();
-            atual.numero += 1;
-            c = 1;
-        }
-    }
-    atual.ultima = true;
-    atual.posicao = total;
-    plano.partes.push_back(atual);
-    return plano;
-}
-
-PlanoDividir agruparParesImpares(int total)
-{
-    PlanoDividir plano;
-    for (int q = 1; q <= 2; ++q) {
-        ParteDividir parte;
-        parte.tipo = q == 1 ? TipoParte::Impares : TipoParte::Pares;
-        parte.posicao = q;
-        for (int i = q; i <= total; i += 2)
-            parte.paginas.push_back(i);
-        plano.partes.push_back(parte);
-    }
-    return plano;
-}
-
-std::vector<std::string> vetorPaginas(const QString& inputFile, const QString& diretorio,
-                                      const QString& chave, bool senhaFicticia)
-{
-    std::vector<std::string> v{"gs",      "-sDEVICE=pdfwrite", "-dBATCH",
-                               "-dSAFER", "-dNOPAUSE",         "-dQUIET"};
-    if (senhaFicticia)
-        v.push_back(kSenhaFicticia);
-    v.push_back("-dFirstPage=1");
-    v.push_back(gsOutputFilePatternArg(diretorio + QStringLiteral("/Temp") + chave,
-                                       QStringLiteral("%05d.pdf")));
-    v.push_back(inputFile.toStdString());
-    return v;
-}
-
-std::vector<std::string> vetorJuntarParte(const QString& parte, const QStringList& paginas,
-                                          bool pdfa, const QString& pdfaDefinition)
-{
-    return vetorJuntar(parte, paginas, pdfa, pdfaDefinition, false);
-}
-
-std::vector<std::string> vetorJuntarUltimaParte(const QString& parte, const QStringList& paginas,
-                                                bool pdfa, const QString& pdfaDefinition)
-{
-    return vetorJuntar(parte, paginas, pdfa, pdfaDefinition, true);
-}
+#include <utility>
+#include <vector>
 
 std::optional<Refusal> SplitRequest::validate(CampoDividir* foco) const
 {
@@ -362,6 +118,42 @@ void TDividir::apagarPaginas(const QString& diretorio)
         QFile::remove(dir.filePath(name));
 }
 
+namespace {
+
+// One part of the run: where it goes, where it is written first and how the writing went.
+struct Parte
+{
+    ParteDividir plano;
+    QString nome;        // the part's final name
+    QString nomeStaging; // where it is written
+    bool igualEntrada = false;
+    PartResult saida;
+};
+
+// Removes the page run's files that are no page files (its range files, what a failed run left)
+// when the job leaves; the page files stay for the work folder's emptying.
+class ArquivosDaFaixa
+{
+public:
+    ArquivosDaFaixa(const QString& diretorio, const QString& chave)
+        : dir_(diretorio), mascara_(QStringLiteral("Temp") + chave + QStringLiteral("-*"))
+    {
+    }
+    ~ArquivosDaFaixa()
+    {
+        for (const auto& name : dir_.entryList({mascara_}, QDir::Files | QDir::Hidden))
+            QFile::remove(dir_.filePath(name));
+    }
+    ArquivosDaFaixa(const ArquivosDaFaixa&) = delete;
+    ArquivosDaFaixa& operator=(const ArquivosDaFaixa&) = delete;
+
+private:
+    QDir dir_;
+    QString mascara_;
+};
+
+} // namespace
+
 JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& inputFile,
                               const QString& diretorio, bool pdfa, bool porpagina)
 {
@@ -395,10 +187,10 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     QDir().mkpath(diretorio);
 
     // A key whose page files already exist (an earlier run's) is drawn again.
+    const QString mascara = QStringLiteral("Temp%1*");
     do {
         chave_ = GeraKey();
-    } while (ContaArquivo(diretorio + QLatin1Char('/'),
-                          QStringLiteral("Temp") + chave_ + QLatin1Char('*')) > 0);
+    } while (ContaArquivo(diretorio + QLatin1Char('/'), mascara.arg(chave_)) > 0);
 
     const auto cancelado = [&] {
         apagarPaginas(diretorio);
@@ -407,7 +199,6 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
     };
     if (ui.cancelado())
         return cancelado();
-    const auto vetor = vetorPaginas(in.gsFile, diretorio, chave_, !info.encrypted);
     ui.setGaugePos(15);
     ui.setGaugePos(20);
 
@@ -417,8 +208,8 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
         report.fail(inputFile, QStringLiteral("não foi possível preparar a conversão para PDF/A"));
         return report;
     }
-    // Parts are joined into a hidden folder beside their place and moved in once all are
-    // joined, the last part first: a run killed on the way leaves no set of parts that looks
+    // Parts are written into a hidden folder beside their place and moved in once all are
+    // written, the last part first: a run killed on the way leaves no set of parts that looks
     // complete (a set without its first part does not).
     const StagedFolder staging(pasta + QStringLiteral(".zolvane-dividir-"));
     if (!staging.isValid()) {
@@ -426,159 +217,144 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
         return report;
     }
     const QString pastaStaging = AppPaths::withTrailingSeparator(staging.path());
-    std::vector<Juncao> juncoes;
-    const auto planejar = [&](const PlanoDividir& plano) {
-        for (const auto& parte : plano.partes) {
-            if (parte.paginas.empty())
-                continue; // nothing to join (the even pages of a one-page file)
-            Juncao j;
-            j.parte = parte;
-            for (int p : parte.paginas)
-                j.paginas << arquivoPagina(diretorio, chave_, p);
-            j.nome = nomeNumerado(nomeParte(pasta, inputFile, parte.tipo, parte.numero),
-                                  request_.numeroConjunto);
-            j.igualEntrada = sameFile(j.nome, entrada);
-            j.nomeStaging = pastaStaging + QFileInfo(j.nome).fileName();
-            juncoes.push_back(std::move(j));
-        }
-    };
-    // The joins do not depend on each other and go side by side. Under the page-count rules
-    // the parts are known before their pages exist: each join starts as soon as Ghostscript
-    // has finished its last page (it closes a page's file before it opens the next one), while
-    // the page run goes on.
-    PaginasProntas prontas;
-    PlanoDividir plano;
-    const bool juntarDurantePaginas = porpagina && request_.modopaginas != kParesImpares;
-    if (juntarDurantePaginas) {
-        plano = agruparPorQuantidade(info.pages, request_.paginasporarquivo.value_or(1));
-        planejar(plano);
-    }
-    const auto juntar = [&](Juncao& j) {
-        if (j.igualEntrada || !prontas.esperar(j.parte.paginas.back(), ui.cancelFlag()) ||
-            ui.cancelado())
-            return;
-        j.iniciada = true;
-        GhostscriptRunOptions opcoes;
-        opcoes.cancel = &ui.cancelFlag();
-        j.saida = runGhostscriptToPdf(
-            [&](const QString& temp) {
-                return j.parte.ultima ? vetorJuntarUltimaParte(temp, j.paginas, pdfa, def)
-                                      : vetorJuntarParte(temp, j.paginas, pdfa, def);
-            },
-            j.nomeStaging, int(j.paginas.size()), opcoes);
-    };
 
     // Step 1, every page into a file of its own. The gauge follows the page files as
-    // Ghostscript writes them.
-    GhostscriptResult passo1;
-    int N = 0;
-    const auto paginasEmArquivos = [&] {
-        int posicao = 20;
-        GhostscriptRunOptions opcoes;
-        opcoes.afterInstance = [&] { ui.setGaugePos(posicao = 30); };
-        opcoes.cancel = &ui.cancelFlag();
-        opcoes.pagesWritten = [&](int paginas) {
-            prontas.terminadas(paginas);
-            // Only forward: the same count can come twice, and the gauge never goes back.
-            const int p = posicaoNoTrecho(30, 95, paginas, info.pages);
-            if (p > posicao)
-                ui.setGaugePos(posicao = p);
-        };
-        passo1 = runGhostscript(vetor, opcoes);
-        N = ContaArquivo(diretorio + QLatin1Char('/'),
-                         QStringLiteral("Temp") + chave_ + QLatin1Char('*'));
-        // Parts joined from an incomplete set of pages would silently lose pages.
-        const bool completo = !passo1.cancelled && passo1.ok() && N == info.pages;
-        prontas.fim(completo ? N : -1);
-        if (passo1.cancelled)
-            return;
-        for (int p : {40, 50})
-            if (posicao < p)
-                ui.setGaugePos(posicao = p);
-        ui.setGaugePos(100);
+    // Ghostscript writes them, only forward.
+    int posicao = 20;
+    PageRunRequest pedido;
+    pedido.inputFile = in.gsFile;
+    pedido.pages = info.pages;
+    pedido.diretorio = diretorio;
+    pedido.chave = chave_;
+    pedido.senhaFicticia = !info.encrypted;
+    pedido.pdfaDefinition = def;
+    pedido.cancel = &ui.cancelFlag();
+    pedido.started = [&] { ui.setGaugePos(posicao = 30); };
+    pedido.pagesWritten = [&](int paginas) {
+        const int p = posicaoNoTrecho(30, 95, paginas, info.pages);
+        if (p > posicao)
+            ui.setGaugePos(posicao = p);
     };
-    // The gauge counts joined pages once the page run has ended well.
-    int paginasUnidas = 0;
-    bool unindo = false;
-    const auto passarParaJuncoes = [&] {
-        ui.setDescricao(QStringLiteral("Unindo os arquivos gerados."));
-        ui.setGaugeMax(N);
-        ui.setGaugePos(0);
-        unindo = true;
-    };
-    const auto parteUnida = [&](int i) {
-        paginasUnidas += int(juncoes[size_t(i)].paginas.size());
-        if (unindo)
-            ui.setGaugePos(qMin(paginasUnidas, N));
-    };
-    const auto falhaPasso1 = [&] {
-        QString motivo = noSpaceLeft(diretorio) ? motivoSemEspaco()
-                                                : motivoDeErroExterno(passo1.firstErrorLine());
+    const ArquivosDaFaixa faixas(diretorio, chave_);
+    PartWriter escritor([&](int p) { return arquivoPagina(diretorio, chave_, p); });
+    const PageRunResult passo1 = runPageFiles(pedido, escritor);
+    // The page files (the range files of a PDF/A run are not counted).
+    const int N = passo1.pageFiles;
+    if (passo1.cancelled || ui.cancelado())
+        return cancelado();
+    // Parts put together from an incomplete set of pages would silently lose pages.
+    if (info.pages == 0 || !passo1.complete(info.pages)) {
+        QString motivo =
+            noSpaceLeft(diretorio) ? motivoSemEspaco() : motivoDeErroExterno(passo1.firstError);
         if (motivo.isEmpty())
-            motivo = N == 0
-                         ? QStringLiteral("nenhuma página foi gerada")
-                         : QStringLiteral("foram geradas %1 de %2 páginas").arg(N).arg(info.pages);
+            motivo = passo1.pageFiles == 0 ? QStringLiteral("nenhuma página foi gerada")
+                                           : QStringLiteral("foram geradas %1 de %2 páginas")
+                                                 .arg(passo1.pageFiles)
+                                                 .arg(info.pages);
         report.fail(inputFile, motivo);
+        apagarPaginas(diretorio);
         return report;
+    }
+    for (int p : {40, 50})
+        if (posicao < p)
+            ui.setGaugePos(posicao = p);
+    ui.setGaugePos(100);
+
+    // Step 2, the parts. The gauge counts the pages put into parts.
+    ui.setDescricao(QStringLiteral("Unindo os arquivos gerados."));
+    ui.setGaugeMax(N);
+    ui.setGaugePos(0);
+    std::vector<Parte> partes;
+    int paginasProntas = 0;
+    // Writes `plano` as the next part (or again, when it is the last one written).
+    const auto escrever = [&](const ParteDividir& plano, bool denovo) -> Parte& {
+        if (!denovo) {
+            Parte nova;
+            nova.nome = nomeNumerado(nomeParte(pasta, inputFile, plano.tipo, plano.numero),
+                                     request_.numeroConjunto);
+            nova.igualEntrada = sameFile(nova.nome, entrada);
+            nova.nomeStaging = pastaStaging + QFileInfo(nova.nome).fileName();
+            partes.push_back(std::move(nova));
+        }
+        Parte& parte = partes.back();
+        parte.plano = plano;
+        if (!parte.igualEntrada)
+            parte.saida = escritor.write(plano.paginas, parte.nomeStaging);
+        return parte;
+    };
+    const auto avancar = [&](const ParteDividir& plano) {
+        paginasProntas += int(plano.paginas.size());
+        ui.setGaugePos(qMin(paginasProntas, N));
     };
 
-    if (juntarDurantePaginas) {
-        // The page run goes on this thread (it moves the gauge) while the joins wait for their
-        // pages on the pool.
-        runSideBySide(
-            int(juncoes.size()), [&](int i) { juntar(juncoes[size_t(i)]); }, parteUnida,
-            [&] {
-                try {
-                    paginasEmArquivos();
-                } catch (...) {
-                    prontas.fim(-1); // the waiting joins give up
-                    throw;
-                }
-                if (prontas.completas())
-                    passarParaJuncoes();
-            });
-        if (passo1.cancelled)
-            return cancelado();
-        if (!prontas.completas())
-            return falhaPasso1(); // the parts joined so far go with the staging folder
-    } else {
-        paginasEmArquivos();
-        if (passo1.cancelled)
-            return cancelado();
-        if (!prontas.completas())
-            return falhaPasso1();
-        passarParaJuncoes();
-        if (!porpagina) {
-            std::vector<qint64> tamanhos;
-            tamanhos.reserve(size_t(N));
-            for (int p = 1; p <= N; ++p) {
-                const QString arquivo = arquivoPagina(diretorio, chave_, p);
-                tamanhos.push_back(tamanhoPagina_ ? tamanhoPagina_(arquivo)
-                                                  : QFileInfo(arquivo).size());
-            }
-            plano = agruparPorTamanho(tamanhos, limiteBytes(request_.tamanho.value_or(0)));
-        } else {
-            plano = agruparParesImpares(N);
+    int paginaAcimaDoLimite = 0;
+    if (!porpagina) {
+        std::vector<qint64> tamanhos;
+        tamanhos.reserve(size_t(N));
+        for (int p = 1; p <= N; ++p) {
+            const QString arquivo = arquivoPagina(diretorio, chave_, p);
+            tamanhos.push_back(tamanhoPagina_ ? tamanhoPagina_(arquivo)
+                                              : QFileInfo(arquivo).size());
         }
-        planejar(plano);
-        runSideBySide(
-            int(juncoes.size()), [&](int i) { juntar(juncoes[size_t(i)]); }, parteUnida);
+        const qint64 limite = limiteBytes(request_.tamanho.value_or(0));
+        const PlanoDividir previsto = agruparPorTamanho(tamanhos, limite);
+        paginaAcimaDoLimite = previsto.paginaAcimaDoLimite;
+        // The pages the plan puts into parts. Each part is planned on the page files' sizes,
+        // then weighed as written: a part above the limit gives its last pages to the next part
+        // and is written again.
+        const int fim = previsto.partes.empty() ? 0 : previsto.partes.back().paginas.back();
+        tamanhos.resize(size_t(fim));
+        for (int inicio = 1, numero = 1; inicio <= fim; ++numero) {
+            if (ui.cancelado())
+                return cancelado();
+            int n = paginasQueCabem(tamanhos, inicio, limite);
+            ParteDividir plano;
+            plano.numero = numero;
+            for (bool denovo = false; n > 0; denovo = true) {
+                plano.paginas.clear();
+                for (int p = inicio; p < inicio + n; ++p)
+                    plano.paginas.push_back(p);
+                const Parte& parte = escrever(plano, denovo);
+                if (!parte.saida.ok || parte.saida.bytes <= limite)
+                    break;
+                QFile::remove(parte.nomeStaging);
+                n = n == 1 ? 0 : int(std::clamp<qint64>(n * limite / parte.saida.bytes, 1, n - 1));
+                if (n == 0)
+                    partes.pop_back();
+            }
+            if (n == 0) {
+                paginaAcimaDoLimite = inicio;
+                break;
+            }
+            avancar(plano);
+            inicio += n;
+        }
+    } else {
+        const PlanoDividir plano =
+            request_.modopaginas == kParesImpares
+                ? agruparParesImpares(N)
+                : agruparPorQuantidade(N, request_.modopaginas == kCadaPagina
+                                              ? 1
+                                              : request_.paginasporarquivo.value_or(1));
+        for (const auto& p : plano.partes) {
+            if (p.paginas.empty())
+                continue; // nothing to write (the even pages of a one-page file)
+            if (ui.cancelado())
+                return cancelado();
+            escrever(p, false);
+            avancar(p);
+        }
     }
-    if (ui.cancelado() && std::any_of(juncoes.begin(), juncoes.end(), [](const Juncao& j) {
-            return !j.igualEntrada && (!j.iniciada || j.saida.cancelled);
-        }))
-        return cancelado(); // the parts joined so far go with the staging folder
-
-    std::vector<std::pair<QString, QString>> unidas; // staged part, its final name
-    for (const auto& j : juncoes) {
-        if (j.igualEntrada)
-            report.failOutput(j.nome, motivoSaidaIgualEntrada(j.nome));
-        else if (j.saida.ok)
-            unidas.emplace_back(j.nomeStaging, j.nome);
+    std::vector<std::pair<QString, QString>> prontas; // staged part, its final name
+    for (const auto& parte : partes) {
+        if (parte.igualEntrada)
+            report.failOutput(parte.nome, motivoSaidaIgualEntrada(parte.nome));
+        else if (parte.saida.ok)
+            prontas.emplace_back(parte.nomeStaging, parte.nome);
         else
-            report.failOutput(j.nome, j.saida.reason);
+            report.failOutput(parte.nome, parte.saida.reason);
     }
-    for (auto it = unidas.rbegin(); it != unidas.rend(); ++it) {
+    for (auto it = prontas.rbegin(); it != prontas.rend(); ++it) {
         if (replaceFile(it->first, it->second))
             report.written.prepend(it->second); // listed in the parts' own order
         else
@@ -586,10 +362,10 @@ JobReport TDividir::DividePdf(JobUi& ui, const QString& outDrct, const QString& 
                               QStringLiteral("não foi possível gravar o arquivo de destino"));
     }
 
-    if (plano.paginaAcimaDoLimite > 0) {
-        ui.setGaugePos(plano.paginaAcimaDoLimite);
+    if (paginaAcimaDoLimite > 0) {
+        ui.setGaugePos(paginaAcimaDoLimite);
         report.stop.kind = JobStop::Kind::PageAboveLimit;
-        report.stop.page = plano.paginaAcimaDoLimite;
+        report.stop.page = paginaAcimaDoLimite;
         report.stop.path = inputFile;
         return report;
     }
