@@ -21,7 +21,7 @@ _zolvane_cli()
         converter-jpg) opts="-o" ext='@(jpg|jpeg|JPG|JPEG)' ;;
         assinar) opts="--carimbo --vertical --horizontal --lado-imagem --opacidade --tamanho
                        --imagem-carimbo --modulo-pkcs11 --nivel --politica --carimbo-tempo
-                       --tempo-limite -d" ;;
+                       --tempo-limite --ac-confiavel -d" ;;
         verificar) opts="--relatorio --json --ac-confiavel --online" ;;
         estender) opts="--nivel --carimbo-tempo --tempo-limite --ac-confiavel -o" ;;
         *) return ;;

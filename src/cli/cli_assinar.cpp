@@ -2,7 +2,8 @@
 //   [--horizontal (esquerda|meio|direita)] [--lado-imagem (esquerda|direita)] [--opacidade 0-100]
 //   [--tamanho (pequena|media|grande)] [--imagem-carimbo ARQUIVO.jpg] [--modulo-pkcs11 ARQUIVO.so]
 //   [--nivel (B-B|B-T|B-LT|B-LTA)] [--politica (AD-RB|AD-RT|AD-RC|AD-RA)]
-//   [--carimbo-tempo URL] [--tempo-limite SEGUNDOS] [-d PASTA] ENTRADA.pdf...
+//   [--carimbo-tempo URL] [--tempo-limite SEGUNDOS] [--ac-confiavel ARQUIVO]... [-d PASTA]
+//   ENTRADA.pdf...
 // The token's PIN is asked when the token needs it: from the terminal without echo, or as one
 // line of standard input when that is not a terminal; never from the command line. A
 // time-stamp server's login comes from ZOLVANE_CARIMBO_USUARIO and ZOLVANE_CARIMBO_SENHA, or is
@@ -14,6 +15,8 @@
 #include "cli/Subcommands.h"
 #include "core/jobs/untAssinar.h"
 #include "core/platform/AppPaths.h"
+#include "core/settings/TDadosConfiguracao.h"
+#include "core/settings/TrustedRoots.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -137,6 +140,9 @@ int cliAssinar(const QStringList& args)
          {{"politica"}, "POLITICA", politicaErrada},
          {{"carimbo-tempo"}, "URL", QStringLiteral("Falta o endereço depois de --carimbo-tempo.")},
          {{"tempo-limite"}, "SEGUNDOS", tempoErrado},
+         {{"ac-confiavel"},
+          "ARQUIVO",
+          QStringLiteral("Falta o arquivo do certificado depois de --ac-confiavel.")},
          {{"d"}, "PASTA", QStringLiteral("Falta a pasta depois de -d.")}});
     if (const auto status = a.parse(args))
         return *status;
@@ -188,6 +194,11 @@ int cliAssinar(const QStringList& args)
             return a.usageError(tempoErrado);
         request.networkTimeLimit = std::chrono::seconds(seconds);
     }
+    QStringList roots;
+    for (const QString& value : a.values("ac-confiavel"))
+        roots << QFileInfo(value).absoluteFilePath();
+    request.anchors =
+        TrustedRoots::anchors(roots, TrustedRoots::disabledGroups(dadosConfiguracao()));
     if (a.isSet("modulo-pkcs11"))
         request.pkcs11Module = QFileInfo(a.value("modulo-pkcs11")).absoluteFilePath();
     if (a.isSet("d"))

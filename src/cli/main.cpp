@@ -72,7 +72,8 @@ const Subcommand kSubcommands[] = {
      "         [--opacidade 0-100] [--tamanho (pequena|media|grande)]\n"
      "         [--imagem-carimbo ARQUIVO.jpg] [--modulo-pkcs11 ARQUIVO.so]\n"
      "         [--nivel (B-B|B-T|B-LT|B-LTA)] [--politica (AD-RB|AD-RT|AD-RC|AD-RA)]\n"
-     "         [--carimbo-tempo URL] [--tempo-limite SEGUNDOS] [-d PASTA] ENTRADA.pdf...\n"
+     "         [--carimbo-tempo URL] [--tempo-limite SEGUNDOS] [--ac-confiavel ARQUIVO]...\n"
+     "         [-d PASTA] ENTRADA.pdf...\n"
      "  Assina cada ENTRADA com o certificado do token e grava <nome>-Assinado.pdf, ao lado\n"
      "  dela ou em PASTA. O PIN do token é pedido no terminal, sem eco, ou lido da primeira\n"
      "  linha da entrada padrão; nunca da linha de comando. Se o servidor de carimbo do\n"
@@ -93,6 +94,10 @@ const Subcommand kSubcommands[] = {
      "                    AD-RA B-LTA)\n"
      "  --carimbo-tempo   endereço http:// ou https:// do servidor de carimbo do tempo\n"
      "  --tempo-limite    tempo limite de cada passo na rede, em segundos (padrão: 15)\n"
+     "  --ac-confiavel    em B-LT e B-LTA, confia também neste certificado raiz (PEM ou DER;\n"
+     "                    pode ser repetida), além das raízes do sistema e das configurações;\n"
+     "                    a situação de revogação do certificado do token é consultada antes\n"
+     "                    do PIN, e um certificado revogado não assina\n"
      "  -d PASTA          pasta dos arquivos gerados",
      cliAssinar},
     {"verificar", "verifica as assinaturas digitais de arquivos PDF",

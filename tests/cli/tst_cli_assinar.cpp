@@ -2,6 +2,7 @@
 // from standard input, the stamp options, exit statuses and refused starts.
 
 #include "Fixtures.h"
+#include "PkiServer.h"
 #include "TestToken.h"
 #include "TsaServer.h"
 #include "core/signing/StampOptions.h"
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRectF>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -204,5 +208,69 @@ TEST(CliAssinar, TimeStampedWithAPolicyAndTheServerLogin)
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("não foi possível conectar ao servidor " + down))
         << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// B-LTA with AD-RA on a loopback PKI: the signature time-stamp, the validation data of both
+// chains and the document time-stamp over them, read back by pdfsig, by an independent look at
+// the file's store and by our verifier. A revoked signer is refused before the PIN is read.
+TEST(CliAssinar, LongTermLevelWithAPolicyAndARevokedSignerRefusedBeforeThePin)
+{
+    PkiServer pki;
+    ASSERT_TRUE(pki.ok());
+    TsaServer tsa(pki);
+    ASSERT_TRUE(tsa.ok());
+    TestToken token;
+    ASSERT_TRUE(token.ok()) << token.error().toStdString();
+    token.addIssued(pki.signer(), QStringLiteral("Ana Pereira Teste"), {&pki.intermediate()});
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.pdf");
+    makePdf(a, 2);
+    const QString out = dir.filePath("a-Assinado.pdf");
+    auto run = [&](const QStringList& args, const QByteArray& in) {
+        return runTool(binPath("zolvane-cli"),
+                       QStringList{args.first(), "--modulo-pkcs11", TestToken::modulePath()} +
+                           args.mid(1),
+                       in, {"SOFTHSM2_CONF=" + token.configPath()});
+    };
+    const QStringList args{
+        "assinar",         "--nivel", "B-LTA",          "--politica",       "AD-RA",
+        "--carimbo-tempo", tsa.url(), "--ac-confiavel", pki.root().pemPath, a};
+
+    auto r = run(args, TestToken::pin() + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), out);
+    // pdfsig checks the signature; it leaves the document time-stamp unverified.
+    EXPECT_EQ(pdfsigVerdicts(out).value(0), QStringLiteral("Signature is Valid."));
+    // The store holds both chains' certificates and revocation answers.
+    const auto catalog = runTool("qpdf", {"--json", "--json-key=qpdf", out});
+    EXPECT_TRUE(catalog.out.contains("/DSS")) << "no /DSS";
+    EXPECT_TRUE(catalog.out.contains("/OCSPs") || catalog.out.contains("/CRLs"));
+    EXPECT_TRUE(catalog.out.contains("/DocTimeStamp"));
+    EXPECT_TRUE(catalog.out.contains("/VRI"));
+
+    const auto v = runTool(binPath("zolvane-cli"),
+                           {"verificar", "--json", "--ac-confiavel", pki.root().pemPath, out});
+    const QJsonArray sigs =
+        QJsonDocument::fromJson(v.out.toUtf8()).array().at(0).toObject()["assinaturas"].toArray();
+    ASSERT_GE(sigs.size(), 2) << v.out.toStdString();
+    const QJsonObject first = sigs.at(0).toObject();
+    EXPECT_EQ(first["situacao"].toString(), QStringLiteral("valida")) << v.out.toStdString();
+    EXPECT_EQ(first["nivel"].toString(), QStringLiteral("B-LTA")) << v.out.toStdString();
+    EXPECT_TRUE(first["politica"].toObject()["nome"].toString().contains("AD-RA"));
+    EXPECT_EQ(first["politica"].toObject()["hash"].toString(), QStringLiteral("confere"));
+    EXPECT_EQ(first["prova_de_existencia"].toObject()["tipo"].toString(),
+              QStringLiteral("carimbo_da_assinatura"));
+    EXPECT_EQ(first["prova_de_existencia"].toObject()["servidor"].toString(),
+              QStringLiteral("Carimbo do Tempo Teste"));
+    EXPECT_TRUE(sigs.last().toObject()["carimbo_do_tempo_do_documento"].toBool());
+    QFile::remove(out);
+
+    // Revoked: refused before the PIN (no PIN on standard input), the revocation named, no file.
+    pki.revoke(pki.signer());
+    r = run(args, QByteArray());
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("revogado")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("PIN")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
 }

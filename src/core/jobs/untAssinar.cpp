@@ -2,22 +2,28 @@
 
 #include "core/jobs/FailureReasons.h"
 #include "core/jobs/JobSupport.h"
+#include "core/longterm/SignatureExtender.h"
 #include "core/pdf/PdfInspection.h"
 #include "core/platform/FileOps.h"
 #include "core/platform/SafeOutput.h"
+#include "core/revocation/RevocationFetch.h"
 #include "core/signing/SigningDocument.h"
 #include "core/signing/TimestampClient.h"
 #include "core/token/Pkcs11Session.h"
 #include "core/token/TokenCertificate.h"
 #include "core/verification/SignaturePolicies.h"
+#include "core/verification/TrustStore.h"
 #include "core/verification/VerifCertification.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
 
 #include <deque>
 #include <future>
+
+#include <openssl/x509v3.h>
 
 std::optional<SignRefusal>
 SignRequest::validate(const std::function<void()>& beforeFileChecks) const
@@ -50,17 +56,6 @@ SignRequest::validate(const std::function<void()>& beforeFileChecks) const
     return std::nullopt;
 }
 
-namespace {
-
-// The levels this program reaches when it signs. B-LT and B-LTA also need the validation data
-// and the document time-stamp added to the signed copy before it is moved into place.
-bool levelMadeWhenSigning(SigningLevel level)
-{
-    return level == SigningLevel::BB || level == SigningLevel::BT;
-}
-
-} // namespace
-
 std::optional<QString> recusaNivel(SigningLevel level, PolicyChoice policy,
                                    const QString& timestampServer)
 {
@@ -90,9 +85,6 @@ std::optional<QString> recusaNivel(SigningLevel level, PolicyChoice policy,
                                   "de políticas do programa.")
                 .arg(politica);
     }
-    if (!levelMadeWhenSigning(level))
-        return QStringLiteral("O nível %1 ainda não pode ser feito ao assinar; assine em B-T.")
-            .arg(nivel);
     return std::nullopt;
 }
 
@@ -147,6 +139,16 @@ QString cancelada()
 {
     return QStringLiteral("Assinatura cancelada: o PIN do Token não foi informado.");
 }
+QString dadosValidacao()
+{
+    return QStringLiteral("ATENÇÃO! Não foi possível acrescentar os dados de validação à "
+                          "assinatura do arquivo PDF!");
+}
+QString revogado()
+{
+    return QStringLiteral("ATENÇÃO! O certificado do Token não pode assinar: ele está revogado "
+                          "ou sua situação não pôde ser confirmada!");
+}
 QString carimboTempo()
 {
     return QStringLiteral(
@@ -163,6 +165,42 @@ QString mensagemFalhaAssinar(const QString& mensagem, const QString& arquivo, co
 }
 
 namespace {
+
+// Why the token's certificate `found` cannot get validation data: revoked, or its status
+// could not be had (naming the server); empty when its issuer says it is good. The issuer is
+// taken from the token's chain, else from the certificate's issuer address.
+QString revocationRefusal(const TokenCertificate& found, const RevocationOptions& options)
+{
+    X509* cert = found.certificate();
+    X509* issuer = nullptr;
+    for (const ssl::Cert& c : found.chain())
+        if (c && X509_check_issued(c.get(), cert) == X509_V_OK)
+            issuer = c.get();
+    std::vector<ssl::Cert> fetched;
+    if (!issuer) {
+        QString why;
+        fetched = fetchIssuerCertificates(cert, options, &why);
+        for (const ssl::Cert& c : fetched)
+            if (c && X509_check_issued(c.get(), cert) == X509_V_OK)
+                issuer = c.get();
+        if (!issuer)
+            return why.isEmpty() ? QStringLiteral("o emissor do certificado não foi encontrado")
+                                 : why;
+    }
+    const FetchedStatus status = fetchRevocationStatus(cert, issuer, options);
+    if (status.status == FetchedStatus::Status::Revoked)
+        return QStringLiteral("o certificado de %1 foi revogado em %2 (%3)")
+            .arg(found.commonName(),
+                 status.revokedAt.toUTC().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss 'UTC'")),
+                 status.source);
+    if (!status.known())
+        return status.failure.isEmpty()
+                   ? QStringLiteral("a situação de revogação do certificado de %1 não pôde ser "
+                                    "confirmada")
+                         .arg(found.commonName())
+                   : status.failure;
+    return {};
+}
 
 // The front end's prompt, asked on the host's (user-interface) thread while the job waits.
 class HostThreadPinPrompt final : public TokenPinPrompt
@@ -359,6 +397,18 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
             return stop(files.value(0), MensagensAssinar::carimboTempo(), probe.failure);
         timestampRoom = probe.token.size() + kTimestampMargin;
     }
+    // B-LT and B-LTA: the signed copy gets the validation data of its chains (and, for B-LTA,
+    // a document time-stamp) before it is moved into place.
+    std::optional<ExtendOptions> extendWith;
+    if (request_.level == SigningLevel::BLT || request_.level == SigningLevel::BLTA) {
+        extendWith.emplace();
+        extendWith->level =
+            request_.level == SigningLevel::BLT ? LongTermLevel::BLT : LongTermLevel::BLTA;
+        extendWith->timestamp = *timestamp;
+        extendWith->revocation.timeLimit = request_.networkTimeLimit;
+        extendWith->trust = TrustStore::load(request_.anchors);
+    }
+    QSet<QString> statusChecked; // the certificates whose revocation status was asked
 
     // One token session for the run: the module is loaded once and the token, once logged in,
     // stays logged in until the run ends; the certificate is still read afresh for each file.
@@ -376,21 +426,42 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
         std::unique_ptr<TokenCertificate> cert; // kept in case the file is signed again
         std::unique_ptr<SigningDocument> doc;
         std::future<SigningDocument::Finish> finished;
+        // Why the validation data could not be added (B-LT, B-LTA); written by the task.
+        std::unique_ptr<QString> extendFailure = std::make_unique<QString>();
     };
     std::deque<InFlight> inFlight;
     const TimestampOptions* stampWith = timestamp ? &*timestamp : nullptr;
     // Up to this many files wait for their time-stamps while the next ones are signed.
     const size_t depth = timestamp ? 8 : 0;
-    auto finishLater = [&](SigningDocument* doc) {
+    const ExtendOptions* extendOptions = extendWith ? &*extendWith : nullptr;
+    // The validation data (and document time-stamp) added to a complete, checked signed copy,
+    // in its place; the copy is left as it was when that fails.
+    auto extendCopy = [extendOptions](SigningDocument* doc, QString* failure) {
+        const QString copy = doc->signedCopyPath();
+        const QString extended = temporarySibling(copy);
+        const ExtendOutcome outcome = extendSignatures(copy, *extendOptions, extended);
+        if (!outcome.ok()) {
+            QFile::remove(extended);
+            *failure = outcome.failure;
+            return SigningDocument::Finish::Failed;
+        }
+        if (!replaceFile(extended, copy)) {
+            QFile::remove(extended);
+            *failure = QStringLiteral("não foi possível gravar o arquivo com os dados de "
+                                      "validação");
+            return SigningDocument::Finish::Failed;
+        }
+        return SigningDocument::Finish::Done;
+    };
+    auto finishLater = [&](SigningDocument* doc, QString* extendFailure) {
         // Without a time-stamp the rest is quick: it runs here, when the file is settled.
-        return std::async(stampWith ? std::launch::async : std::launch::deferred, [doc, stampWith] {
-            const SigningDocument::Finish finished = doc->finishSignature(stampWith);
-            // The signed copy is complete and checked at
-            // doc->signedCopyPath(); whatever a level above B-T adds to it
-            // (validation data, a document time-stamp) goes in here, before
-            // settleOldest moves it under the output's name.
-            return finished;
-        });
+        return std::async(stampWith ? std::launch::async : std::launch::deferred,
+                          [doc, stampWith, extendOptions, extendFailure, extendCopy] {
+                              SigningDocument::Finish finished = doc->finishSignature(stampWith);
+                              if (finished == SigningDocument::Finish::Done && extendOptions)
+                                  finished = extendCopy(doc, extendFailure);
+                              return finished;
+                          });
     };
     // Waits for what is in flight and drops it (a failure ended the run).
     auto dropInFlight = [&] {
@@ -404,6 +475,8 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
         atual = f.index;
         if (!doc.timestampFailure().isEmpty())
             return stop(f.output, MensagensAssinar::carimboTempo(), doc.timestampFailure());
+        if (!f.extendFailure->isEmpty())
+            return stop(f.output, MensagensAssinar::dadosValidacao(), *f.extendFailure);
         return stop(f.output, MensagensAssinar::assinar(),
                     noSpaceLeft(QFileInfo(f.output).absolutePath())
                         ? motivoSemEspaco()
@@ -425,6 +498,8 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
                 break;
             }
             result = f.doc->finishSignature(stampWith);
+            if (result == SigningDocument::Finish::Done && extendOptions)
+                result = extendCopy(f.doc.get(), f.extendFailure.get());
         }
         if (result != SigningDocument::Finish::Done) {
             dropInFlight();
@@ -509,6 +584,14 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
             return refuse([&] { return stopToken(input, present, MensagensAssinar::vencido()); });
         if (present != TokenStatus::Ok)
             return refuse([&] { return stopToken(input, present, MensagensAssinar::token()); });
+        // Validation data can only be added for a certificate that is not revoked: asked before
+        // the PIN, once for each certificate of the run.
+        if (extendWith && !statusChecked.contains(found.serialNumber())) {
+            statusChecked.insert(found.serialNumber());
+            if (const QString why = revocationRefusal(found, extendWith->revocation);
+                !why.isEmpty())
+                return refuse([&] { return stop(input, MensagensAssinar::revogado(), why); });
+        }
         auto cert = std::make_unique<TokenCertificate>(session, &prompt);
         const TokenStatus opened = cert->loadFromSmartcard(found.serialNumber());
         if (opened == TokenStatus::Expired)
@@ -554,7 +637,7 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
         next.output = output;
         next.key = key;
         next.cert = std::move(cert);
-        next.finished = finishLater(doc.get());
+        next.finished = finishLater(doc.get(), next.extendFailure.get());
         next.doc = std::move(doc);
         inFlight.push_back(std::move(next));
         // Settle what is done, in order; wait only when too many are in flight.

@@ -9,6 +9,7 @@
 #include "core/signing/TimestampLoginPrompt.h"
 #include "core/token/Pkcs11Session.h"
 #include "core/token/TokenPinPrompt.h"
+#include "core/verification/TrustAnchors.h"
 
 #include <QStringList>
 
@@ -53,6 +54,9 @@ struct SignRequest
     // Asked when the time-stamp server wants a login; called on the host's thread, it must
     // outlive the job. Null: a server that wants one fails the run.
     TimestampLoginPrompt* loginPrompt = nullptr;
+    // B-LT and B-LTA: the roots the chains of the signer and of the time-stamp authority must
+    // reach before their validation data goes into the file.
+    TrustAnchors anchors;
 
     // The outputs that exist already (what the run would replace).
     QStringList saidasExistentes() const;
@@ -88,7 +92,9 @@ QString configurar();                     // the certificate cannot sign (no key
 QString assinar();                        // the signing itself failed
 // "Assinatura cancelada: o PIN do Token não foi informado." (the PIN prompt was cancelled)
 QString cancelada();
-QString carimboTempo(); // the time-stamp server failed
+QString carimboTempo();   // the time-stamp server failed
+QString dadosValidacao(); // the validation data (B-LT, B-LTA) could not be added
+QString revogado();       // the signer's certificate is revoked, or its status unknown
 } // namespace MensagensAssinar
 
 // The start check of the level and policy alone (see SignRequest::validate); nothing when

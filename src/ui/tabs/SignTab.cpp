@@ -2,6 +2,7 @@
 
 #include "core/jobs/untAssinar.h"
 #include "core/settings/TDadosConfiguracao.h"
+#include "core/settings/TrustedRoots.h"
 #include "core/signing/SignaturePlan.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ReplaceQuestion.h"
@@ -403,6 +404,7 @@ void SignTab::btbtnAssinarClick()
     request.level = SigningLevel(std::max(cmbxNivelAssinatura->currentIndex(), 0));
     request.policy = PolicyChoice(std::max(cmbxPoliticaAssinatura->currentIndex(), 0));
     request.timestampServer = dadosConfiguracao().servidorcarimbotempo;
+    request.anchors = TrustedRoots::anchors({}, TrustedRoots::disabledGroups(dadosConfiguracao()));
     bool segundosOk = false;
     const int segundos = dadosConfiguracao().tempolimiterede.trimmed().toInt(&segundosOk);
     if (segundosOk && segundos > 0)
