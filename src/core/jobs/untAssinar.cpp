@@ -407,6 +407,7 @@ JobReport TAssinar::AssinarPdfs(JobUi& ui)
         extendWith->timestamp = *timestamp;
         extendWith->revocation.timeLimit = request_.networkTimeLimit;
         extendWith->trust = TrustStore::load(request_.anchors);
+        extendWith->memo = std::make_shared<RevocationMemo>();
     }
     QSet<QString> statusChecked; // the certificates whose revocation status was asked
 

@@ -250,12 +250,7 @@ private:
     // The revocation status of `cert`, asked once per certificate.
     bool addStatus(X509* cert, X509* issuer, DssAddition::Vri& vri)
     {
-        const QByteArray key = derOf(cert);
-        auto found = statuses_.find(key);
-        if (found == statuses_.end())
-            found = statuses_.emplace(key, fetchRevocationStatus(cert, issuer, options_.revocation))
-                        .first;
-        const FetchedStatus& s = found->second;
+        const FetchedStatus& s = memo_->fetch(cert, issuer, options_.revocation);
         if (!s.failure.isEmpty() || s.status == FetchedStatus::Status::Unknown) {
             failure_ = QStringLiteral("a situação do certificado \"%1\" não pôde ser "
                                       "confirmada%2")
@@ -287,7 +282,9 @@ private:
 
     const ExtendOptions& options_;
     CertificatePool pool_;
-    std::map<QByteArray, FetchedStatus> statuses_;
+    // Asked once per certificate: in this file, or in every file of the run.
+    std::shared_ptr<RevocationMemo> memo_ =
+        options_.memo ? options_.memo : std::make_shared<RevocationMemo>();
     QString failure_;
 };
 
@@ -401,6 +398,23 @@ bool readsBack(const QString& path, const QByteArray& input, const DssAddition& 
 }
 
 } // namespace
+
+const FetchedStatus& RevocationMemo::fetch(X509* cert, X509* issuer,
+                                           const RevocationOptions& options)
+{
+    const QByteArray key = derOf(cert);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = statuses_.find(key);
+        if (found != statuses_.end())
+            return found->second;
+    }
+    FetchedStatus status = fetchRevocationStatus(cert, issuer, options);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    // Another file may have asked meanwhile: the first answer stays (entries are never removed,
+    // so the reference holds as long as the memo).
+    return statuses_.emplace(key, std::move(status)).first->second;
+}
 
 QString longTermLevelName(LongTermLevel level)
 {

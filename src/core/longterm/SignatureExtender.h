@@ -17,7 +17,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 class TrustStore;
 
@@ -31,6 +33,19 @@ enum class LongTermLevel
 QString longTermLevelName(LongTermLevel level);
 std::optional<LongTermLevel> longTermLevelFromName(const QString& name);
 
+// Revocation answers kept for the files of one run: a batch signed by one certificate asks
+// once for each certificate of its chains (a failure too: it ends the run anyway).
+class RevocationMemo
+{
+public:
+    // The answer about `cert`, asked now or kept from before; valid as long as the memo.
+    const FetchedStatus& fetch(X509* cert, X509* issuer, const RevocationOptions& options);
+
+private:
+    std::mutex mutex_;
+    std::map<QByteArray, FetchedStatus> statuses_; // by the certificate's DER
+};
+
 struct ExtendOptions
 {
     LongTermLevel level = LongTermLevel::BLTA;
@@ -39,6 +54,8 @@ struct ExtendOptions
     // The roots the chains must reach (and the intermediates that help), as the verifier
     // reads them.
     std::shared_ptr<const TrustStore> trust;
+    // Answers shared with the other files of the run; null: every status is asked afresh.
+    std::shared_ptr<RevocationMemo> memo;
 };
 
 struct ExtendOutcome
