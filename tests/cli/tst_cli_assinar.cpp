@@ -266,6 +266,14 @@ TEST(CliAssinar, LongTermLevelWithAPolicyAndARevokedSignerRefusedBeforeThePin)
     EXPECT_TRUE(sigs.last().toObject()["carimbo_do_tempo_do_documento"].toBool());
     QFile::remove(out);
 
+    // A revoked time-stamp authority: its token cannot be kept as proof, so nothing is written.
+    pki.revoke(pki.timeStamping());
+    r = run(args, TestToken::pin() + "\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Carimbo do Tempo Teste") && r.err.contains("revogado"))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+
     // Revoked: refused before the PIN (no PIN on standard input), the revocation named, no file.
     pki.revoke(pki.signer());
     r = run(args, QByteArray());
