@@ -183,7 +183,9 @@ PartResult PartWriter::cut(const std::vector<int>& pages, const QString& target)
             }
             destination.addPage(source->pages[size_t(index)], false);
         }
-        QPDFWriter writer(part, QFile::encodeName(target).constData());
+        // QPDFWriter keeps the name pointer until it is done: the bytes must outlive it.
+        const QByteArray targetName = QFile::encodeName(target);
+        QPDFWriter writer(part, targetName.constData());
         // PDF/A wants an end of line before every "endstream"; no reader minds it elsewhere.
         writer.setNewlineBeforeEndstream(true);
         writer.setMinimumPDFVersion(version);
