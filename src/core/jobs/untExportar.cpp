@@ -104,12 +104,15 @@ bool faltaraEspaco(const QString& base, const TipoExportacao& tipo, int written,
     return restanteNaoCabe(folder, total, prontas, pages - prontas);
 }
 
-// Sets `stop` when `cancel` is set, for as long as it lives (a run takes one flag only).
+// Sets `stop` when `cancel` is set, for as long as it lives (a run takes one flag only). The
+// constructor returns once the thread runs its loop, which allocates nothing: Ghostscript's
+// child is forked next, and a thread still starting up may hold the allocator's lock.
 class CancelWatch
 {
 public:
     CancelWatch(const std::atomic<bool>& cancel, std::atomic<bool>& stop)
-        : thread_([&cancel, &stop](std::stop_token token) {
+        : thread_([this, &cancel, &stop](std::stop_token token) {
+              running_ = true;
               while (!token.stop_requested()) {
                   if (cancel.load())
                       stop = true;
@@ -117,9 +120,12 @@ public:
               }
           })
     {
+        while (!running_.load())
+            std::this_thread::yield();
     }
 
 private:
+    std::atomic<bool> running_{false};
     std::jthread thread_;
 };
 
