@@ -82,7 +82,7 @@ std::optional<QString> activeActionLabel(const std::string& type, bool pdfa)
     return std::nullopt;
 }
 
-// Whether the embedded file of the file specification `fs` is itself PDF/A-1 or PDF/A-2.
+// Whether the file embedded in the attachment entry `fs` is itself PDF/A-1 or PDF/A-2.
 bool embeddedIsPdfA12(QPDFObjectHandle fs)
 {
     try {
